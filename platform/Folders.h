@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace Platform {
+
+// The user's own folders of an application: "<base>/<company>/<product>/", where base is
+// $XDG_DATA_HOME (default ~/.local/share) for data and $XDG_CONFIG_HOME (default ~/.config)
+// for settings. The folder is created (new levels with mode 0700) when missing.
+// Returns the path with a trailing '/', or an empty string when no home folder is known,
+// company or product is not a plain folder name (empty, ".", "..", or holding '/' or NUL),
+// or the folder cannot be made.
+std::string AppDataFolder(const std::string& company, const std::string& product);
+std::string ConfigFolder(const std::string& company, const std::string& product);
+
+// The folder of the running executable, with a trailing '/'; empty when it cannot be read.
+// The program makes it its working folder so that its data is found beside it.
+std::string ExecutableFolder();
+
+// Creates every missing folder along an absolute or relative path, each new one with the
+// given mode (before the umask). True when the path is a folder at the end.
+bool MakeFolders(const std::string& path, mode_t mode = 0700);
+
+} // namespace Platform
