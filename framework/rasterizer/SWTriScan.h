@@ -1,0 +1,343 @@
+#pragma once
+
+// The one scan-conversion scheme behind every routine of the table. Included only by
+// the units of the four destination formats, which instantiate it with their pixel
+// writer and feature sets.
+//
+// Numbers: x, y, u, v are 16.16, colour channels 8.16. Per-triangle reciprocals are
+// R = 2^48 / d for a 16.16 distance d (truncated toward zero); the slope of an attribute
+// over d is floor(delta * R / 2^32). A pixel (i, j) is drawn when xl <= i < xr on a row
+// whose y lies in [top, bottom): left and top edges included, right and bottom excluded.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "framework/rasterizer/SWTri.h"
+
+namespace Zorva::SWTriScan {
+
+using i64 = int64_t;
+using u32 = uint32_t;
+
+inline int32_t SaturateInt32(__int128 value)
+{
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+inline i64 SaturateInt64(__int128 value)
+{
+    if (value > INT64_MAX)
+        return INT64_MAX;
+    if (value < INT64_MIN)
+        return INT64_MIN;
+    return i64(value);
+}
+
+// 2^48 / d, truncated toward zero; d is never 0 here.
+inline i64 Reciprocal(i64 d) { return (i64(1) << 48) / d; }
+
+// floor(delta * r / 2^32): a per-pixel slope. Exact while it fits 32 bits; an edge too
+// steep for that saturates, and the integer clamps keep its spans inside the clip box.
+inline int32_t Slope(i64 delta, i64 r) { return SaturateInt32((__int128(delta) * r) >> 32); }
+
+// floor(slope * offset / 65536) for a 16.16 offset.
+inline i64 Advance(i64 slope, i64 offset) { return SaturateInt64((__int128(slope) * offset) >> 16); }
+
+// ceil of a 16.16 value as a whole number, without overflow.
+inline i64 CeilToInt(i64 fixed) { return (fixed + 65535) >> 16; }
+
+// ---- Features -------------------------------------------------------------------------
+
+struct Features {
+    bool textured, textureAlpha, vertexColours, globalColour, bilinear;
+    static constexpr Features From(unsigned k)
+    {
+        return {(k & SWTri_Textured) != 0, (k & SWTri_TextureAlpha) != 0, (k & SWTri_VertexColours) != 0,
+            (k & SWTri_GlobalColour) != 0, (k & SWTri_Bilinear) != 0};
+    }
+};
+
+// ---- Texel fetch ------------------------------------------------------------------------
+
+// Index (v >> 16) * width + (u >> 16) with logical shifts; indices at or past the texel
+// count read transparent black.
+inline u32 FetchNearest(u32 u, u32 v, const SWTri_TextureInfo& tex)
+{
+    u32 index = (v >> 16) * u32(tex.width) + (u >> 16);
+    return index < tex.texelCount ? tex.bits[index] : 0u;
+}
+
+inline u32 Texel(const SWTri_TextureInfo& tex, u32 index) { return index < tex.texelCount ? tex.bits[index] : 0u; }
+
+// Bilinear fetch half a texel up and left of (u, v). The colour comes out premultiplied
+// by the texel alphas; four opaque texels give an alpha of 252 to 254, never 255.
+inline u32 FetchBilinear(u32 u, u32 v, const SWTri_TextureInfo& tex)
+{
+    int32_t us = int32_t(u - 32768u);
+    int32_t vs = int32_t(v - 32768u);
+    int32_t iu = int32_t(u32(us) & 0xFFFF0000u);
+    int32_t iv = int32_t(u32(vs) & 0xFFFF0000u);
+    if (us <= 0)
+        iu = int32_t(u32(iu) - 65536u);
+    if (vs <= 0)
+        iv = int32_t(u32(iv) - 65536u);
+    u32 width = u32(tex.width);
+    u32 index = u32(iv >> 16) * width + u32(iu >> 16);
+    u32 fu = ((u32(us) - u32(iu)) & 0xFFFEu) + 1;
+    u32 fv = ((u32(vs) - u32(iv)) & 0xFFFEu) + 1;
+    u32 t00 = Texel(tex, index);
+    u32 t10 = Texel(tex, index + 1);
+    u32 t01 = Texel(tex, index + width);
+    u32 t11 = Texel(tex, index + width + 1);
+    u32 w00 = ((65536 - fu) * (65536 - fv)) >> 16;
+    u32 w10 = (fu * (65536 - fv)) >> 16;
+    u32 w01 = ((65536 - fu) * fv) >> 16;
+    u32 w11 = (fu * fv) >> 16;
+    u32 a00 = (w00 * (t00 >> 24)) >> 16;
+    u32 a10 = (w10 * (t10 >> 24)) >> 16;
+    u32 a01 = (w01 * (t01 >> 24)) >> 16;
+    u32 a11 = (w11 * (t11 >> 24)) >> 16;
+    u32 alpha = (a00 + a10 + a01 + a11) & 255;
+    // Red and blue share one product per texel: each lane stays below 2^16.
+    u32 rb = (t00 & 0xFF00FF) * a00 + (t10 & 0xFF00FF) * a10 + (t01 & 0xFF00FF) * a01 + (t11 & 0xFF00FF) * a11;
+    u32 g = ((t00 >> 8) & 0xFF) * a00 + ((t10 >> 8) & 0xFF) * a10 + ((t01 >> 8) & 0xFF) * a01
+        + ((t11 >> 8) & 0xFF) * a11;
+    return (alpha << 24) | ((rb >> 8) & 0xFF00FF) | (g & 0xFF00);
+}
+
+// ---- Colour arithmetic on 0x00RRGGBB words ---------------------------------------------
+
+// Each colour channel times its factor, >> 8, kept to 8 bits.
+inline u32 Modulate(u32 colour, u32 fr, u32 fg, u32 fb)
+{
+    u32 r = ((((colour >> 16) & 0xFF) * fr) >> 8) & 0xFF;
+    u32 g = ((((colour >> 8) & 0xFF) * fg) >> 8) & 0xFF;
+    u32 b = (((colour & 0xFF) * fb) >> 8) & 0xFF;
+    return (r << 16) | (g << 8) | b;
+}
+
+// Each colour channel times one factor, >> 8.
+inline u32 Premultiply(u32 colour, u32 f)
+{
+    if (f <= 255)
+        return (((colour & 0xFF00FF) * f >> 8) & 0xFF00FF) | (((colour & 0xFF00) * f >> 8) & 0xFF00);
+    return Modulate(colour, f, f, f);
+}
+
+// ---- Per-pixel state --------------------------------------------------------------------
+
+// Attribute slots interpolated across a triangle.
+enum Slot { SlotAlpha, SlotRed, SlotGreen, SlotBlue, SlotU, SlotV, SlotCount };
+
+inline int32_t VertexSlot(const SWTri_FixedVertex& v, int slot)
+{
+    switch (slot) {
+    case SlotAlpha: return v.alpha;
+    case SlotRed: return v.red;
+    case SlotGreen: return v.green;
+    case SlotBlue: return v.blue;
+    case SlotU: return v.u;
+    default: return v.v;
+    }
+}
+
+// ---- The routine ------------------------------------------------------------------------
+
+// Writer supplies the destination format:
+//   using Pixel = uint32_t or uint16_t;
+//   static void Overwrite(Pixel& d, u32 rgb);            colour 0x00RRGGBB
+//   static void Blend(Pixel& d, u32 premultiplied, u32 sa);   sa below 240
+//   static void Shade(Pixel& d, u32 a, u32 r, u32 g, u32 b);  untextured, 8.16 channels
+template <class Writer, unsigned K>
+struct Member {
+    static constexpr Features f = Features::From(K);
+    static constexpr bool kColourSlots = f.vertexColours;
+    static constexpr bool kTexSlots = f.textured;
+    static constexpr int kFirstSlot = kColourSlots ? SlotAlpha : SlotU;
+    static constexpr int kEndSlot = kTexSlots ? SlotCount : SlotU;
+    static constexpr bool kModulated = f.vertexColours || f.globalColour;
+
+    using Pixel = typename Writer::Pixel;
+
+    struct Span {
+        u32 q[SlotCount];
+        int32_t dq[SlotCount];
+    };
+
+    static inline void DrawPixel(Pixel& d, const u32* q, const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g)
+    {
+        if constexpr (!f.textured) {
+            Writer::Shade(d, q[SlotAlpha], q[SlotRed], q[SlotGreen], q[SlotBlue]);
+        } else {
+            u32 t = f.bilinear ? FetchBilinear(q[SlotU], q[SlotV], tex) : FetchNearest(q[SlotU], q[SlotV], tex);
+            u32 ta = t >> 24;
+            if constexpr (f.textureAlpha) {
+                if (ta <= 8)
+                    return;
+            }
+            if constexpr (!kModulated && !f.textureAlpha) {
+                Writer::Overwrite(d, t & 0xFFFFFF);
+            } else {
+                u32 src = t & 0xFFFFFF;
+                u32 m = 255;
+                if constexpr (f.vertexColours && f.globalColour) {
+                    // The global colour acts again on channels already scaled at setup.
+                    m = (q[SlotAlpha] * u32(g.alpha)) >> 24;
+                    src = Modulate(src, (q[SlotRed] * u32(g.red)) >> 24, (q[SlotGreen] * u32(g.green)) >> 24,
+                        (q[SlotBlue] * u32(g.blue)) >> 24);
+                } else if constexpr (f.vertexColours) {
+                    m = q[SlotAlpha] >> 16;
+                    src = Modulate(src, q[SlotRed] >> 16, q[SlotGreen] >> 16, q[SlotBlue] >> 16);
+                } else if constexpr (f.globalColour) {
+                    m = u32(g.alpha);
+                    src = Modulate(src, u32(g.red), u32(g.green), u32(g.blue));
+                }
+                if constexpr (f.bilinear && kModulated)
+                    src = Premultiply(src, m);
+                u32 sa = f.textureAlpha ? (kModulated ? (m * ta) >> 8 : ta) : (m * 255) >> 8;
+                if (sa >= 240)
+                    Writer::Overwrite(d, src);
+                else
+                    Writer::Blend(d, f.bilinear ? src : Premultiply(src, sa), sa);
+            }
+        }
+    }
+
+    static void Draw(const SWTri_FixedVertex* in, void* dest, int pitch, const SWTri_TextureInfo& tex,
+        const SWTri_ColorARGB& g, const SWTri_ClipBox& clip)
+    {
+        const SWTri_FixedVertex* a = &in[0];
+        const SWTri_FixedVertex* b = &in[1];
+        const SWTri_FixedVertex* d = &in[2];
+        SWTri_FixedVertex scaled[3];
+        if constexpr (f.vertexColours && f.globalColour) {
+            // Scale the routine's own copies: the caller reuses its vertices for a fan.
+            for (int i = 0; i < 3; ++i) {
+                scaled[i] = in[i];
+                scaled[i].alpha = int32_t((u32(in[i].alpha) * u32(g.alpha)) >> 8);
+                scaled[i].red = int32_t((u32(in[i].red) * u32(g.red)) >> 8);
+                scaled[i].green = int32_t((u32(in[i].green) * u32(g.green)) >> 8);
+                scaled[i].blue = int32_t((u32(in[i].blue) * u32(g.blue)) >> 8);
+            }
+            a = &scaled[0];
+            b = &scaled[1];
+            d = &scaled[2];
+        }
+        if (a->y > b->y)
+            std::swap(a, b);
+        if (b->y > d->y)
+            std::swap(b, d);
+        if (a->y > b->y)
+            std::swap(a, b);
+        const SWTri_FixedVertex& top = *a;
+        const SWTri_FixedVertex& mid = *b;
+        const SWTri_FixedVertex& bot = *d;
+
+        i64 firstRow = CeilToInt(top.y);
+        i64 midRow = CeilToInt(mid.y);
+        i64 endRow = CeilToInt(bot.y);
+        if (firstRow == endRow)
+            return;
+
+        i64 longR = Reciprocal(i64(bot.y) - top.y);
+        int32_t longSlope = Slope(i64(bot.x) - top.x, longR);
+        i64 midDy = i64(mid.y) - top.y;
+        i64 tx = top.x + Advance(longSlope, midDy);
+        if (tx == mid.x)
+            return;
+        if constexpr (!f.textured && !f.vertexColours)
+            return; // the no-op member: setup only
+        else
+            DrawRows(top, mid, bot, firstRow, midRow, endRow, longR, longSlope, tx, dest, pitch, tex, g, clip);
+    }
+
+    static void DrawRows(const SWTri_FixedVertex& top, const SWTri_FixedVertex& mid, const SWTri_FixedVertex& bot,
+        i64 firstRow, i64 midRow, i64 endRow, i64 longR, int32_t longSlope, i64 tx, void* dest, int pitch,
+        const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g, const SWTri_ClipBox& clip)
+    {
+        const bool longLeft = tx < mid.x;
+        const i64 midDy = i64(mid.y) - top.y;
+        const i64 rowR = Reciprocal(i64(mid.x) - tx);
+        const i64 py = (firstRow << 16) - top.y;
+
+        int32_t rowStep[SlotCount] = {};
+        int32_t grad[SlotCount] = {};
+        u32 longQ[SlotCount] = {};
+        for (int s = kFirstSlot; s < kEndSlot; ++s) {
+            i64 qt = VertexSlot(top, s);
+            rowStep[s] = Slope(i64(VertexSlot(bot, s)) - qt, longR);
+            i64 atMid = qt + Advance(rowStep[s], midDy);
+            grad[s] = Slope(i64(VertexSlot(mid, s)) - atMid, rowR);
+            longQ[s] = u32(qt + Advance(rowStep[s], py));
+        }
+        i64 longX = top.x + Advance(longSlope, py);
+
+        const i64 stride = i64(pitch) & ~i64(sizeof(Pixel) - 1);
+        uint8_t* base = static_cast<uint8_t*>(dest);
+        const i64 clipLeft = clip.left;
+        const i64 clipRight = clip.right;
+        const i64 rowEnd = std::min<i64>(endRow, clip.bottom);
+
+        auto drawHalf = [&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
+            for (i64 row = rowBegin; row < rowStop; ++row) {
+                if (row >= rowEnd)
+                    return false;
+                if (row >= clip.top) {
+                    i64 xl = longLeft ? longX : shortX;
+                    i64 xr = longLeft ? shortX : longX;
+                    i64 c0 = std::max(CeilToInt(xl), clipLeft);
+                    i64 c1 = std::min(CeilToInt(xr), clipRight);
+                    if (c1 > c0) {
+                        // Offset from the long edge to the first pixel; saturated so that a
+                        // wild gradient cannot overflow (it only affects unusable triangles).
+                        i64 off = std::clamp<i64>((c0 << 16) - longX, INT32_MIN, INT32_MAX);
+                        u32 q[SlotCount] = {};
+                        for (int s = kFirstSlot; s < kEndSlot; ++s)
+                            q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16);
+                        Pixel* p = reinterpret_cast<Pixel*>(base + row * stride) + c0;
+                        Pixel* pEnd = p + (c1 - c0);
+                        for (; p != pEnd; ++p) {
+                            DrawPixel(*p, q, tex, g);
+                            for (int s = kFirstSlot; s < kEndSlot; ++s)
+                                q[s] += u32(grad[s]);
+                        }
+                    }
+                }
+                longX += longSlope;
+                for (int s = kFirstSlot; s < kEndSlot; ++s)
+                    longQ[s] += u32(rowStep[s]);
+                shortX += shortSlope;
+            }
+            return true;
+        };
+
+        if (midRow != firstRow) {
+            int32_t slope = Slope(i64(mid.x) - top.x, Reciprocal(midDy));
+            if (!drawHalf(firstRow, midRow, top.x + Advance(slope, py), slope))
+                return;
+        }
+        if (endRow != midRow) {
+            int32_t slope = Slope(i64(bot.x) - mid.x, Reciprocal(i64(bot.y) - mid.y));
+            drawHalf(midRow, endRow, mid.x + Advance(slope, (midRow << 16) - mid.y), slope);
+        }
+    }
+};
+
+// The 32 entries of one group, instantiated in the format's unit. Untextured entries
+// without vertex colours hold the no-op; the others hold the member of their features.
+template <class Writer>
+void FillGroup(SWTri_ScanRoutine* group)
+{
+    [&]<unsigned... K>(std::integer_sequence<unsigned, K...>) {
+        ((group[K] = (K & SWTri_Textured) != 0  ? &Member<Writer, K>::Draw
+                     : (K & SWTri_VertexColours) ? &Member<Writer, K & (SWTri_VertexColours | SWTri_GlobalColour)>::Draw
+                                                 : &SWTri_NoOp),
+            ...);
+    }(std::make_integer_sequence<unsigned, SWTri_GroupSize>());
+}
+
+} // namespace Zorva::SWTriScan

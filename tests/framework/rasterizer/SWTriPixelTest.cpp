@@ -1,0 +1,256 @@
+// Per-pixel results of the scan converters, checked on one pixel of a triangle whose
+// attributes are constant, so interpolation plays no part.
+
+#include <gtest/gtest.h>
+
+#include "framework/rasterizer/SWTriScan.h"
+#include "tests/framework/rasterizer/SWTriTestSupport.h"
+
+using namespace Zorva;
+using namespace SWTriTest;
+
+namespace {
+
+constexpr uint32_t kDest32 = 0x12345678; // top byte 0x12, red 52, green 86, blue 120
+constexpr int32_t kCentre = 0x18000;     // texel coordinate 1.5
+constexpr int32_t kPast = 100 << 16;     // far past a 4 x 4 texture
+
+Constant Texel(int32_t u = kCentre, int32_t v = kCentre)
+{
+    Constant c;
+    c.u = u;
+    c.v = v;
+    return c;
+}
+
+Constant Vertex(uint32_t alpha, uint32_t channel = 0xFF0000)
+{
+    Constant c = Texel();
+    c.alpha = alpha;
+    c.red = c.green = c.blue = channel;
+    return c;
+}
+
+struct Case {
+    const char* what;
+    int entry;
+    uint32_t texel;
+    Constant at;
+    SWTri_ColorARGB colour;
+    uint32_t dest;
+    uint32_t expected;
+};
+
+class Pixels : public ::testing::Test {
+protected:
+    void SetUp() override { SWTri_InitTable(); }
+};
+
+const SWTri_ColorARGB kWhite = Argb(255, 255, 255, 255);
+
+} // namespace
+
+TEST_F(Pixels, RGB32)
+{
+    const Case cases[] = {
+        {"Tex writes a transparent texel opaque", 48, 0x00112233, Texel(), kWhite, kDest32, 0xFF112233},
+        {"Tex past the texture writes black", 48, 0xFFFFFFFF, Texel(kPast, kPast), kWhite, kDest32, 0xFF000000},
+        {"TexAlpha 8 skips", 56, 0x08FFFFFF, Texel(), kWhite, kDest32, kDest32},
+        {"TexAlpha 9 blends", 56, 0x09FFFFFF, Texel(), kWhite, kDest32, 0xFF395A7B},
+        {"TexAlpha 239 blends", 56, 0xEFFFFFFF, Texel(), kWhite, kDest32, 0xFFF1F3F5},
+        {"TexAlpha 240 overwrites", 56, 0xF0FFFFFF, Texel(), kWhite, kDest32, 0xFFFFFFFF},
+        {"TexAlpha past the texture skips", 56, 0xFFFFFFFF, Texel(kPast, 0), kWhite, kDest32, kDest32},
+        {"TexGlobal alpha 240 blends at 239", 50, 0xFFFFFFFF, Texel(), Argb(240, 255, 255, 255), kDest32, 0xFFF0F2F4},
+        {"TexGlobal alpha 241 overwrites", 50, 0xFFFFFFFF, Texel(), Argb(241, 255, 255, 255), kDest32, 0xFFFEFEFE},
+        {"TexGlobal alpha 0 still darkens", 50, 0xFFFFFFFF, Texel(), Argb(0, 255, 255, 255), kDest32, 0xFF335577},
+        {"TexGlobal past the texture blends black", 50, 0xFFFFFFFF, Texel(kPast, kPast), Argb(128, 255, 255, 255), kDest32, 0xFF1A2B3C},
+        {"TexVCol white lowers 128 to 127", 52, 0xFF808080, Vertex(0xFF0000), kWhite, kDest32, 0xFF7F7F7F},
+        {"TexVCol white lowers 255 to 254", 52, 0xFFFFFFFF, Vertex(0xFF0000), kWhite, kDest32, 0xFFFEFEFE},
+        {"TexVCol vertex alpha 0", 52, 0xFFFFFFFF, Vertex(0), kWhite, kDest32, 0xFF335577},
+        {"VCol 8.0 skips", 36, 0, Vertex(0x80000), kWhite, kDest32, kDest32},
+        {"VCol just above 8.0 blends", 36, 0, Vertex(0x80001), kWhite, kDest32, 0xFF39597A},
+        {"VCol 240.0 blends", 36, 0, Vertex(0xF00000), kWhite, kDest32, 0xFFF2F4F6},
+        {"VCol just above 240.0 overwrites", 36, 0, Vertex(0xF00001), kWhite, kDest32, 0xFFFFFFFF},
+        {"VColGlobal scales once", 38, 0, Vertex(0xFF0000), Argb(128, 128, 128, 128), kDest32, 0xFF596A7B},
+        {"TexVColGlobal scales twice", 54, 0xFFFFFFFF, Vertex(0xFF0000), Argb(128, 128, 128, 128), kDest32, 0xFF364F69},
+        {"TexVCol with 127.5", 52, 0xFFFFFFFF, Vertex(0x7F8000, 0x7F8000), kWhite, kDest32, 0xFF58697A},
+        {"TexAlphaBilinear on a centre", 57, 0xFFFFFFFF, Texel(), kWhite, kDest32, 0xFFFDFDFD},
+        {"TexAlphaBilinear between centres", 57, 0xFFFFFFFF, Texel(0x1C000, 0x1C000), kWhite, kDest32, 0xFFFBFBFB},
+        {"TexAlphaBilinear outside the texture skips", 57, 0xFFFFFFFF, Texel(0x8000, 0x8000), kWhite, kDest32, kDest32},
+        {"TexBilinear writes premultiplied, opaque", 49, 0x80FFFFFF, Texel(), kWhite, kDest32, 0xFF7E7E7E},
+        {"TexAlphaBilinear half alpha", 57, 0x80FFFFFF, Texel(), kWhite, kDest32, 0xFF98A9BA},
+        {"TexGlobalBilinear half global alpha", 51, 0xFFFFFFFF, Texel(), Argb(128, 255, 255, 255), kDest32, 0xFF98A9BA},
+        {"top byte 0xAB blends alike", 56, 0x09FFFFFF, Texel(), kWhite, 0xAB345678, 0xFF395A7B},
+    };
+    for (const Case& c : cases) {
+        FlatTexture tex(c.texel);
+        EXPECT_EQ(RunEntry<uint32_t>(c.entry, c.dest, c.at, tex.info, c.colour), c.expected) << c.what;
+    }
+}
+
+TEST_F(Pixels, ARGB)
+{
+    const Case cases[] = {
+        {"VCol alpha 8 skips", 0x04, 0, Vertex(0x80000), kWhite, kDest32, kDest32},
+        {"VCol alpha 241 overwrites", 0x04, 0, Vertex(0xF10000, 0x400000), kWhite, kDest32, 0xFF404040},
+        {"VCol alpha 240 blends", 0x04, 0, Vertex(0xF00000), kWhite, 0xFF000000, 0xFFEFEFEF},
+        {"half white over transparent", 0x18, 0x80FFFFFF, Texel(), kWhite, 0x00000000, 0x7FFEFEFE},
+        {"half white over opaque black", 0x18, 0x80FFFFFF, Texel(), kWhite, 0xFF000000, 0xFF7F7F7F},
+        {"TexAlpha 8 skips", 0x18, 0x08FFFFFF, Texel(), kWhite, kDest32, kDest32},
+        {"TexAlpha 240 overwrites", 0x18, 0xF0102030, Texel(), kWhite, kDest32, 0xFF102030},
+        {"TexGlobal 241 overwrites", 0x12, 0xFFFFFFFF, Texel(), Argb(241, 255, 255, 255), 0, 0xFFFEFEFE},
+        {"TexGlobal 240 blends at 239", 0x12, 0xFFFFFFFF, Texel(), Argb(240, 255, 255, 255), 0xFF000000, 0xFFEDEDED},
+        {"entry 0x10 writes alpha 255", 0x10, 0x00102030, Texel(), kWhite, 0, 0xFF102030},
+        {"entry 0x11 writes alpha 255", 0x11, 0x00102030, Texel(), kWhite, 0, 0xFF000000},
+        {"premultiplied overwrite keeps its scale", 0x1B, 0xFFFFFFFF, Texel(), Argb(250, 255, 255, 255), 0, 0xFFF6F6F6},
+        // Nothing to compose: both alphas 0 leave the pixel as it is.
+        {"source and destination alpha 0", 0x12, 0xFFFFFFFF, Texel(), Argb(0, 255, 255, 255), 0x00123456, 0x00123456},
+        {"vertex alpha 0 over transparent", 0x14, 0xFFFFFFFF, Vertex(0), kWhite, 0x00654321, 0x00654321},
+        {"source alpha 0 over opaque", 0x12, 0xFFFFFFFF, Texel(), Argb(0, 255, 255, 255), 0xFF808080, 0xFE7F7F7F},
+    };
+    for (const Case& c : cases) {
+        FlatTexture tex(c.texel);
+        EXPECT_EQ(RunEntry<uint32_t>(c.entry, c.dest, c.at, tex.info, c.colour), c.expected) << c.what;
+    }
+}
+
+namespace {
+
+struct Case16 {
+    const char* what;
+    int entry;
+    uint32_t texel;
+    Constant at;
+    SWTri_ColorARGB colour;
+    uint16_t dest;
+    Rgb expected;
+};
+
+const uint16_t kBlack = 0;
+const uint16_t kWhite565 = 0xFFFF;
+const uint16_t kWhite555 = 0x7FFF;
+
+} // namespace
+
+TEST_F(Pixels, RGB565)
+{
+    const Case16 cases[] = {
+        {"Tex grey", 0x50, 0x00808080, Texel(), kWhite, kBlack, {16, 32, 16}},
+        {"Tex white", 0x50, 0x00FFFFFF, Texel(), kWhite, kBlack, {31, 63, 31}},
+        {"Tex past the texture", 0x50, 0xFFFFFFFF, Texel(kPast, kPast), kWhite, kWhite565, {0, 0, 0}},
+        {"TexAlpha 8 skips", 0x58, 0x08FFFFFF, Texel(), kWhite, Make565(1, 2, 3), {1, 2, 3}},
+        {"TexAlpha 9 over white", 0x58, 0x09FFFFFF, Texel(), kWhite, kWhite565, {30, 61, 30}},
+        {"TexAlpha 128 over black", 0x58, 0x80FFFFFF, Texel(), kWhite, kBlack, {15, 31, 15}},
+        {"TexAlpha 128 over white", 0x58, 0x80FFFFFF, Texel(), kWhite, kWhite565, {29, 60, 29}},
+        {"TexAlpha 239 over black", 0x58, 0xEFFFFFFF, Texel(), kWhite, kBlack, {29, 59, 29}},
+        {"TexAlpha 239 over white", 0x58, 0xEFFFFFFF, Texel(), kWhite, kWhite565, {30, 62, 30}},
+        {"TexAlpha 240 overwrites", 0x58, 0xF0FFFFFF, Texel(), kWhite, kBlack, {31, 63, 31}},
+        {"TexGlobal alpha 0 over white", 0x52, 0xFFFFFFFF, Texel(), Argb(0, 255, 255, 255), kWhite565, {30, 61, 30}},
+        {"TexGlobal alpha 240 over black", 0x52, 0xFFFFFFFF, Texel(), Argb(240, 255, 255, 255), kBlack, {29, 59, 29}},
+        {"TexGlobal alpha 241 over black", 0x52, 0xFFFFFFFF, Texel(), Argb(241, 255, 255, 255), kBlack, {31, 63, 31}},
+        {"TexGlobal red with half green", 0x52, 0x00FF0000, Texel(), Argb(255, 128, 255, 255), kBlack, {15, 0, 0}},
+        {"TexAlphaGlobal does not skip below 9", 0x5A, 0xC8FFFFFF, Texel(), Argb(10, 255, 255, 255), kWhite565, {30, 62, 30}},
+        {"TexAlphaGlobal skips texel alpha 8", 0x5A, 0x08FFFFFF, Texel(), Argb(255, 255, 255, 255), kBlack, {0, 0, 0}},
+        {"TexVCol 240 over black", 0x54, 0xFFFFFFFF, Vertex(0xF00000), kWhite, kBlack, {29, 59, 29}},
+        {"TexVCol 241 over black", 0x54, 0xFFFFFFFF, Vertex(0xF10000), kWhite, kBlack, {31, 63, 31}},
+        {"TexVCol 0 over white", 0x54, 0xFFFFFFFF, Vertex(0), kWhite, kWhite565, {30, 61, 30}},
+        {"VCol 8.0 skips", 0x44, 0, Vertex(0x80000), kWhite, Make565(3, 4, 5), {3, 4, 5}},
+        {"VCol above 8.0 over black", 0x44, 0, Vertex(0x80001), kWhite, kBlack, {0, 1, 0}},
+        {"VCol 240.0 over black", 0x44, 0, Vertex(0xF00000), kWhite, kBlack, {29, 59, 29}},
+        {"VCol 240.0 over white", 0x44, 0, Vertex(0xF00000), kWhite, kWhite565, {29, 60, 29}},
+        {"VCol above 240.0", 0x44, 0, Vertex(0xF00001), kWhite, kBlack, {31, 63, 31}},
+        {"TexBilinear on a centre", 0x51, 0xFFFFFFFF, Texel(), kWhite, kBlack, {31, 63, 31}},
+        {"TexBilinear between centres", 0x51, 0xFFFFFFFF, Texel(2 << 16, 2 << 16), kWhite, kBlack, {31, 62, 31}},
+        {"TexGlobalBilinear 241 on a centre", 0x53, 0xFFFFFFFF, Texel(), Argb(241, 255, 255, 255), kBlack, {29, 59, 29}},
+        {"TexGlobalBilinear 241 between centres", 0x53, 0xFFFFFFFF, Texel(2 << 16, 2 << 16), Argb(241, 255, 255, 255), kBlack, {29, 58, 29}},
+        {"TexGlobalBilinear 255 on a centre", 0x53, 0xFFFFFFFF, Texel(), kWhite, kBlack, {31, 62, 31}},
+        {"TexGlobalBilinear 255 between centres", 0x53, 0xFFFFFFFF, Texel(2 << 16, 2 << 16), kWhite, kBlack, {31, 62, 31}},
+        {"NoOp", 0x40, 0xFFFFFFFF, Vertex(0xFF0000), kWhite, Make565(7, 8, 9), {7, 8, 9}},
+    };
+    for (const Case16& c : cases) {
+        FlatTexture tex(c.texel);
+        EXPECT_EQ(Fields565(RunEntry<uint16_t>(c.entry, c.dest, c.at, tex.info, c.colour)), c.expected) << c.what;
+    }
+}
+
+TEST_F(Pixels, RGB555)
+{
+    const SWTri_ColorARGB half = Argb(128, 128, 128, 128);
+    const Case16 cases[] = {
+        {"Tex", 0x70, 0xFF123456, Texel(), kWhite, kBlack, {2, 6, 10}},
+        {"Tex ignores alpha", 0x70, 0x00123456, Texel(), kWhite, kBlack, {2, 6, 10}},
+        {"Tex past the texture", 0x70, 0xFF123456, Texel(kPast, kPast), kWhite, kWhite555, {0, 0, 0}},
+        {"TexAlpha over white", 0x78, 0x80FF8040, Texel(), kWhite, kWhite555, {29, 22, 18}},
+        {"TexAlpha over white with bit 15", 0x78, 0x80FF8040, Texel(), kWhite, 0xFFFF, {29, 22, 18}},
+        {"TexAlpha over bit 15 alone", 0x78, 0x80FF8040, Texel(), kWhite, 0x8000, {15, 8, 4}},
+        {"TexAlpha 8 skips", 0x78, 0x08FFFFFF, Texel(), kWhite, Make555(1, 2, 3), {1, 2, 3}},
+        {"TexAlpha 9 over black", 0x78, 0x09FFFFFF, Texel(), kWhite, kBlack, {1, 1, 1}},
+        {"TexAlpha 9 over white", 0x78, 0x09FFFFFF, Texel(), kWhite, kWhite555, {30, 30, 30}},
+        {"TexAlpha 239 over black", 0x78, 0xEFFFFFFF, Texel(), kWhite, kBlack, {29, 29, 29}},
+        {"TexAlpha 239 over white", 0x78, 0xEFFFFFFF, Texel(), kWhite, kWhite555, {30, 30, 30}},
+        {"TexAlpha 240 overwrites", 0x78, 0xF0FFFFFF, Texel(), kWhite, kBlack, {31, 31, 31}},
+        {"TexGlobal 240 blends", 0x72, 0xFFFFFFFF, Texel(), Argb(240, 255, 255, 255), kBlack, {29, 29, 29}},
+        {"TexGlobal 241 overwrites", 0x72, 0xFFFFFFFF, Texel(), Argb(241, 255, 255, 255), kBlack, {31, 31, 31}},
+        {"TexGlobal 0 over white", 0x72, 0xFFFFFFFF, Texel(), Argb(0, 255, 255, 255), kWhite555, {30, 30, 30}},
+        {"TexVCol 0 over white", 0x74, 0xFFFFFFFF, Vertex(0), kWhite, kWhite555, {30, 30, 30}},
+        {"VCol 8.0 skips", 0x64, 0, Vertex(0x80000), kWhite, Make555(4, 5, 6), {4, 5, 6}},
+        {"VCol above 8.0", 0x64, 0, Vertex(0x80001), kWhite, kBlack, {0, 0, 0}},
+        {"VCol 240.0", 0x64, 0, Vertex(0xF00000), kWhite, kBlack, {29, 29, 29}},
+        {"VCol above 240.0", 0x64, 0, Vertex(0xF00001), kWhite, kBlack, {31, 31, 31}},
+        {"TexGlobal half", 0x72, 0xFFFFFFFF, Vertex(0xFF0000), half, kBlack, {7, 7, 7}},
+        {"TexVColGlobal half twice", 0x76, 0xFFFFFFFF, Vertex(0xFF0000), half, kBlack, {1, 1, 1}},
+        {"VColGlobal half alpha", 0x66, 0, Vertex(0xFF0000), Argb(128, 255, 255, 255), kBlack, {15, 15, 15}},
+        {"TexBilinear on a centre", 0x71, 0xFFFFFFFF, Texel(), kWhite, kBlack, {31, 31, 31}},
+        {"TexBilinear between centres", 0x71, 0xFFFFFFFF, Texel(0x1C000, 0x14000), kWhite, kBlack, {31, 31, 31}},
+        {"TexAlphaGlobal skips alpha 8 under full global alpha", 0x7A, 0x08FFFFFF, Texel(), kWhite, Make555(9, 9, 9), {9, 9, 9}},
+    };
+    for (const Case16& c : cases) {
+        FlatTexture tex(c.texel);
+        uint16_t p = RunEntry<uint16_t>(c.entry, c.dest, c.at, tex.info, c.colour);
+        EXPECT_EQ(Fields555(p), c.expected) << c.what;
+        EXPECT_EQ(p & 0x8000, c.expected == Fields555(c.dest) && c.dest == (c.dest | 0x8000) ? c.dest & 0x8000 : 0)
+            << c.what;
+    }
+}
+
+TEST(SWTriFetch, BilinearFetch)
+{
+    using SWTriScan::FetchBilinear;
+    std::vector<uint32_t> white(16, 0xFFFFFFFF);
+    SWTri_TextureInfo tex{white.data(), 4, 16};
+    // Four opaque white texels: alpha 252 to 254, channels 251 to 253.
+    for (int32_t f : {0x18000, 0x1C000, 0x20000, 0x1A000, 0x1F001}) {
+        uint32_t t = FetchBilinear(uint32_t(f), uint32_t(f), tex);
+        EXPECT_GE(t >> 24, 252u);
+        EXPECT_LE(t >> 24, 254u);
+        EXPECT_GE(t & 0xFF, 251u);
+        EXPECT_LE(t & 0xFF, 253u);
+    }
+    EXPECT_EQ(FetchBilinear(0x18000, 0x18000, tex), 0xFEFDFDFDu);
+    // At u' = 0 nearly all weight lies left of column 0: on the previous row's last texel.
+    std::vector<uint32_t> rows = {0xFF000000, 0xFF000000, 0xFF000000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF,
+        0xFF0000FF, 0xFF0000FF};
+    SWTri_TextureInfo two{rows.data(), 4, 8};
+    uint32_t t = FetchBilinear(0x8000, 0x18001, two); // u' = 0, v' just above row 1
+    EXPECT_GE((t >> 16) & 0xFF, 250u); // red from texel 3 of row 0
+    EXPECT_LE(t & 0xFF, 2u);
+    // Before the first texel there is nothing: transparent.
+    EXPECT_EQ(FetchBilinear(0x8000, 0x8000, two) >> 24, 0u);
+    // Texels past the end read 0 and drop out of the filtered alpha.
+    EXPECT_LT(FetchBilinear(0x3C000, 0x3C000, tex) >> 24, 200u);
+}
+
+TEST(SWTriFetch, NearestShiftsLogically)
+{
+    using SWTriScan::FetchNearest;
+    std::vector<uint32_t> texels(4 * 4);
+    for (uint32_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000 | i;
+    SWTri_TextureInfo tex{texels.data(), 4, 16};
+    EXPECT_EQ(FetchNearest(0x18000, 0x28000, tex), 0xFF000009u);
+    // u = -0.5 texel reads index row * width + 65535: past the end here.
+    EXPECT_EQ(FetchNearest(0xFFFF8000u, 0, tex), 0u);
+    std::vector<uint32_t> big(70000, 0xFF00FF00);
+    SWTri_TextureInfo wide{big.data(), 4, 70000};
+    EXPECT_EQ(FetchNearest(0xFFFF8000u, 1 << 16, wide), 0xFF00FF00u); // a texel of a later row
+}
