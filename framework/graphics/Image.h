@@ -1,0 +1,107 @@
+#pragma once
+
+#include "framework/files/Color.h"
+#include "framework/files/Matrix3x3.h"
+#include "framework/files/Rect.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Zorva {
+
+class AnimInfo;
+
+// One horizontal run of pixels for the scan-line fills.
+struct Span {
+    int32_t mY = 0;
+    int32_t mX = 0;
+    int32_t mWidth = 0;
+};
+
+// A corner of a polygon for PolyFill3D.
+struct PolyPoint {
+    int32_t mX = 0;
+    int32_t mY = 0;
+};
+
+// One vertex of a textured triangle: position in destination pixels, texture coordinates
+// from 0 to 1 across the texture, and a packed ARGB colour. z is carried but never read
+// by the software path. A triangle is three consecutive vertices; a triangle whose three
+// colours are all 0 is drawn without vertex colours.
+struct TriVertex {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    float u = 0;
+    float v = 0;
+    uint32_t color = 0;
+};
+
+// The base of every drawing target and every drawable picture. A Graphics draws by calling
+// these virtual operations on its target; the base versions draw nothing, so an image that
+// cannot draw ignores every call. Draw modes: 0 normal, 1 additive.
+class Image {
+public:
+    bool mDrawn = false; // set whenever the image is the source of a blit; never cleared here
+    std::string mFilePath;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    int32_t mCelRows = 1;
+    int32_t mCelCols = 1;
+    int32_t mCelCount = 1;
+    std::unique_ptr<AnimInfo> mAnimInfo;
+
+    Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    virtual ~Image();
+
+    // Returns false: only a display surface with hardware drawing fills polygons.
+    virtual bool PolyFill3D(const PolyPoint* points, int count, const Rect* clipRect, const Color& color,
+                            int drawMode, int offsetX, int offsetY);
+    virtual void FillRect(const Rect& rect, const Color& color, int drawMode);
+    // A one-pixel outline covering (width + 1) x (height + 1) pixels, as four FillRect calls.
+    virtual void DrawRect(const Rect& rect, const Color& color, int drawMode);
+    virtual void ClearRect(const Rect& rect);
+    virtual void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
+    virtual void DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
+    // One FillRect per span.
+    virtual void FillScanLines(const Span* spans, int count, const Color& color, int drawMode);
+    // Coverage byte of pixel (x, y): coverage[(y - coverY) * coverStride - coverX + x].
+    // coverHeight is passed along for targets that want it; the software path does not read it.
+    virtual void FillScanLinesWithCoverage(const Span* spans, int count, const Color& color, int drawMode,
+                                           const uint8_t* coverage, int coverX, int coverY, int coverStride,
+                                           int coverHeight);
+    virtual void Blit(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
+    virtual void BlitF(Image* source, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                       const Color& color, int drawMode);
+    // The source point (centerX, centerY), relative to srcRect's corner, lands at
+    // (x + centerX, y + centerY); positive angles (radians) turn counter-clockwise on screen.
+    virtual void BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                             const Color& color, int drawMode, double angle, float centerX, float centerY);
+    virtual void StretchBlit(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
+                             const Color& color, int drawMode, bool fastStretch);
+    virtual void BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
+                            const Color& color, int drawMode, const Rect& srcRect, bool linearBlend);
+    // triangles holds 3 x count vertices.
+    virtual void BlitTrianglesTex(Image* texture, const TriVertex* triangles, int count, const Rect& clipRect,
+                                  const Color& color, int drawMode, float offsetX, float offsetY,
+                                  bool linearBlend);
+    virtual void BlitMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
+    virtual void StretchBlitMirror(Image* source, const Rect& destRect, const Rect& srcRect,
+                                   const Rect& clipRect, const Color& color, int drawMode, bool fastStretch);
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    // A cel grid of 0 rows or columns counts as 1.
+    int GetCelCols() const { return mCelCols > 0 ? mCelCols : 1; }
+    int GetCelRows() const { return mCelRows > 0 ? mCelRows : 1; }
+    int GetCelWidth() const { return mWidth / GetCelCols(); }
+    int GetCelHeight() const { return mHeight / GetCelRows(); }
+    Rect GetCelRect(int index) const;
+    // Takes the other's cel grid, cel count and a deep copy of its animation info.
+    void CopyAttributes(const Image* other);
+};
+
+} // namespace Zorva

@@ -1,0 +1,449 @@
+#include "framework/graphics/AnimInfo.h"
+#include "framework/graphics/ImageHost.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/NativeDisplay.h"
+#include "framework/graphics/SharedImageRef.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace Zorva;
+
+namespace {
+
+void SetPixels(MemoryImage& image, const std::vector<uint32_t>& pixels, int width, int height)
+{
+    ASSERT_TRUE(image.SetBits(pixels.data(), width, height, true));
+}
+
+std::vector<uint8_t> RunBytes(const uint8_t* runs, int count)
+{
+    return std::vector<uint8_t>(runs, runs + count);
+}
+
+} // namespace
+
+TEST(AnimInfo, ComputeTable)
+{
+    struct Case {
+        int32_t type;
+        int32_t frameDelay;
+        std::vector<int32_t> frameMap;
+        std::vector<int32_t> delays;
+        int cels, begin, end;
+        int32_t expectedCount;
+        std::vector<int32_t> expectedMap;
+        std::vector<int32_t> expectedDelays;
+        int32_t expectedTotal;
+    };
+    const Case cases[] = {
+        {AnimType_PingPong, 10, {}, {}, 4, 0, 0, 6, {0, 1, 2, 3, 2, 1}, {}, 60},
+        {AnimType_PingPong, 10, {}, {}, 1, 0, 0, 1, {}, {}, 10},
+        {AnimType_Loop, 10, {}, {}, 3, 50, 0, 3, {}, {50, 10, 10}, 70},
+        {AnimType_Loop, 10, {}, {}, 3, 0, 80, 3, {}, {10, 10, 80}, 100},
+        {AnimType_Once, 0, {}, {}, 0, 0, 0, 1, {}, {}, 1},
+        {AnimType_Loop, 5, {2, 0, 1, 1, 2}, {}, 3, 0, 0, 5, {2, 0, 1, 1, 2}, {}, 25},
+        {AnimType_Loop, 5, {}, {0, 7, -3, 9}, 3, 0, 0, 3, {}, {5, 7, 5}, 17},
+        {AnimType_Loop, 4, {}, {}, 2, 6, 8, 2, {}, {6, 8}, 14},
+    };
+    for (const Case& c : cases) {
+        AnimInfo info;
+        info.mType = c.type;
+        info.mFrameDelay = c.frameDelay;
+        info.mFrameMap = c.frameMap;
+        info.mPerFrameDelays = c.delays;
+        info.Compute(c.cels, c.begin, c.end);
+        EXPECT_EQ(info.mCelCount, c.expectedCount) << "cels " << c.cels;
+        EXPECT_EQ(info.mFrameMap, c.expectedMap) << "cels " << c.cels;
+        EXPECT_EQ(info.mPerFrameDelays, c.expectedDelays) << "cels " << c.cels;
+        EXPECT_EQ(info.mTotalTime, c.expectedTotal) << "cels " << c.cels;
+    }
+}
+
+TEST(Image, CelGridOfZeroCountsAsOne)
+{
+    MemoryImage image;
+    image.Create(40, 20);
+    image.mCelCols = 0;
+    image.mCelRows = 0;
+    EXPECT_EQ(image.GetCelWidth(), 40);
+    EXPECT_EQ(image.GetCelHeight(), 20);
+    EXPECT_EQ(image.GetCelRect(0), Rect(0, 0, 40, 20));
+    image.mCelCols = 4;
+    image.mCelRows = 2;
+    EXPECT_EQ(image.GetCelRect(5), Rect(10, 10, 10, 10));
+}
+
+TEST(Image, CopyAttributesTakesADeepCopyOfTheAnimation)
+{
+    MemoryImage source;
+    source.mCelCols = 3;
+    source.mCelRows = 2;
+    source.mCelCount = 5;
+    source.mAnimInfo = std::make_unique<AnimInfo>();
+    source.mAnimInfo->mFrameMap = {1, 2};
+    MemoryImage copy;
+    copy.mAnimInfo = std::make_unique<AnimInfo>();
+    copy.CopyAttributes(&source);
+    ASSERT_TRUE(copy.mAnimInfo);
+    EXPECT_NE(copy.mAnimInfo.get(), source.mAnimInfo.get());
+    EXPECT_EQ(copy.mAnimInfo->mFrameMap, source.mAnimInfo->mFrameMap);
+    EXPECT_EQ(copy.mCelCols, 3);
+    EXPECT_EQ(copy.mCelRows, 2);
+    EXPECT_EQ(copy.mCelCount, 5);
+    MemoryImage plain;
+    copy.CopyAttributes(&plain);
+    EXPECT_FALSE(copy.mAnimInfo);
+}
+
+TEST(MemoryImage, CommitBitsFindsTransparencyAndAlpha)
+{
+    MemoryImage image;
+    SetPixels(image, {0xFF000000, 0x00123456, 0xFFFFFFFF}, 3, 1);
+    EXPECT_TRUE(image.mHasTransparency);
+    EXPECT_FALSE(image.mHasAlpha);
+    SetPixels(image, {0xFF000000, 0x80123456, 0xFFFFFFFF}, 3, 1);
+    EXPECT_FALSE(image.mHasTransparency);
+    EXPECT_TRUE(image.mHasAlpha);
+
+    // Neither pixels nor palette: everything may be transparent.
+    MemoryImage empty;
+    empty.mPixelsChanged = true;
+    empty.CommitBits();
+    EXPECT_TRUE(empty.mHasTransparency);
+    EXPECT_FALSE(empty.mHasAlpha);
+
+    // Fixed modes survive changes.
+    image.SetImageMode(false, false);
+    SetPixels(image, {0x00000000}, 1, 1);
+    EXPECT_FALSE(image.mHasTransparency);
+    EXPECT_TRUE(image.mPixelsChanged);
+}
+
+TEST(MemoryImage, AlphaRunData)
+{
+    MemoryImage row;
+    SetPixels(row, {0x00000000, 0x00FFFFFF, 0x00000000, 0xFF000000, 0xFF00FF00, 0x80000000}, 6, 1);
+    EXPECT_EQ(RunBytes(row.GetAlphaRunData(), 6), (std::vector<uint8_t>{3, 2, 1, 2, 1, 1}));
+
+    std::vector<uint32_t> opaque(2 * 300, 0xFF112233);
+    opaque[300 + 150] = 0x00000000; // second row: 150 opaque, 1 clear, 149 opaque
+    MemoryImage wide;
+    SetPixels(wide, opaque, 300, 2);
+    const uint8_t* runs = wide.GetAlphaRunData();
+    EXPECT_EQ(runs[0], 255);
+    EXPECT_EQ(runs[44], 255);
+    EXPECT_EQ(runs[45], 255);
+    EXPECT_EQ(runs[46], 254);
+    EXPECT_EQ(runs[297], 3);
+    EXPECT_EQ(runs[299], 1);
+    EXPECT_EQ(runs[300], 150);
+    EXPECT_EQ(runs[450], 1);
+    EXPECT_EQ(runs[451], 149);
+
+    MemoryImage column;
+    SetPixels(column, {0xFF000000, 0xFF000000, 0x00000000, 0x80000000}, 1, 4);
+    EXPECT_EQ(RunBytes(column.GetAlphaRunData(), 4), (std::vector<uint8_t>{1, 1, 1, 1}));
+}
+
+TEST(MemoryImage, RunDataOfAPalettizedImageMatchesItsPixels)
+{
+    std::vector<uint32_t> pixels = {0x00000000, 0x00000000, 0xFF0000FF, 0x7F00FF00, 0x7F00FF00, 0xFF000000};
+    MemoryImage plain;
+    SetPixels(plain, pixels, 3, 2);
+    MemoryImage palettized;
+    SetPixels(palettized, pixels, 3, 2);
+    ASSERT_TRUE(palettized.Palettize());
+    EXPECT_EQ(RunBytes(palettized.GetAlphaRunData(), 6), RunBytes(plain.GetAlphaRunData(), 6));
+    NativeDisplay* display = GetImageHost()->GetNativeDisplay();
+    EXPECT_EQ(RunBytes(palettized.GetBlackRunData(display), 6), RunBytes(plain.GetBlackRunData(display), 6));
+    EXPECT_EQ(RunBytes(plain.GetBlackRunData(display), 6), (std::vector<uint8_t>{2, 1, 1, 2, 1, 1}));
+}
+
+TEST(MemoryImage, NativeColorData)
+{
+    NativeDisplay argb;
+    argb.SetPixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
+    NativeDisplay rgb565;
+    rgb565.SetPixelFormat(16, 0xF800, 0x07E0, 0x001F);
+    EXPECT_EQ(rgb565.mGreenBits, 6);
+    EXPECT_EQ(rgb565.mRedShift, 11);
+
+    MemoryImage image;
+    SetPixels(image, {0x80FF0000, 0xFFFFFFFF}, 2, 1);
+    EXPECT_EQ(image.GetNativeColorData(&argb)[0], 0x80800000u);
+    EXPECT_EQ(image.GetNativeColorData(&argb)[1], 0xFFFFFFFFu);
+    image.BitsChanged();
+    EXPECT_EQ(image.GetNativeColorData(&rgb565)[1], 0xFF00FFFFu);
+    EXPECT_EQ(image.GetNativeColorData(&rgb565)[0], 0x80008000u);
+}
+
+TEST(MemoryImage, GetBitsRoundTrips)
+{
+    const std::vector<uint32_t> opaque = {0xFF102030, 0xFFFFFFFF, 0xFF000000, 0xFF808080, 0x00000000, 0xFFA0B0C0};
+
+    // Through the palette.
+    MemoryImage palettized;
+    SetPixels(palettized, opaque, 3, 2);
+    ASSERT_TRUE(palettized.Palettize());
+    EXPECT_FALSE(palettized.mPixels);
+    uint32_t* bits = palettized.GetBits();
+    EXPECT_EQ(std::vector<uint32_t>(bits, bits + 6), opaque);
+    EXPECT_EQ(bits[6], MemoryImage::kGuardWord);
+    EXPECT_FALSE(palettized.IsPalettized());
+
+    // Through native colour data after a purge (software drawing).
+    MemoryImage purged;
+    SetPixels(purged, opaque, 3, 2);
+    purged.PurgeBits();
+    EXPECT_FALSE(purged.mPixels);
+    EXPECT_TRUE(purged.mPurgeRequested);
+    bits = purged.GetBits();
+    EXPECT_EQ(std::vector<uint32_t>(bits, bits + 6), opaque);
+
+    // Nothing left: transparent black.
+    MemoryImage created;
+    ASSERT_TRUE(created.Create(4, 3));
+    bits = created.GetBits();
+    EXPECT_EQ(std::vector<uint32_t>(bits, bits + 12), std::vector<uint32_t>(12, 0));
+    EXPECT_EQ(bits[12], MemoryImage::kGuardWord);
+    EXPECT_TRUE(created.mHasAlpha);
+    EXPECT_TRUE(created.mHasTransparency);
+}
+
+TEST(MemoryImage, PaletteOfTwoHundredFiftySixColoursButNotMore)
+{
+    std::vector<uint32_t> pixels;
+    for (uint32_t i = 0; i < 256; ++i)
+        pixels.push_back(0xFF000000 | (i * 0x010101u ^ 0x5A5A5A));
+    pixels.push_back(pixels[3]);
+    MemoryImage fits;
+    SetPixels(fits, pixels, 257, 1);
+    ASSERT_TRUE(fits.Palettize());
+    EXPECT_TRUE(fits.mPalettizeRequested);
+    // Entries in order of first appearance.
+    EXPECT_EQ(fits.mPalette[0], pixels[0]);
+    EXPECT_EQ(fits.mPalette[255], pixels[255]);
+    EXPECT_EQ(fits.mPaletteIndices[256], 3);
+    EXPECT_TRUE(fits.Palettize());
+
+    pixels.back() = 0xFF123457;
+    MemoryImage tooMany;
+    SetPixels(tooMany, pixels, 257, 1);
+    tooMany.mPalettizeRequested = true;
+    EXPECT_FALSE(tooMany.Palettize());
+    EXPECT_FALSE(tooMany.mPalettizeRequested);
+    EXPECT_FALSE(tooMany.IsPalettized());
+    ASSERT_TRUE(tooMany.mPixels);
+    EXPECT_EQ(tooMany.mPixels[256], 0xFF123457u);
+}
+
+TEST(MemoryImage, SetBitsWithItsOwnPixelsChangesNothing)
+{
+    MemoryImage image;
+    SetPixels(image, {1, 2, 3, 4}, 2, 2);
+    int32_t count = image.mChangeCount;
+    EXPECT_TRUE(image.SetBits(image.GetBits(), 2, 2, true));
+    EXPECT_EQ(image.mChangeCount, count);
+}
+
+TEST(MemoryImage, SizesAreCheckedBeforeAnythingIsAllocated)
+{
+    MemoryImage image;
+    SetPixels(image, {1, 2, 3, 4}, 2, 2);
+    std::vector<uint32_t> one(1);
+    struct Size { int width, height; };
+    const Size refused[] = {{-1, 5}, {5, -1}, {MemoryImage::kMaxSide + 1, 1}, {16384, 16384}, {INT32_MAX, 2}};
+    for (const Size& s : refused) {
+        EXPECT_FALSE(image.Create(s.width, s.height)) << s.width << "x" << s.height;
+        EXPECT_FALSE(image.SetBits(one.data(), s.width, s.height, false)) << s.width << "x" << s.height;
+        EXPECT_EQ(image.mWidth, 2);
+        EXPECT_EQ(image.mHeight, 2);
+        EXPECT_EQ(image.GetBits()[3], 4u);
+    }
+    EXPECT_FALSE(image.SetBits(nullptr, 1, 1, false));
+    EXPECT_TRUE(image.Create(0, 0));
+    EXPECT_EQ(image.GetBits()[0], MemoryImage::kGuardWord);
+}
+
+TEST(MemoryImage, BitsChangedDropsDerivedData)
+{
+    MemoryImage image;
+    SetPixels(image, {0xFF000000, 0x80FFFFFF}, 2, 1);
+    image.GetAlphaRunData();
+    image.GetBlackRunData(nullptr);
+    ASSERT_TRUE(image.mNativeData && image.mAlphaRunData && image.mBlackRunData);
+    int32_t count = image.mChangeCount;
+    image.BitsChanged();
+    EXPECT_EQ(image.mChangeCount, count + 1);
+    EXPECT_TRUE(image.mPixelsChanged);
+    EXPECT_FALSE(image.mNativeData || image.mAlphaRunData || image.mBlackRunData);
+
+    image.Clear();
+    EXPECT_EQ(image.GetBits()[1], 0u);
+}
+
+namespace {
+
+// A host that draws through a 3D device whose textures give back a fixed colour.
+class TextureHost : public ImageHost {
+public:
+    bool Is3DAccelerated() override { return true; }
+    bool ReadBackTextures(MemoryImage* image, uint32_t* pixels) override
+    {
+        ++mReadBacks;
+        for (int64_t i = 0; i < int64_t(image->mWidth) * image->mHeight; ++i)
+            pixels[i] = 0xFF445566;
+        return true;
+    }
+    void RemoveImageFromDisplay(MemoryImage*) override { ++mRemovals; }
+    int mReadBacks = 0;
+    int mRemovals = 0;
+};
+
+} // namespace
+
+TEST(MemoryImage, PurgeUnder3DKeepsPixelsUntilTexturesExist)
+{
+    TextureHost host;
+    {
+        MemoryImage image(&host);
+        EXPECT_TRUE(host.IsMemoryImageRegistered(&image));
+        SetPixels(image, {0xFF000000, 0xFFFFFFFF}, 2, 1);
+        image.PurgeBits();
+        EXPECT_TRUE(image.mPixels);
+
+        image.mTextureData = reinterpret_cast<TextureData*>(&host); // only tested for presence
+        ASSERT_TRUE(image.Palettize());
+        image.PurgeBits();
+        EXPECT_FALSE(image.mPixels);
+        EXPECT_FALSE(image.IsPalettized());
+        EXPECT_EQ(image.GetBits()[1], 0xFF445566u);
+        EXPECT_EQ(host.mReadBacks, 1);
+        image.mTextureData = nullptr;
+
+        image.DeleteExtraBuffers();
+        EXPECT_EQ(host.mRemovals, 1);
+    }
+    EXPECT_TRUE(host.mMemoryImages.empty());
+    EXPECT_EQ(host.mRemovals, 2);
+}
+
+TEST(MemoryImage, ReInitRepeatsRequestedConversions)
+{
+    MemoryImage image;
+    SetPixels(image, {0xFF000000, 0xFFFFFFFF}, 2, 1);
+    ASSERT_TRUE(image.Palettize());
+    image.GetBits();
+    EXPECT_FALSE(image.IsPalettized());
+    image.PurgeBits();
+    EXPECT_TRUE(image.ReInit());
+    EXPECT_TRUE(image.IsPalettized());
+    EXPECT_FALSE(image.mPixels);
+}
+
+TEST(MemoryImage, HostWalksEveryRegisteredImage)
+{
+    ImageHost host;
+    MemoryImage first(&host);
+    MemoryImage second(&host);
+    SetPixels(first, {0xFF000000}, 1, 1);
+    SetPixels(second, {0xFF000000}, 1, 1);
+    first.GetNativeColorData(nullptr);
+    second.GetNativeColorData(nullptr);
+    host.DeleteImagesNativeData();
+    EXPECT_FALSE(first.mNativeData);
+    EXPECT_FALSE(second.mNativeData);
+    EXPECT_EQ(host.mMemoryImages.size(), 2u);
+}
+
+namespace {
+
+class SharedImageRefTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetImageHost(&mHost);
+        mEntry.mImage = new MemoryImage(&mHost);
+    }
+    void TearDown() override
+    {
+        delete mEntry.mImage;
+        SetImageHost(nullptr);
+    }
+    ImageHost mHost;
+    SharedImage mEntry;
+};
+
+} // namespace
+
+TEST_F(SharedImageRefTest, CountsCopiesAndAsksForCleanupAtZero)
+{
+    {
+        SharedImageRef first(&mEntry);
+        EXPECT_EQ(mEntry.mRefCount, 1);
+        SharedImageRef second(first);
+        EXPECT_EQ(mEntry.mRefCount, 2);
+        EXPECT_EQ(second.GetImage(), mEntry.mImage);
+        EXPECT_EQ(second.GetSharedImage(), mEntry.mImage);
+        second = first;
+        EXPECT_EQ(mEntry.mRefCount, 2);
+        second.Release();
+        EXPECT_EQ(mEntry.mRefCount, 1);
+        EXPECT_FALSE(mHost.TakeSharedImagesDirty());
+        first.Release();
+        EXPECT_EQ(mEntry.mRefCount, 0);
+        EXPECT_TRUE(mHost.TakeSharedImagesDirty());
+        first.Release();
+        EXPECT_EQ(mEntry.mRefCount, 0);
+        EXPECT_FALSE(mHost.TakeSharedImagesDirty());
+
+        first = &mEntry;
+        EXPECT_EQ(mEntry.mRefCount, 1);
+    }
+    EXPECT_EQ(mEntry.mRefCount, 0);
+    EXPECT_TRUE(mHost.TakeSharedImagesDirty());
+}
+
+TEST_F(SharedImageRefTest, PlainImages)
+{
+    MemoryImage plain(&mHost);
+    SharedImageRef ref(&mEntry);
+    ref = &plain;
+    EXPECT_EQ(mEntry.mRefCount, 0);
+    EXPECT_EQ(ref.GetImage(), &plain);
+    EXPECT_EQ(ref.GetSharedImage(), nullptr);
+    SharedImageRef copy(ref);
+    EXPECT_EQ(copy.GetImage(), &plain);
+    EXPECT_FALSE(copy.mOwnsPlainImage);
+    copy = ref; // assignment takes the entry only
+    EXPECT_EQ(copy.GetImage(), nullptr);
+
+    SharedImageRef owner;
+    owner = new MemoryImage(&mHost);
+    owner.mOwnsPlainImage = true;
+    EXPECT_EQ(mHost.mMemoryImages.size(), 3u);
+    owner.Release();
+    EXPECT_EQ(mHost.mMemoryImages.size(), 2u);
+    EXPECT_EQ(owner.GetImage(), nullptr);
+}
+
+TEST_F(SharedImageRefTest, CountsFromManyThreads)
+{
+    SharedImageRef root(&mEntry);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&root] {
+            for (int i = 0; i < 2000; ++i) {
+                SharedImageRef copy(root);
+                SharedImageRef other;
+                other = copy;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mEntry.mRefCount, 1);
+}
