@@ -1,0 +1,205 @@
+#include "framework/files/PakArchiveWriter.h"
+
+#include "framework/files/PakFormat.h"
+#include "framework/files/StringFunctions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Zorva {
+
+namespace {
+
+constexpr uint64_t kHeaderSize = 8;
+constexpr uint64_t kRecordFixedSize = 1 + 1 + 4 + 8;
+constexpr size_t kChunkSize = 1 << 16;
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+void PutU64(std::vector<uint8_t>& out, uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+} // namespace
+
+bool PakArchiveWriter::Fail(const std::string& text)
+{
+    mError = text;
+    return false;
+}
+
+bool PakArchiveWriter::CheckName(const std::string& name, std::string& stored)
+{
+    stored = name;
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    if (stored.empty() || stored.size() > kPakMaxNameLength)
+        return Fail("Invalid archive name '" + name + "'");
+    size_t start = 0;
+    while (start <= stored.size()) {
+        size_t end = stored.find('\\', start);
+        if (end == std::string::npos)
+            end = stored.size();
+        std::string part = stored.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return Fail("Invalid archive name '" + name + "'");
+        start = end + 1;
+    }
+    std::string key = StringToUpper(stored);
+    auto place = std::lower_bound(mKeys.begin(), mKeys.end(), key);
+    if (place != mKeys.end() && *place == key)
+        return Fail("Duplicate archive name '" + name + "'");
+    return true;
+}
+
+bool PakArchiveWriter::AddFile(const std::string& name, std::vector<uint8_t> bytes, uint64_t time)
+{
+    Item item;
+    if (!CheckName(name, item.name))
+        return false;
+    uint64_t added = kRecordFixedSize + item.name.size() + bytes.size();
+    uint64_t base = mTotalSize == 0 ? kHeaderSize + 1 : mTotalSize;
+    if (bytes.size() > kPakMaxArchiveSize || base + added > kPakMaxArchiveSize)
+        return Fail("Archive too large at '" + name + "'");
+    item.time = time;
+    item.size = uint32_t(bytes.size());
+    item.bytes = std::move(bytes);
+    std::string key = StringToUpper(item.name);
+    mKeys.insert(std::lower_bound(mKeys.begin(), mKeys.end(), key), key);
+    mItems.push_back(std::move(item));
+    mTotalSize = base + added;
+    return true;
+}
+
+bool PakArchiveWriter::AddDiskFile(const std::string& name, const std::string& diskPath)
+{
+    struct stat info;
+    if (stat(diskPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Fail("Cannot read '" + diskPath + "'");
+    if (uint64_t(info.st_size) > kPakMaxArchiveSize)
+        return Fail("Archive too large at '" + name + "'");
+    if (!AddFile(name, {}, UnixTimeToFileTime(info.st_mtim.tv_sec, uint32_t(info.st_mtim.tv_nsec))))
+        return false;
+    // Account for the bytes that will be read later.
+    Item& item = mItems.back();
+    uint64_t size = uint64_t(info.st_size);
+    if (mTotalSize + size > kPakMaxArchiveSize) {
+        mKeys.erase(std::lower_bound(mKeys.begin(), mKeys.end(), StringToUpper(item.name)));
+        mItems.pop_back();
+        return Fail("Archive too large at '" + name + "'");
+    }
+    item.size = uint32_t(size);
+    item.diskPath = diskPath;
+    mTotalSize += size;
+    return true;
+}
+
+bool PakArchiveWriter::Emit(const std::function<bool(const uint8_t*, size_t)>& sink)
+{
+    uint64_t offset = 0;
+    auto put = [&](std::vector<uint8_t>& bytes) {
+        PakScrambleBytes(bytes.data(), bytes.data(), bytes.size(), offset);
+        offset += bytes.size();
+        return sink(bytes.data(), bytes.size());
+    };
+
+    std::vector<uint8_t> directory;
+    PutU32(directory, kPakMagic);
+    PutU32(directory, kPakVersion);
+    for (const Item& item : mItems) {
+        directory.push_back(0);
+        directory.push_back(uint8_t(item.name.size()));
+        directory.insert(directory.end(), item.name.begin(), item.name.end());
+        PutU32(directory, item.size);
+        PutU64(directory, item.time);
+    }
+    directory.push_back(kPakEndFlag);
+    if (!put(directory))
+        return Fail("Write failed");
+
+    std::vector<uint8_t> chunk;
+    for (const Item& item : mItems) {
+        if (item.diskPath.empty()) {
+            for (size_t at = 0; at < item.bytes.size(); at += kChunkSize) {
+                size_t n = std::min(kChunkSize, item.bytes.size() - at);
+                chunk.assign(item.bytes.begin() + at, item.bytes.begin() + at + n);
+                if (!put(chunk))
+                    return Fail("Write failed");
+            }
+            continue;
+        }
+        FILE* file = fopen(item.diskPath.c_str(), "rb");
+        if (file == nullptr)
+            return Fail("Cannot read '" + item.diskPath + "'");
+        uint64_t done = 0;
+        bool ok = true;
+        for (;;) {
+            chunk.resize(kChunkSize);
+            size_t n = fread(chunk.data(), 1, chunk.size(), file);
+            if (n == 0)
+                break;
+            chunk.resize(n);
+            done += n;
+            if (done > item.size || !put(chunk)) {
+                ok = false;
+                break;
+            }
+        }
+        bool readError = ferror(file) != 0;
+        fclose(file);
+        if (!ok || readError || done != item.size)
+            return Fail("'" + item.diskPath + "' changed or could not be read while the archive was written");
+    }
+    return true;
+}
+
+bool PakArchiveWriter::Build(std::vector<uint8_t>& archive)
+{
+    archive.clear();
+    return Emit([&](const uint8_t* bytes, size_t count) {
+        archive.insert(archive.end(), bytes, bytes + count);
+        return true;
+    });
+}
+
+bool PakArchiveWriter::WriteFile(const std::string& path)
+{
+    std::string temporary = path + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return Fail("Cannot create '" + temporary + "': " + strerror(errno));
+    fchmod(fd, 0644);
+    bool ok = Emit([&](const uint8_t* bytes, size_t count) {
+        while (count > 0) {
+            ssize_t n = write(fd, bytes, count);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            bytes += n;
+            count -= size_t(n);
+        }
+        return true;
+    });
+    if (ok && fsync(fd) != 0)
+        ok = Fail("Cannot write '" + temporary + "': " + strerror(errno));
+    if (close(fd) != 0 && ok)
+        ok = Fail("Cannot write '" + temporary + "': " + strerror(errno));
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0)
+        ok = Fail("Cannot replace '" + path + "': " + strerror(errno));
+    if (!ok)
+        unlink(temporary.c_str());
+    return ok;
+}
+
+} // namespace Zorva

@@ -1,0 +1,130 @@
+#include "framework/files/MersenneTwister.h"
+#include "framework/files/PakInterface.h"
+#include "framework/files/StringFunctions.h"
+#include "tests/framework/files/PakTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+using namespace Zorva;
+using namespace PakTest;
+using TestSupport::TempDir;
+
+extern char** environ;
+
+namespace {
+
+// Runs the archive builder; its exit code, or -1 when it could not run.
+int RunPakBuild(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all = {ZORVA_PAKBUILD};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string OtherCase(const std::string& name)
+{
+    std::string out = name;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (i % 2 == 0)
+            out[i] = StringToUpper(std::string(1, out[i]))[0];
+    return out;
+}
+
+} // namespace
+
+TEST(PakBuildTool, BuildsAnArchiveThatReadsBackByteForByte)
+{
+    TempDir dir;
+    MersenneTwister random(77);
+    FileList files = {{"a.txt", "plain text\r\n"},
+                      {"empty.bin", ""},
+                      {"Images/Red.png", ""},
+                      {"properties/resources.xml", "<ResourceManifest/>"},
+                      {"levels/sub/level001.level", ""},
+                      {"big.bin", ""}};
+    for (auto& [name, content] : files) {
+        if (content.empty() && name != "empty.bin") {
+            content.resize(name == "big.bin" ? 300000 : 1 + random.Next() % 5000);
+            for (char& c : content)
+                c = char(random.Next());
+        }
+        dir.WriteFile("data/" + name, content);
+    }
+
+    std::string archive = dir.File("game.pak");
+    ASSERT_EQ(RunPakBuild({dir.File("data"), archive}), 0);
+
+    ScopedPakInterface layer;
+    ASSERT_TRUE(layer->AddPakFile(archive));
+    // The archive is the only source: the files are not beside it.
+    ScopedCurrentDir current(dir.Path());
+    std::filesystem::remove_all(dir.File("data"));
+    for (const auto& [name, content] : files) {
+        std::string backslashed = name;
+        std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+        for (const std::string& asked : {name, backslashed, StringToLower(name), StringToUpper(backslashed), OtherCase(name)}) {
+            PakFileHandle* h = PakOpen(asked, "rb");
+            ASSERT_NE(h, nullptr) << asked;
+            ASSERT_NE(h->entry, nullptr) << asked;
+            EXPECT_EQ(h->entry->name, backslashed);
+            EXPECT_TRUE(ReadAll(h) == content) << asked;
+            PakClose(h);
+        }
+    }
+}
+
+TEST(PakBuildTool, RefusesBadArgumentsAndLeavesNoArchive)
+{
+    TempDir dir;
+    EXPECT_NE(RunPakBuild({}), 0);
+    EXPECT_NE(RunPakBuild({dir.File("missing"), dir.File("x.pak")}), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.pak")));
+    // Two names that differ only in case cannot both be found in an archive.
+    dir.WriteFile("data/a.txt", "1");
+    dir.WriteFile("data/A.TXT", "2");
+    EXPECT_EQ(RunPakBuild({dir.File("data"), dir.File("x.pak")}), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.pak")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1); // only data/
+}
+
+TEST(PakBuildTool, AnArchiveInsideTheFolderIsNotStoredInItself)
+{
+    TempDir dir;
+    dir.WriteFile("data/a.txt", "a");
+    ASSERT_EQ(RunPakBuild({dir.File("data"), dir.File("data/self.pak")}), 0);
+    ASSERT_EQ(RunPakBuild({dir.File("data"), dir.File("data/self.pak")}), 0);
+    ScopedCurrentDir current(dir.Path());
+    PakInterface layer;
+    ASSERT_TRUE(layer.AddPakFile(dir.File("data/self.pak")));
+    PakFindData data;
+    PakSearch* search = layer.FindFirst("*", &data);
+    std::vector<std::string> names;
+    for (bool more = search != nullptr; more; more = layer.FindNext(search, &data))
+        names.push_back(data.fileName);
+    layer.FindClose(search);
+    // The archive's one file, the entry of the archive itself (keyed by its full path),
+    // then the disk's folder.
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "self.pak", "data"}));
+}
