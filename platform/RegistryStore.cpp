@@ -141,6 +141,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
+bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
 std::string ParentFolder(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -156,6 +158,8 @@ RegistryStore::RegistryStore(std::string filePath) : mFilePath(std::move(filePat
 RegistryStore::FileState RegistryStore::Load(Entries& entries)
 {
     entries.clear();
+    if (!IsAbsolute(mFilePath))
+        return FileState::Unreadable;
     UniqueFd fd(::open(mFilePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.Valid())
         return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
@@ -280,6 +284,10 @@ bool RegistryStore::Save(const Entries& entries, bool moveAside)
 
 bool RegistryStore::Modify(const std::function<Change(Entries&)>& change)
 {
+    if (!IsAbsolute(mFilePath)) {
+        mLastState = FileState::Unreadable;
+        return false;
+    }
     std::string lockPath = mFilePath + ".lock";
     UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock.Valid() && errno == ENOENT && MakeFolders(ParentFolder(mFilePath)))

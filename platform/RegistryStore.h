@@ -58,7 +58,9 @@ public:
     // What the last look at the settings file found.
     enum class FileState { Missing, Good, Corrupt, Unreadable };
 
-    // filePath: the settings file; its folder is created when a change needs it.
+    // filePath: the settings file; its folder is created when a change needs it. A path
+    // that is not absolute (such as an empty folder name before kFileName) gives a store
+    // that holds nothing and refuses every change.
     explicit RegistryStore(std::string filePath);
 
     const std::string& FilePath() const { return mFilePath; }

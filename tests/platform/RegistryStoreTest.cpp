@@ -349,6 +349,18 @@ TEST_F(RegistryStoreTest, AnUnreadableSettingsFileIsNeverReplaced)
     EXPECT_FALSE(std::filesystem::exists(Path() + ".corrupt"));
 }
 
+TEST_F(RegistryStoreTest, ARelativePathHoldsNothing)
+{
+    for (const char* path : {"", "registry.dat", "config/registry.dat"}) {
+        RegistryStore store(path);
+        EXPECT_FALSE(store.WriteInteger(kKey, "A", 1)) << path;
+        EXPECT_FALSE(store.ReadInteger(kKey, "A").has_value()) << path;
+        EXPECT_EQ(store.LastFileState(), RegistryStore::FileState::Unreadable) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists("registry.dat.lock"));
+    EXPECT_FALSE(std::filesystem::exists("config"));
+}
+
 TEST_F(RegistryStoreTest, WritersOnTwoStoresOfOneFileLoseNothing)
 {
     constexpr int kRounds = 10;
