@@ -23,16 +23,17 @@ struct SWTri_Vertex {
 };
 
 // A vertex as the scan converters see it: x, y, u, v in 16.16 (u and v in texels),
-// colour channels in 8.16.
+// colour channels in 8.16. A plain record: the strip driver keeps 64 of them on the
+// stack per call, so they are not cleared on construction.
 struct SWTri_FixedVertex {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t alpha = 0;
-    int32_t red = 0;
-    int32_t green = 0;
-    int32_t blue = 0;
-    int32_t u = 0;
-    int32_t v = 0;
+    int32_t x;
+    int32_t y;
+    int32_t alpha;
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+    int32_t u;
+    int32_t v;
 };
 
 // The texels a textured scan converter reads. Every fetch checks its index against

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/rasterizer/SWTri.h"
 
@@ -73,26 +76,12 @@ inline u32 FetchNearest(u32 u, u32 v, const SWTri_TextureInfo& tex)
 
 inline u32 Texel(const SWTri_TextureInfo& tex, u32 index) { return index < tex.texelCount ? tex.bits[index] : 0u; }
 
-// Bilinear fetch half a texel up and left of (u, v). The colour comes out premultiplied
-// by the texel alphas; four opaque texels give an alpha of 252 to 254, never 255.
-inline u32 FetchBilinear(u32 u, u32 v, const SWTri_TextureInfo& tex)
+// Filters four texels with 16-bit fractions fu, fv (odd, 1..65535): area weights
+// wij = (gu * gv) >> 16, alpha weights Wij = (wij * alpha) >> 16, filtered alpha the sum
+// of the Wij masked to 8 bits, each colour channel (sum of channel * Wij) >> 8. The
+// colour comes out premultiplied by the texel alphas.
+inline u32 FilterTexelsScalar(u32 t00, u32 t10, u32 t01, u32 t11, u32 fu, u32 fv)
 {
-    int32_t us = int32_t(u - 32768u);
-    int32_t vs = int32_t(v - 32768u);
-    int32_t iu = int32_t(u32(us) & 0xFFFF0000u);
-    int32_t iv = int32_t(u32(vs) & 0xFFFF0000u);
-    if (us <= 0)
-        iu = int32_t(u32(iu) - 65536u);
-    if (vs <= 0)
-        iv = int32_t(u32(iv) - 65536u);
-    u32 width = u32(tex.width);
-    u32 index = u32(iv >> 16) * width + u32(iu >> 16);
-    u32 fu = ((u32(us) - u32(iu)) & 0xFFFEu) + 1;
-    u32 fv = ((u32(vs) - u32(iv)) & 0xFFFEu) + 1;
-    u32 t00 = Texel(tex, index);
-    u32 t10 = Texel(tex, index + 1);
-    u32 t01 = Texel(tex, index + width);
-    u32 t11 = Texel(tex, index + width + 1);
     u32 w00 = ((65536 - fu) * (65536 - fv)) >> 16;
     u32 w10 = (fu * (65536 - fv)) >> 16;
     u32 w01 = ((65536 - fu) * fv) >> 16;
@@ -107,6 +96,61 @@ inline u32 FetchBilinear(u32 u, u32 v, const SWTri_TextureInfo& tex)
     u32 g = ((t00 >> 8) & 0xFF) * a00 + ((t10 >> 8) & 0xFF) * a10 + ((t01 >> 8) & 0xFF) * a01
         + ((t11 >> 8) & 0xFF) * a11;
     return (alpha << 24) | ((rb >> 8) & 0xFF00FF) | (g & 0xFF00);
+}
+
+#if defined(__SSE2__)
+// The same filter with the four texels in 16-bit lanes. Every product and sum fits its
+// lane: weights are below 2^16, and a channel's weighted sum is at most 255 * 255.
+inline u32 FilterTexels(u32 t00, u32 t10, u32 t01, u32 t11, u32 fu, u32 fv)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const short gu = short(65536 - fu), gv = short(65536 - fv);
+    __m128i w = _mm_mulhi_epu16(_mm_setr_epi16(gu, short(fu), gu, short(fu), 0, 0, 0, 0),
+        _mm_setr_epi16(gv, gv, short(fv), short(fv), 0, 0, 0, 0));
+    __m128i texels = _mm_setr_epi32(int(t00), int(t10), int(t01), int(t11));
+    __m128i alphas = _mm_packs_epi32(_mm_srli_epi32(texels, 24), zero);
+    __m128i weights = _mm_mulhi_epu16(w, alphas); // W00, W10, W01, W11
+    uint64_t packed = uint64_t(_mm_cvtsi128_si64(weights));
+    u32 alpha = u32((packed & 0xFFFF) + ((packed >> 16) & 0xFFFF) + ((packed >> 32) & 0xFFFF) + (packed >> 48)) & 255;
+    __m128i pairs = _mm_unpacklo_epi16(weights, weights);
+    __m128i wTop = _mm_unpacklo_epi32(pairs, pairs);    // W00 x 4, W10 x 4
+    __m128i wBottom = _mm_unpackhi_epi32(pairs, pairs); // W01 x 4, W11 x 4
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), wTop),
+        _mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), wBottom));
+    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
+    u32 colour = u32(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+    return (alpha << 24) | (colour & 0xFFFFFF);
+}
+#else
+inline u32 FilterTexels(u32 t00, u32 t10, u32 t01, u32 t11, u32 fu, u32 fv)
+{
+    return FilterTexelsScalar(t00, t10, t01, t11, fu, fv);
+}
+#endif
+
+// Bilinear fetch half a texel up and left of (u, v). Coordinates at or below 0 take one
+// texel further left (or up) than floor; there is no clamping at the edges, and taps at
+// or past the texel count read transparent black.
+inline u32 FetchBilinear(u32 u, u32 v, const SWTri_TextureInfo& tex)
+{
+    int32_t us = int32_t(u - 32768u);
+    int32_t vs = int32_t(v - 32768u);
+    int32_t iu = int32_t(u32(us) & 0xFFFF0000u);
+    int32_t iv = int32_t(u32(vs) & 0xFFFF0000u);
+    if (us <= 0)
+        iu = int32_t(u32(iu) - 65536u);
+    if (vs <= 0)
+        iv = int32_t(u32(iv) - 65536u);
+    u32 width = u32(tex.width);
+    u32 index = u32(iv >> 16) * width + u32(iu >> 16);
+    u32 fu = ((u32(us) - u32(iu)) & 0xFFFEu) + 1;
+    u32 fv = ((u32(vs) - u32(iv)) & 0xFFFEu) + 1;
+    if (uint64_t(index) + width + 1 < tex.texelCount) {
+        const uint32_t* p = tex.bits + index;
+        return FilterTexels(p[0], p[1], p[width], p[width + 1], fu, fv);
+    }
+    return FilterTexels(Texel(tex, index), Texel(tex, index + 1), Texel(tex, index + width),
+        Texel(tex, index + width + 1), fu, fv);
 }
 
 // ---- Colour arithmetic on 0x00RRGGBB words ---------------------------------------------

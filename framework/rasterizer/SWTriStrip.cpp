@@ -33,6 +33,11 @@ int ClampChannel(int c) { return c < 0 ? 0 : c > 255 ? 255 : c; }
 
 bool IsFinite(const SWTri_Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+bool Inside(const SWTri_Vertex& v, float left, float right, float top, float bottom)
+{
+    return v.x >= left && v.x <= right && v.y >= top && v.y <= bottom;
+}
+
 // A writer that never writes: the no-op entry runs the setup only.
 struct WriterNone {
     using Pixel = uint32_t;
@@ -138,24 +143,30 @@ void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* tex
             std::swap(triangle[1], triangle[2]);
         if (!IsFinite(*triangle[0]) || !IsFinite(*triangle[1]) || !IsFinite(*triangle[2]))
             continue;
-        int n = SWTri_ClipTriangle(triangle, polygon, left, right, top, bottom);
-        if (n < 3)
-            continue;
+        int n = 3;
+        if (Inside(*triangle[0], left, right, top, bottom) && Inside(*triangle[1], left, right, top, bottom)
+            && Inside(*triangle[2], left, right, top, bottom)) {
+            // What the clipper returns for a triangle inside the bounds, without its passes.
+            polygon[0] = triangle[0];
+            polygon[1] = triangle[1];
+            polygon[2] = triangle[2];
+        } else {
+            n = SWTri_ClipTriangle(triangle, polygon, left, right, top, bottom);
+            if (n < 3)
+                continue;
+        }
         for (int i = 0; i < n; ++i) {
             const SWTri_Vertex& v = *polygon[i];
             SWTri_FixedVertex& f = fixed[i];
             f.x = ToFixed(double(v.x) * 65536.0);
             f.y = ToFixed(double(v.y) * 65536.0);
-            if (textured) {
-                f.u = ToFixed(texWidth * double(v.u) * 65536.0);
-                f.v = ToFixed(texHeight * double(v.v) * 65536.0);
-            }
-            if (vertexColours) {
-                f.alpha = int32_t((v.colour >> 24) & 0xFF) << 16;
-                f.red = int32_t((v.colour >> 16) & 0xFF) << 16;
-                f.green = int32_t((v.colour >> 8) & 0xFF) << 16;
-                f.blue = int32_t(v.colour & 0xFF) << 16;
-            }
+            f.u = textured ? ToFixed(texWidth * double(v.u) * 65536.0) : 0;
+            f.v = textured ? ToFixed(texHeight * double(v.v) * 65536.0) : 0;
+            uint32_t c = vertexColours ? v.colour : 0;
+            f.alpha = int32_t((c >> 24) & 0xFF) << 16;
+            f.red = int32_t((c >> 16) & 0xFF) << 16;
+            f.green = int32_t((c >> 8) & 0xFF) << 16;
+            f.blue = int32_t(c & 0xFF) << 16;
         }
         SWTri_DrawTriangle(textured, textureAlpha, vertexColours, globalColour, fixed, destBits, pitch, info, argb,
             format, bilinear, box);

@@ -177,7 +177,7 @@ TEST_F(Coverage, ExtremeSlopesNeverLeaveTheClipBox)
     for (int entry = 0; entry < SWTri_TableSize; ++entry) {
         for (const auto& e : extremes) {
             std::vector<uint32_t> pixels(20 * 20, 0x12345678);
-            SWTri_FixedVertex v[3];
+            SWTri_FixedVertex v[3] = {};
             for (int i = 0; i < 3; ++i) {
                 v[i].x = e[i * 2];
                 v[i].y = e[i * 2 + 1];

@@ -193,7 +193,7 @@ TEST(SWTriTable, DrawTriangleReadsOnlyTheLowByteOfEachFlag)
 {
     SWTri_InitTable();
     uint32_t dest[8 * 8] = {};
-    SWTri_FixedVertex v[3];
+    SWTri_FixedVertex v[3] = {};
     v[1].x = 6 << 16;
     v[2].y = 6 << 16;
     for (auto& x : v)

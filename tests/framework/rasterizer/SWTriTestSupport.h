@@ -26,7 +26,7 @@ Pixel RunEntry(int entry, Pixel fill, const Constant& c, const SWTri_TextureInfo
     const SWTri_ColorARGB& colour = {})
 {
     std::vector<Pixel> buffer(16, fill);
-    SWTri_FixedVertex v[3];
+    SWTri_FixedVertex v[3] = {};
     const int32_t xs[3] = {0, Fix(8), 0};
     const int32_t ys[3] = {0, 0, Fix(8)};
     for (int i = 0; i < 3; ++i) {
