@@ -5,6 +5,7 @@
 #include "platform/PcmDecoder.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Platform {
 
@@ -18,6 +19,10 @@ constexpr size_t kPrefillFrames = 4096;
 
 // The stream's state shared with the mixer. The decoder is used under mDecoderMutex (main
 // thread and feeder); everything the audio thread reads is guarded by the mixer lock.
+//
+// The feeder always decodes on past the end of the file into its beginning and marks
+// where that happened; whether the stream loops is decided when playback reaches the
+// mark, so looping can be switched at any time, whatever has been decoded ahead.
 class MusicStream::Source : public MixerSource {
 public:
     Source(AudioMixer& mixer, std::unique_ptr<PcmDecoder> decoder)
@@ -32,12 +37,17 @@ public:
         if (!mPlaying || mPaused)
             return;
         for (size_t i = 0; i < frames; ++i) {
-            if (mCount < 2) {
-                if (mDecoderEnded) {
-                    mPlaying = false;
-                    mFinished = true;
-                    ResetRing();
+            while (mWrapCount > 0 && mWraps[mWrapHead] <= mPopped) {
+                mWrapHead = (mWrapHead + 1) % kMaxWraps;
+                --mWrapCount;
+                if (!mLooping) {
+                    Finish();
+                    return;
                 }
+            }
+            if (mCount < 2) {
+                if (mDecoderEnded)
+                    Finish();
                 return; // otherwise an underrun: silence until the feeder catches up
             }
             size_t a = mHead * 2;
@@ -49,6 +59,7 @@ public:
             size_t advance = std::min<size_t>(size_t(position >> 32), mCount);
             mHead = (mHead + advance) % kRingFrames;
             mCount -= advance;
+            mPopped += advance;
         }
     }
 
@@ -65,28 +76,33 @@ public:
         size_t fed = 0;
         while (fed < limit) {
             size_t space = 0;
-            bool looping = false;
+            bool wrapRoom = false;
             {
                 std::lock_guard<std::mutex> lock(mMixer.Lock());
-                if (mDecoderEnded)
+                if (mDecoderEnded || mFinished)
                     return;
                 space = kRingFrames - mCount;
-                looping = mLooping;
+                wrapRoom = mWrapCount < kMaxWraps;
             }
             size_t want = std::min({space, kDecodeFrames, limit - fed});
             if (want == 0)
                 return;
             size_t got = mDecoder->Read(mScratch.data(), want);
             if (got == 0) {
-                // At the end: a looping stream goes on from its beginning (once per step,
-                // so a stream that yields nothing cannot spin).
-                if (looping && !rewound && mDecoder->Seek(0)) {
-                    rewound = true;
-                    continue;
-                }
+                if (!wrapRoom)
+                    return; // go on when playback has passed the earlier marks
+                // At the end: go on from the beginning and mark the place (once per
+                // step, so a stream that yields nothing cannot spin).
+                bool sought = !rewound && mDecoder->Seek(0);
                 std::lock_guard<std::mutex> lock(mMixer.Lock());
-                mDecoderEnded = true;
-                return;
+                if (!sought) {
+                    mDecoderEnded = true;
+                    return;
+                }
+                mWraps[(mWrapHead + mWrapCount) % kMaxWraps] = mPushed;
+                ++mWrapCount;
+                rewound = true;
+                continue;
             }
             rewound = false;
             std::lock_guard<std::mutex> lock(mMixer.Lock());
@@ -98,17 +114,32 @@ public:
                 write = (write + 1) % kRingFrames;
             }
             mCount += got;
+            mPushed += got;
             fed += got;
         }
     }
 
-    // Mixer lock held.
+    // Empties the ring (mixer lock held).
     void ResetRing()
     {
         mHead = 0;
         mCount = 0;
         mFraction = 0;
+        mPushed = 0;
+        mPopped = 0;
+        mWrapHead = 0;
+        mWrapCount = 0;
     }
+
+    // Playback reached the end (mixer lock held): the next Play starts over.
+    void Finish()
+    {
+        mPlaying = false;
+        mFinished = true;
+        ResetRing();
+    }
+
+    static constexpr size_t kMaxWraps = 64;
 
     AudioMixer& mMixer;
     std::mutex mDecoderMutex;
@@ -122,9 +153,14 @@ public:
     size_t mHead = 0;
     size_t mCount = 0;
     uint32_t mFraction = 0;
+    uint64_t mPushed = 0; // frames put into the ring since it was last emptied
+    uint64_t mPopped = 0; // frames played since then
+    std::array<uint64_t, kMaxWraps> mWraps{}; // values of mPushed where the file starts again
+    size_t mWrapHead = 0;
+    size_t mWrapCount = 0;
     bool mPlaying = false;
     bool mPaused = false;
-    bool mDecoderEnded = false; // the decoder has delivered its last frame
+    bool mDecoderEnded = false; // the decoder cannot deliver more
     bool mFinished = false;     // playback reached the end; the next Play starts over
     bool mLooping = false;
     float mVolume = 1.0f;
@@ -201,20 +237,8 @@ MusicStream::State MusicStream::GetState() const
 
 void MusicStream::SetLooping(bool looping)
 {
-    Source& s = *mSource;
-    std::lock_guard<std::mutex> decoderLock(s.mDecoderMutex);
-    bool rewind = false;
-    {
-        std::lock_guard<std::mutex> lock(s.mMixer.Lock());
-        s.mLooping = looping;
-        // The decoder may already have reached the end while the stream still plays its
-        // last frames: carry on from the beginning after them.
-        rewind = looping && s.mDecoderEnded && !s.mFinished;
-    }
-    if (rewind && s.mDecoder->Seek(0)) {
-        std::lock_guard<std::mutex> lock(s.mMixer.Lock());
-        s.mDecoderEnded = false;
-    }
+    std::lock_guard<std::mutex> lock(mSource->mMixer.Lock());
+    mSource->mLooping = looping;
 }
 
 bool MusicStream::IsLooping() const
