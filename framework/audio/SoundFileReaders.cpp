@@ -1,11 +1,13 @@
 #include "framework/audio/SoundFileReaders.h"
 
+#include "framework/files/DiskFileFunctions.h"
+#include "framework/files/PakInterface.h"
+
 #include "platform/FileWriteTime.h"
 #include "platform/OggVorbisDecoder.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace Zorva {
 
@@ -76,7 +78,8 @@ bool DependencyUnchanged(ByteReader& reader)
     uint32_t low = 0, high = 0;
     if (!reader.Bytes(name.data(), length) || !reader.U32(low) || !reader.U32(high))
         return false;
-    uint64_t time = Platform::FileWriteTime(name);
+    // Straight from the disk, never from an archive.
+    uint64_t time = Platform::FileWriteTime(ResolveDiskPath(name));
     return uint32_t(time) == low && uint32_t(time >> 32) == high;
 }
 
@@ -84,17 +87,19 @@ bool DependencyUnchanged(ByteReader& reader)
 
 bool ReadWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
 {
-    std::string path = fileName;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
+    PakFileHandle* file = PakOpen(fileName, "rb");
+    if (file == nullptr)
         return false;
-    std::streamoff size = in.tellg();
-    if (size < 0)
-        return false;
-    in.seekg(0);
-    bytes.resize(size_t(size));
-    return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+    bool read = false;
+    if (PakSeek(file, 0, 2) == 0) {
+        long size = PakTell(file);
+        if (size >= 0 && PakSeek(file, 0, 0) == 0) {
+            bytes.resize(size_t(size));
+            read = size == 0 || PakRead(bytes.data(), size_t(size), 1, file) == 1;
+        }
+    }
+    PakClose(file);
+    return read;
 }
 
 bool DecodeWavSound(const std::vector<uint8_t>& file, DecodedSound& sound)

@@ -15,8 +15,8 @@ struct DecodedSound {
     std::vector<uint8_t> data;
 };
 
-// The whole of a file, read through the file layer. False when it is missing or cannot be
-// read to its end.
+// The whole of a file, read through the file layer (mounted archives first, then the
+// disk). False when it is missing or cannot be read to its end.
 bool ReadWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes);
 
 // The sound file formats. Each answers false for a file it cannot use, without touching
@@ -25,9 +25,9 @@ bool ReadWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes);
 // WAV: "RIFF"/"WAVE" with chunks walked by their declared lengths (no pad byte is
 // skipped). "fmt " (format tag 1 only) sets the format, which is 1 channel, 22050 Hz,
 // 16 bits until then; "xor " sets a byte every data byte is combined with; "dep " names a
-// file on disk and its last-write time, and the WAV file is refused unless that file
-// still has that time (so the source it was made from is loaded instead); "data" ends
-// the reading.
+// file on disk (never in an archive) and its last-write time, and the WAV file is
+// refused unless that file still has that time (so the source it was made from is loaded
+// instead); "data" ends the reading.
 bool DecodeWavSound(const std::vector<uint8_t>& file, DecodedSound& sound);
 // Sun audio (".snd"): 8-bit mu-law (decoded to 16 bits) or 8-bit linear; nothing else.
 bool DecodeAuSound(const std::vector<uint8_t>& file, DecodedSound& sound);
