@@ -1,25 +1,15 @@
 // Software fills, lines and plain blits into the 32-bit pixels of a MemoryImage.
 #include "framework/graphics/Compositing.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Truncate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace Zorva {
 
 namespace {
-
-// Conversion toward zero that saturates instead of overflowing.
-int TruncToInt(double value)
-{
-    if (!(value > -2147483648.0))
-        return std::isnan(value) ? 0 : std::numeric_limits<int>::min();
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    return int(value);
-}
 
 bool IsWhite(const Color& c)
 {

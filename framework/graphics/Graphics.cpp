@@ -1,0 +1,539 @@
+#include "framework/graphics/Graphics.h"
+
+#include "framework/graphics/ImageHost.h"
+#include "framework/graphics/Truncate.h"
+
+#include <bit>
+#include <cmath>
+
+namespace Zorva {
+
+namespace {
+
+Image* EmptyImage()
+{
+    static Image* image = new Image();
+    return image;
+}
+
+bool IsExactlyOne(float value)
+{
+    return std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(1.0f);
+}
+
+// A source rectangle that lies inside the image, with a corner and size that are not negative.
+bool SourceInsideImage(const Image* image, const Rect& srcRect)
+{
+    return srcRect.mX >= 0 && srcRect.mY >= 0 && srcRect.mWidth >= 0 && srcRect.mHeight >= 0
+        && int64_t(srcRect.mX) + srcRect.mWidth <= image->mWidth
+        && int64_t(srcRect.mY) + srcRect.mHeight <= image->mHeight;
+}
+
+Rect WholeImage(const Image* image)
+{
+    return Rect(0, 0, image->mWidth, image->mHeight);
+}
+
+} // namespace
+
+Graphics::Graphics(Image* target)
+{
+    mTarget = target ? target : EmptyImage();
+    mTargetIs3D = target ? GetImageHost()->IsDisplay3DTarget(target) : false;
+    mClipRect = Rect(0, 0, mTarget->mWidth, mTarget->mHeight);
+}
+
+Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}
+
+Graphics::~Graphics() = default;
+
+Graphics* Graphics::Duplicate() const
+{
+    return new Graphics(*this);
+}
+
+void Graphics::PushState()
+{
+    mStateStack.push_back(*this);
+}
+
+void Graphics::PopState()
+{
+    if (mStateStack.empty())
+        return;
+    static_cast<GraphicsState&>(*this) = mStateStack.back();
+    mStateStack.pop_back();
+}
+
+void Graphics::SetColor(const Color& color)
+{
+    mColor = color;
+    if (!IsExactlyOne(mAlphaFactor))
+        mColor.mAlpha = TruncToInt(float(mColor.mAlpha) * mAlphaFactor);
+}
+
+void Graphics::SetAlphaFactor(float factor)
+{
+    // After a factor of 0 the alpha it came from is gone; it stays as it is.
+    if (!IsExactlyOne(mAlphaFactor) && mAlphaFactor != 0.0f)
+        mColor.mAlpha = TruncToInt(float(mColor.mAlpha) / mAlphaFactor);
+    mAlphaFactor = factor;
+    if (!IsExactlyOne(factor))
+        mColor.mAlpha = TruncToInt(float(mColor.mAlpha) * factor);
+}
+
+void Graphics::Translate(int dx, int dy)
+{
+    mTranslateX += float(dx);
+    mTranslateY += float(dy);
+}
+
+void Graphics::TranslateF(float dx, float dy)
+{
+    mTranslateX += dx;
+    mTranslateY += dy;
+}
+
+void Graphics::SetScale(float scaleX, float scaleY, float originX, float originY)
+{
+    mScaleX = scaleX;
+    mScaleY = scaleY;
+    mScaleOriginX = originX + mTranslateX;
+    mScaleOriginY = originY + mTranslateY;
+}
+
+void Graphics::SetClipRect(int x, int y, int width, int height)
+{
+    Rect rect(TruncToInt(float(x) + mTranslateX), TruncToInt(float(y) + mTranslateY), width, height);
+    mClipRect = rect.Intersection(WholeImage(mTarget));
+}
+
+void Graphics::ClipRect(int x, int y, int width, int height)
+{
+    Rect rect(TruncToInt(float(x) + mTranslateX), TruncToInt(float(y) + mTranslateY), width, height);
+    mClipRect = mClipRect.Intersection(rect);
+}
+
+bool Graphics::IsUnscaled() const
+{
+    return IsExactlyOne(mScaleX) && IsExactlyOne(mScaleY);
+}
+
+const Color& Graphics::ImageColor() const
+{
+    return mColorizeImages ? mColor : Color::White;
+}
+
+Rect Graphics::ScaledRect(int x, int y, int width, int height) const
+{
+    return Rect(TruncToInt(std::floor((float(x) + mTranslateX - mScaleOriginX) * mScaleX) + mScaleOriginX),
+                TruncToInt(std::floor((float(y) + mTranslateY - mScaleOriginY) * mScaleY) + mScaleOriginY),
+                TruncToInt(std::floor(float(width) * mScaleX)), TruncToInt(std::floor(float(height) * mScaleY)));
+}
+
+void Graphics::FillRect(int x, int y, int width, int height)
+{
+    if (mColor.mAlpha == 0)
+        return;
+    Rect rect = IsUnscaled()
+        ? Rect(TruncToInt(float(x) + mTranslateX), TruncToInt(float(y) + mTranslateY), width, height)
+        : ScaledRect(x, y, width, height);
+    mTarget->FillRect(rect.Intersection(mClipRect), mColor, mDrawMode);
+}
+
+void Graphics::DrawRect(int x, int y, int width, int height)
+{
+    if (mColor.mAlpha == 0)
+        return;
+    Rect inner;
+    Rect outer;
+    if (IsUnscaled()) {
+        inner = Rect(TruncToInt(float(x) + mTranslateX), TruncToInt(float(y) + mTranslateY), width, height);
+        outer = Rect(inner.mX, inner.mY, width + 1, height + 1);
+    } else {
+        inner = ScaledRect(x, y, width, height).Intersection(mClipRect);
+        outer = Rect(inner.mX, inner.mY, TruncToInt(float(inner.mWidth) + mScaleX),
+                     TruncToInt(float(inner.mHeight) + mScaleY));
+    }
+    if (outer.Intersection(mClipRect) == outer) {
+        mTarget->DrawRect(inner, mColor, mDrawMode);
+        return;
+    }
+    FillRect(x, y, width + 1, 1);
+    FillRect(x, y + height, width + 1, 1);
+    FillRect(x, y + 1, 1, height - 1);
+    FillRect(x + width, y + 1, 1, height - 1);
+}
+
+void Graphics::DrawLine(int x1, int y1, int x2, int y2)
+{
+    double ax = float(x1) + mTranslateX;
+    double ay = float(y1) + mTranslateY;
+    double bx = float(x2) + mTranslateX;
+    double by = float(y2) + mTranslateY;
+    if (ClipLine(ax, ay, bx, by))
+        mTarget->DrawLine(ax, ay, bx, by, mColor, mDrawMode);
+}
+
+bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const
+{
+    const double left = mClipRect.mX;
+    const double right = double(mClipRect.mX) + mClipRect.mWidth;
+    const double top = mClipRect.mY;
+    const double bottom = double(mClipRect.mY) + mClipRect.mHeight;
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    if (ax > bx) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    if (ax < left) {
+        if (bx < left)
+            return false;
+        ay += (by - ay) / (bx - ax) * (left - ax);
+        ax = left;
+    }
+    if (bx >= right) {
+        if (ax >= right)
+            return false;
+        by += (by - ay) / (bx - ax) * (right - 1 - bx);
+        bx = right - 1;
+    }
+    if (ay > by) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    if (ay < top) {
+        if (by < top)
+            return false;
+        ax += (bx - ax) / (by - ay) * (top - ay);
+        ay = top;
+    }
+    if (by >= bottom) {
+        if (std::ceil(ay) >= bottom)
+            return false;
+        bx += (bx - ax) / (by - ay) * (bottom - 1 - by);
+        by = bottom - 1;
+    }
+    x1 = ax;
+    y1 = ay;
+    x2 = bx;
+    y2 = by;
+    return true;
+}
+
+void Graphics::DrawImage(Image* image, int x, int y)
+{
+    if (image)
+        DrawImage(image, x, y, WholeImage(image));
+}
+
+void Graphics::DrawImage(Image* image, int x, int y, const Rect& srcRect)
+{
+    if (!image || !SourceInsideImage(image, srcRect))
+        return;
+    const int ix = TruncToInt(float(x) + mTranslateX);
+    const int iy = TruncToInt(float(y) + mTranslateY);
+    if (IsUnscaled()) {
+        Rect dest = Rect(ix, iy, srcRect.mWidth, srcRect.mHeight).Intersection(mClipRect);
+        Rect part(srcRect.mX + dest.mX - ix, srcRect.mY + dest.mY - iy, dest.mWidth, dest.mHeight);
+        if (dest.mWidth > 0 && dest.mHeight > 0)
+            mTarget->Blit(image, dest.mX, dest.mY, part, ImageColor(), mDrawMode);
+        return;
+    }
+    Rect dest(TruncToInt(std::floor((float(ix) - mScaleOriginX) * mScaleX) + mScaleOriginX),
+              TruncToInt(std::floor((float(iy) - mScaleOriginY) * mScaleY) + mScaleOriginY),
+              TruncToInt(std::ceil(float(srcRect.mWidth) * mScaleX)),
+              TruncToInt(std::ceil(float(srcRect.mHeight) * mScaleY)));
+    mTarget->StretchBlit(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
+}
+
+void Graphics::DrawImageF(Image* image, float x, float y)
+{
+    if (image)
+        DrawImageF(image, x, y, WholeImage(image));
+}
+
+void Graphics::DrawImageF(Image* image, float x, float y, const Rect& srcRect)
+{
+    if (!image)
+        return;
+    if (IsUnscaled()) {
+        mTarget->BlitF(image, x + mTranslateX, y + mTranslateY, srcRect, mClipRect, ImageColor(), mDrawMode);
+        return;
+    }
+    DrawImageTransformedF(image, Transform2D(), srcRect, x + float(srcRect.mWidth) * 0.5f,
+                          y + float(srcRect.mHeight) * 0.5f);
+}
+
+void Graphics::DrawImageMirror(Image* image, int x, int y, const Rect& srcRect, bool mirror)
+{
+    if (!mirror) {
+        DrawImage(image, x, y, srcRect);
+        return;
+    }
+    if (!image || !SourceInsideImage(image, srcRect))
+        return;
+    const int ix = TruncToInt(float(x) + mTranslateX);
+    const int iy = TruncToInt(float(y) + mTranslateY);
+    Rect dest = Rect(ix, iy, srcRect.mWidth, srcRect.mHeight).Intersection(mClipRect);
+    Rect part(srcRect.mX + srcRect.mWidth - (dest.mX - ix) - dest.mWidth, srcRect.mY + dest.mY - iy, dest.mWidth,
+              dest.mHeight);
+    if (dest.mWidth > 0 && dest.mHeight > 0)
+        mTarget->BlitMirror(image, dest.mX, dest.mY, part, ImageColor(), mDrawMode);
+}
+
+void Graphics::DrawImageStretched(Image* image, int x, int y, int width, int height)
+{
+    if (!image || image->mWidth <= 0 || image->mHeight <= 0)
+        return;
+    Rect dest;
+    const int ix = TruncToInt(float(x) + mTranslateX);
+    const int iy = TruncToInt(float(y) + mTranslateY);
+    if (IsUnscaled()) {
+        dest = Rect(ix, iy, width, height);
+    } else {
+        float imageWidth = float(image->mWidth);
+        float imageHeight = float(image->mHeight);
+        dest = Rect(TruncToInt(std::floor((float(ix) - mScaleOriginX) * mScaleX) + mScaleOriginX),
+                    TruncToInt(std::floor((float(iy) - mScaleOriginY) * mScaleY) + mScaleOriginY),
+                    TruncToInt(std::ceil(float(width) / imageWidth * imageWidth * mScaleX)),
+                    TruncToInt(std::ceil(float(height) / imageHeight * imageHeight * mScaleY)));
+    }
+    mTarget->StretchBlit(image, dest, WholeImage(image), mClipRect, ImageColor(), mDrawMode, mFastStretch);
+}
+
+void Graphics::DrawImageStretched(Image* image, const Rect& destRect, const Rect& srcRect)
+{
+    if (!image)
+        return;
+    Rect dest(TruncToInt(float(destRect.mX) + mTranslateX), TruncToInt(float(destRect.mY) + mTranslateY),
+              destRect.mWidth, destRect.mHeight);
+    mTarget->StretchBlit(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
+}
+
+void Graphics::DrawImageMirrorStretched(Image* image, const Rect& destRect, const Rect& srcRect, bool mirror)
+{
+    if (!mirror) {
+        DrawImageStretched(image, destRect, srcRect);
+        return;
+    }
+    if (!image)
+        return;
+    Rect dest(TruncToInt(float(destRect.mX) + mTranslateX), TruncToInt(float(destRect.mY) + mTranslateY),
+              destRect.mWidth, destRect.mHeight);
+    mTarget->StretchBlitMirror(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
+}
+
+void Graphics::DrawImageRotatedF(Image* image, float x, float y, double angle, float centerX, float centerY,
+                                 const Rect* srcRect)
+{
+    if (!image)
+        return;
+    mTarget->BlitRotated(image, x + mTranslateX, y + mTranslateY, srcRect ? *srcRect : WholeImage(image),
+                         mClipRect, ImageColor(), mDrawMode, angle, centerX, centerY);
+}
+
+void Graphics::DrawImageRotated(Image* image, int x, int y, double angle, int centerX, int centerY,
+                                const Rect* srcRect)
+{
+    DrawImageRotatedF(image, float(x), float(y), angle, float(centerX), float(centerY), srcRect);
+}
+
+void Graphics::DrawImageMatrix(Image* image, const Matrix3x3& matrix, const Rect& srcRect, float x, float y)
+{
+    if (!image)
+        return;
+    mTarget->BlitMatrix(image, x + mTranslateX, y + mTranslateY, matrix, mClipRect, ImageColor(), mDrawMode,
+                        srcRect, mLinearBlend);
+}
+
+void Graphics::DrawImageTransformed(Image* image, const Transform2D& transform, float x, float y)
+{
+    if (image)
+        DrawTransformed(image, transform, WholeImage(image), x, y, false);
+}
+
+void Graphics::DrawImageTransformed(Image* image, const Transform2D& transform, const Rect& srcRect, float x,
+                                    float y)
+{
+    if (image)
+        DrawTransformed(image, transform, srcRect, x, y, false);
+}
+
+void Graphics::DrawImageTransformedF(Image* image, const Transform2D& transform, float x, float y)
+{
+    if (image)
+        DrawTransformed(image, transform, WholeImage(image), x, y, true);
+}
+
+void Graphics::DrawImageTransformedF(Image* image, const Transform2D& transform, const Rect& srcRect, float x,
+                                     float y)
+{
+    if (image)
+        DrawTransformed(image, transform, srcRect, x, y, true);
+}
+
+void Graphics::DrawScaledMatrix(Image* image, const Transform2D& transform, const Rect& srcRect, float x, float y)
+{
+    Transform2D scaled = transform;
+    scaled.Scale(mScaleX, mScaleY);
+    float t1x = scaled.mTransX1, t1y = scaled.mTransY1;
+    float t2x = scaled.mTransX2, t2y = scaled.mTransY2;
+    scaled.Translate(mScaleOriginX + (x + t2x + mTranslateX + t1x - mScaleOriginX) * mScaleX - t1x - t2x
+                         - mTranslateX - x,
+                     mScaleOriginY + (y + t2y + mTranslateY + t1y - mScaleOriginY) * mScaleY - t1y - t2y
+                         - mTranslateY - y);
+    DrawImageMatrix(image, scaled.GetMatrix(), srcRect, x, y);
+}
+
+void Graphics::DrawTransformed(Image* image, const Transform2D& transform, const Rect& srcRect, float x, float y,
+                               bool floatPositions)
+{
+    const float e = float(srcRect.mWidth) * 0.5f;
+    const float f = float(srcRect.mHeight) * 0.5f;
+    const Transform2D& t = transform;
+
+    const bool targetIs3D = GetImageHost()->IsDisplay3DTarget(mTarget);
+    if (t.mFullMatrix || (floatPositions && targetIs3D)) {
+        if (IsUnscaled()) {
+            Transform2D copy = t;
+            DrawImageMatrix(image, copy.GetMatrix(), srcRect, x, y);
+        } else {
+            DrawScaledMatrix(image, t, srcRect, x, y);
+        }
+        return;
+    }
+    if (t.mHaveRot) {
+        float cx = e - t.mTransX1;
+        float cy = f - t.mTransY1;
+        float px = x + t.mTransX2 - cx + 0.5f;
+        float py = y + t.mTransY2 - cy + 0.5f;
+        if (floatPositions)
+            DrawImageRotatedF(image, px, py, t.mRot, cx, cy, &srcRect);
+        else
+            DrawImageRotated(image, TruncToInt(px), TruncToInt(py), t.mRot, TruncToInt(cx), TruncToInt(cy),
+                             &srcRect);
+        return;
+    }
+    if (!t.mHaveScale) {
+        float px = x + (t.mTransX2 + t.mTransX1) - e + 0.5f;
+        float py = y + (t.mTransY2 + t.mTransY1) - f + 0.5f;
+        if (!floatPositions)
+            DrawImage(image, TruncToInt(px), TruncToInt(py), srcRect);
+        else if (IsUnscaled())
+            DrawImageF(image, px, py, srcRect);
+        else
+            DrawScaledMatrix(image, t, srcRect, x, y);
+        return;
+    }
+    if (t.mScaleX == -1.0f && t.mScaleY == 1.0f) {
+        DrawImageMirror(image, TruncToInt(t.mTransX2 + t.mTransX1 + x - e + 0.5f),
+                        TruncToInt(t.mTransY2 + t.mTransY1 + y - f + 0.5f), srcRect, true);
+        return;
+    }
+    const float scaleX = std::fabs(t.mScaleX);
+    Rect dest(TruncToInt(x + t.mTransX2 - e * scaleX), TruncToInt(y + t.mTransY2 - f * t.mScaleY),
+              TruncToInt(2 * e * scaleX), TruncToInt(2 * f * t.mScaleY));
+    DrawImageMirrorStretched(image, dest, srcRect, t.mScaleX == -1.0f);
+}
+
+void Graphics::DrawImageCel(Image* image, int x, int y, int column, int row)
+{
+    if (!image || column < 0 || row < 0 || row >= image->GetCelRows() || column >= image->GetCelCols())
+        return;
+    int width = image->GetCelWidth();
+    int height = image->GetCelHeight();
+    DrawImage(image, x, y, Rect(column * width, row * height, width, height));
+}
+
+void Graphics::DrawImageCel(Image* image, int x, int y, int celIndex)
+{
+    if (image)
+        DrawImageCel(image, x, y, celIndex % image->GetCelCols(), celIndex / image->GetCelCols());
+}
+
+void Graphics::DrawImageCelStretched(Image* image, const Rect& destRect, int column, int row)
+{
+    if (!image || column < 0 || row < 0 || row >= image->GetCelRows() || column >= image->GetCelCols())
+        return;
+    int width = image->GetCelWidth();
+    int height = image->GetCelHeight();
+    DrawImageStretched(image, destRect, Rect(column * width, row * height, width, height));
+}
+
+void Graphics::DrawImageCelStretched(Image* image, const Rect& destRect, int celIndex)
+{
+    if (image)
+        DrawImageCelStretched(image, destRect, celIndex % image->GetCelCols(), celIndex / image->GetCelCols());
+}
+
+void Graphics::DrawTexturedTriangle(Image* image, const TriVertex& first, const TriVertex& second,
+                                    const TriVertex& third)
+{
+    TriVertex triangle[3] = {first, second, third};
+    DrawTexturedTriangles(image, triangle, 1);
+}
+
+void Graphics::DrawTexturedTriangles(Image* image, TriVertex* triangles, int count)
+{
+    if (!IsUnscaled()) {
+        for (int i = 0; i < 3 * count; ++i) {
+            TriVertex& v = triangles[i];
+            v.x = (mScaleOriginX - mTranslateX) + (mTranslateX + v.x - mScaleOriginX) * mScaleX;
+            v.y = (mScaleOriginY - mTranslateY) + (mTranslateY + v.y - mScaleOriginY) * mScaleY;
+        }
+    }
+    mTarget->BlitTrianglesTex(image, triangles, count, mClipRect, ImageColor(), mDrawMode, mTranslateX, mTranslateY,
+                              mLinearBlend);
+}
+
+void Graphics::DrawImageBox(const Rect& destRect, Image* image)
+{
+    if (image)
+        DrawImageBox(WholeImage(image), destRect, image);
+}
+
+void Graphics::DrawImageBox(const Rect& srcRect, const Rect& destRect, Image* image)
+{
+    if (!image || srcRect.mWidth <= 0 || srcRect.mHeight <= 0)
+        return;
+    const Rect& s = srcRect;
+    const Rect& d = destRect;
+    const int cw = s.mWidth / 3;
+    const int ch = s.mHeight / 3;
+    const int mw = s.mWidth - 2 * cw;
+    const int mh = s.mHeight - 2 * ch;
+    const int columns = (d.mWidth - 2 * cw + mw - 1) / mw;
+    const int rows = (d.mHeight - 2 * ch + mh - 1) / mh;
+    const bool clipParts = IsExactlyOne(mScaleX);
+
+    Graphics centre(*this);
+    if (clipParts)
+        centre.ClipRect(d.mX + cw, d.mY + ch, d.mWidth - 2 * cw, d.mHeight - 2 * ch);
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            centre.DrawImage(image, d.mX + cw + i * mw, d.mY + ch + j * mh, Rect(s.mX + cw, s.mY + ch, mw, mh));
+
+    Graphics sides(*this);
+    if (clipParts)
+        sides.ClipRect(d.mX, d.mY + ch, d.mWidth, d.mHeight - 2 * ch);
+    for (int j = 0; j < rows; ++j) {
+        sides.DrawImage(image, d.mX, d.mY + ch + j * mh, Rect(s.mX, s.mY + ch, cw, mh));
+        sides.DrawImage(image, d.mX + d.mWidth - cw, d.mY + ch + j * mh, Rect(s.mX + cw + mw, s.mY + ch, cw, mh));
+    }
+
+    Graphics edges(*this);
+    if (clipParts)
+        edges.ClipRect(d.mX + cw, d.mY, d.mWidth - 2 * cw, d.mHeight);
+    for (int i = 0; i < columns; ++i) {
+        edges.DrawImage(image, d.mX + cw + i * mw, d.mY, Rect(s.mX + cw, s.mY, mw, ch));
+        edges.DrawImage(image, d.mX + cw + i * mw, d.mY + d.mHeight - ch, Rect(s.mX + cw, s.mY + ch + mh, mw, ch));
+    }
+
+    DrawImage(image, d.mX, d.mY, Rect(s.mX, s.mY, cw, ch));
+    DrawImage(image, d.mX + d.mWidth - cw, d.mY, Rect(s.mX + cw + mw, s.mY, cw, ch));
+    DrawImage(image, d.mX, d.mY + d.mHeight - ch, Rect(s.mX, s.mY + ch + mh, cw, ch));
+    DrawImage(image, d.mX + d.mWidth - cw, d.mY + d.mHeight - ch, Rect(s.mX + cw + mw, s.mY + ch + mh, cw, ch));
+}
+
+} // namespace Zorva

@@ -1,0 +1,381 @@
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "tests/framework/graphics/RecordingImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Zorva;
+using GraphicsTesting::RecordingImage;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+// A picture of the given size that draws nothing itself.
+std::unique_ptr<Image> Picture(int width, int height)
+{
+    auto image = std::make_unique<Image>();
+    image->mWidth = width;
+    image->mHeight = height;
+    return image;
+}
+
+} // namespace
+
+TEST(Graphics, NewContextState)
+{
+    RecordingImage target(640, 480);
+    Graphics g(&target);
+    EXPECT_EQ(g.mTarget, &target);
+    EXPECT_EQ(g.mClipRect, Rect(0, 0, 640, 480));
+    EXPECT_EQ(g.GetColor(), Color(0, 0, 0, 255));
+    EXPECT_TRUE(g.IsUnscaled());
+    EXPECT_EQ(g.GetAlphaFactor(), 1.0f);
+    EXPECT_TRUE(g.mColorMarkup);
+    EXPECT_FALSE(g.mColorizeImages || g.mFastStretch || g.mLinearBlend || g.mTargetIs3D);
+    EXPECT_EQ(g.GetFont(), nullptr);
+
+    // Without a target everything is ignored.
+    Graphics none;
+    EXPECT_EQ(none.mClipRect, Rect(0, 0, 0, 0));
+    none.SetColor(Color::White);
+    none.FillRect(0, 0, 10, 10);
+    none.DrawImage(&target, 0, 0);
+}
+
+TEST(Graphics, AlphaFactor)
+{
+    Graphics g;
+    g.SetAlphaFactor(0.5f);
+    g.SetColor(255, 0, 0, 255);
+    EXPECT_EQ(g.GetColor(), Color(255, 0, 0, 127));
+    g.SetAlphaFactor(1.0f);
+    EXPECT_EQ(g.GetColor().mAlpha, 254);
+
+    // A factor of 0 loses the alpha but divides by nothing.
+    g.SetAlphaFactor(0.0f);
+    EXPECT_EQ(g.GetColor().mAlpha, 0);
+    g.SetAlphaFactor(1.0f);
+    EXPECT_EQ(g.GetColor().mAlpha, 0);
+    g.SetColor(1, 2, 3, 200);
+    EXPECT_EQ(g.GetColor(), Color(1, 2, 3, 200));
+    g.SetAlphaFactor(0.25f);
+    EXPECT_EQ(g.GetColor().mAlpha, 50);
+}
+
+TEST(Graphics, StateStack)
+{
+    RecordingImage target(100, 100);
+    Graphics g(&target);
+    g.PopState();
+    EXPECT_EQ(g.GetColor(), Color(0, 0, 0, 255));
+    g.SetColor(Color(1, 2, 3));
+    g.PushState();
+    g.SetColor(Color(9, 9, 9));
+    g.Translate(5, 6);
+    g.SetClipRect(0, 0, 10, 10);
+    g.PopState();
+    EXPECT_EQ(g.GetColor(), Color(1, 2, 3));
+    EXPECT_EQ(g.mTranslateX, 0.0f);
+    EXPECT_EQ(g.mClipRect, Rect(0, 0, 100, 100));
+    g.PopState();
+    EXPECT_EQ(g.GetColor(), Color(1, 2, 3));
+
+    g.PushState();
+    std::unique_ptr<Graphics> copy(g.Duplicate());
+    copy->PopState(); // the copy has no saved states
+    EXPECT_EQ(copy->GetColor(), Color(1, 2, 3));
+}
+
+TEST(Graphics, ClipRectsFollowTheTranslation)
+{
+    RecordingImage target(200, 200);
+    Graphics g(&target);
+    g.Translate(10, 10);
+    g.SetClipRect(-20, 5, 50, 50);
+    EXPECT_EQ(g.mClipRect, Rect(0, 15, 40, 50));
+    g.ClipRect(0, 0, 20, 100);
+    EXPECT_EQ(g.mClipRect, Rect(10, 15, 20, 50));
+}
+
+TEST(Graphics, FillsAndLines)
+{
+    RecordingImage target(200, 200);
+    Graphics g(&target);
+    g.SetColor(10, 20, 30);
+    g.SetDrawMode(1);
+    g.Translate(5, 5);
+    g.FillRect(-10, 0, 20, 10);
+    g.DrawLine(0, 0, 10, 0);
+    g.DrawLine(-100, -100, -50, -50);
+    g.SetColor(10, 20, 30, 0);
+    g.FillRect(0, 0, 10, 10);
+    g.DrawRect(0, 0, 10, 10);
+    g.SetClipRect(0, 0, 4, 4);
+    g.SetColor(1, 1, 1);
+    g.FillRect(50, 50, 5, 5);
+    EXPECT_EQ(target.Take(), (Calls{
+        "FillRect (0,5,15,10) ff0a141e m1",
+        "DrawLine 5,5 15,5 ff0a141e m1",
+        "FillRect (0,0,0,0) ff010101 m1",
+    }));
+}
+
+TEST(Graphics, ClipLine)
+{
+    RecordingImage target(100, 100);
+    Graphics g(&target);
+    double x1 = -50, y1 = 50, x2 = 150, y2 = 50;
+    ASSERT_TRUE(g.ClipLine(x1, y1, x2, y2));
+    EXPECT_EQ(x1, 0);
+    EXPECT_EQ(y1, 50);
+    EXPECT_EQ(x2, 99);
+    EXPECT_EQ(y2, 50);
+    double a = -10, b = -10, c = -5, d = 200;
+    EXPECT_FALSE(g.ClipLine(a, b, c, d));
+    double p = 50, q = -50, r = 50, s = 150;
+    ASSERT_TRUE(g.ClipLine(p, q, r, s));
+    EXPECT_EQ(q, 0);
+    EXPECT_EQ(s, 99);
+    double e = 0, f = 0, h = 200, k = 100;
+    ASSERT_TRUE(g.ClipLine(e, f, h, k));
+    EXPECT_EQ(h, 99);
+    EXPECT_DOUBLE_EQ(k, 49.5);
+}
+
+TEST(Graphics, ScaleAboutItsOrigin)
+{
+    RecordingImage target(200, 200);
+    auto picture = Picture(20, 10);
+    Graphics g(&target);
+    g.SetColor(Color::White);
+    g.Translate(10, 10);
+    g.SetScale(2, 2, 0, 0);
+    EXPECT_FALSE(g.IsUnscaled());
+    g.FillRect(0, 0, 5, 5);
+    g.DrawImage(picture.get(), 5, 5);
+    g.SetFastStretch(true);
+    g.DrawImageStretched(picture.get(), 0, 0, 10, 10);
+    EXPECT_EQ(target.Take(), (Calls{
+        "FillRect (10,10,10,10) ffffffff m0",
+        "StretchBlit (20,20,40,20) (0,0,20,10) clip(0,0,200,200) ffffffff m0",
+        "StretchBlit (10,10,20,20) (0,0,20,10) clip(0,0,200,200) ffffffff m0 fast",
+    }));
+}
+
+TEST(Graphics, DrawRectOutlines)
+{
+    RecordingImage target(100, 100);
+    Graphics g(&target);
+    g.SetColor(Color::White);
+    g.DrawRect(0, 0, 10, 5);
+    g.SetClipRect(0, 0, 8, 100);
+    g.DrawRect(0, 0, 10, 5);
+    EXPECT_EQ(target.Take(), (Calls{
+        "DrawRect (0,0,10,5) ffffffff m0",
+        "FillRect (0,0,8,1) ffffffff m0",
+        "FillRect (0,5,8,1) ffffffff m0",
+        "FillRect (0,1,1,4) ffffffff m0",
+        "FillRect (0,0,0,0) ffffffff m0",
+    }));
+
+    MemoryImage image;
+    image.Create(20, 20);
+    Graphics onImage(&image);
+    onImage.SetColor(Color::White);
+    onImage.DrawRect(2, 3, 10, 5);
+    int covered = 0;
+    for (int i = 0; i < 400; ++i)
+        covered += image.GetBits()[i] != 0;
+    EXPECT_EQ(covered, 2 * 11 + 2 * 4);
+    EXPECT_EQ(image.GetBits()[8 * 20 + 12], 0xFFFFFFFFu);
+}
+
+TEST(Graphics, ImagesAreClippedAndColourised)
+{
+    RecordingImage target(200, 200);
+    auto picture = Picture(10, 10);
+    Graphics g(&target);
+    g.SetClipRect(0, 0, 100, 100);
+    g.SetColor(10, 20, 30);
+    g.DrawImage(picture.get(), -3, 0);
+    g.DrawImage(picture.get(), 95, 98, Rect(2, 2, 8, 8));
+    g.SetColorizeImages(true);
+    g.DrawImage(picture.get(), 0, 0);
+    g.DrawImage(picture.get(), 100, 0);                  // outside the clip
+    g.DrawImage(picture.get(), 0, 0, Rect(5, 0, 6, 10)); // leaves the image
+    g.DrawImage(picture.get(), 0, 0, Rect(-1, 0, 5, 5)); // negative corner
+    g.DrawImage(picture.get(), 0, 0, Rect(0, 0, -5, 5)); // negative size
+    g.DrawImageMirror(picture.get(), 0, 0, Rect(0, -2, 5, 5));
+    g.DrawImageMirror(picture.get(), 0, 0, Rect(0, 0, 5, -1));
+    g.DrawImageMirror(picture.get(), -3, 0, Rect(0, 0, 10, 10));
+    g.DrawImageMirror(picture.get(), 1, 1, Rect(0, 0, 4, 4), false);
+    EXPECT_EQ(target.Take(), (Calls{
+        "Blit 0,0 (3,0,7,10) ffffffff m0",
+        "Blit 95,98 (2,2,5,2) ffffffff m0",
+        "Blit 0,0 (0,0,10,10) ff0a141e m0",
+        "BlitMirror 0,0 (0,0,7,10) ff0a141e m0",
+        "Blit 1,1 (0,0,4,4) ff0a141e m0",
+    }));
+}
+
+TEST(Graphics, FloatRotatedAndMatrixDraws)
+{
+    RecordingImage target(200, 200);
+    auto picture = Picture(20, 10);
+    Graphics g(&target);
+    g.TranslateF(0.5f, 1.0f);
+    g.DrawImageF(picture.get(), 10.25f, 20);
+    g.DrawImageRotated(picture.get(), 10, 20, 0.5, 3, 4);
+    Rect part(1, 2, 3, 4);
+    g.DrawImageRotatedF(picture.get(), 1.5f, 2.5f, -1, 0, 0, &part);
+    Matrix3x3 matrix;
+    g.SetLinearBlend(true);
+    g.DrawImageMatrix(picture.get(), matrix, part, 7, 8);
+    EXPECT_EQ(target.Take(), (Calls{
+        "BlitF 10.75,21 (0,0,20,10) clip(0,0,200,200) ffffffff m0",
+        "BlitRotated 10.5,21 (0,0,20,10) clip(0,0,200,200) ffffffff m0 a0.5 c3,4",
+        "BlitRotated 2,3.5 (1,2,3,4) clip(0,0,200,200) ffffffff m0 a-1 c0,0",
+        "BlitMatrix 7.5,9 [1 0 0; 0 1 0] (1,2,3,4) clip(0,0,200,200) ffffffff m0 linear",
+    }));
+
+    // On a scaled context a float-position draw goes through the matrix, whatever the target.
+    g.TranslateF(-0.5f, -1.0f);
+    g.SetScale(2, 2, 0, 0);
+    g.SetLinearBlend(false);
+    g.DrawImageF(picture.get(), 10, 20);
+    EXPECT_EQ(target.Take(), (Calls{
+        "BlitMatrix 20,25 [2 0 20; 0 2 25] (0,0,20,10) clip(0,0,200,200) ffffffff m0",
+    }));
+}
+
+TEST(Graphics, TransformDispatch)
+{
+    auto picture = Picture(20, 10);
+    struct Case {
+        const char* name;
+        Transform2D transform;
+        bool floatPositions;
+        std::string expected;
+    };
+    auto translated = [](float x, float y) {
+        Transform2D t;
+        t.Translate(x, y);
+        return t;
+    };
+    auto rotated = [] {
+        Transform2D t;
+        t.Translate(3, 4);
+        t.RotateRad(0.5f);
+        return t;
+    };
+    auto scaled = [](float sx, float sy) {
+        Transform2D t;
+        t.Scale(sx, sy);
+        return t;
+    };
+    auto full = [] {
+        Transform2D t;
+        t.RotateRad(0.5f);
+        t.Scale(2, 2);
+        return t;
+    };
+    const Case cases[] = {
+        {"identity", Transform2D(), false, "Blit 40,55 (0,0,20,10) ffffffff m0"},
+        {"identity float", Transform2D(), true, "BlitF 40.5,55.5 (0,0,20,10) clip(0,0,200,200) ffffffff m0"},
+        {"translated", translated(1, 2), false, "Blit 41,57 (0,0,20,10) ffffffff m0"},
+        {"rotated", rotated(), false, "BlitRotated 43,59 (0,0,20,10) clip(0,0,200,200) ffffffff m0 a0.5 c7,1"},
+        {"rotated float", rotated(), true,
+         "BlitRotated 43.5,59.5 (0,0,20,10) clip(0,0,200,200) ffffffff m0 a0.5 c7,1"},
+        {"mirrored", scaled(-1, 1), false, "BlitMirror 40,55 (0,0,20,10) ffffffff m0"},
+        {"mirrored and stretched", scaled(-1, 2), false,
+         "StretchBlitMirror (40,50,20,20) (0,0,20,10) clip(0,0,200,200) ffffffff m0"},
+        {"stretched", scaled(2, 2), true, "StretchBlit (30,50,40,20) (0,0,20,10) clip(0,0,200,200) ffffffff m0"},
+        {"full matrix", full(), false, "BlitMatrix 50,60 ["},
+    };
+    for (const Case& c : cases) {
+        RecordingImage target(200, 200);
+        Graphics g(&target);
+        if (c.floatPositions)
+            g.DrawImageTransformedF(picture.get(), c.transform, 50, 60);
+        else
+            g.DrawImageTransformed(picture.get(), c.transform, 50, 60);
+        ASSERT_EQ(target.mCalls.size(), 1u) << c.name;
+        EXPECT_EQ(target.mCalls[0].substr(0, c.expected.size()), c.expected) << c.name;
+    }
+}
+
+TEST(Graphics, Cels)
+{
+    RecordingImage target(200, 200);
+    auto sheet = Picture(40, 20);
+    sheet->mCelCols = 4;
+    sheet->mCelRows = 2;
+    Graphics g(&target);
+    g.DrawImageCel(sheet.get(), 5, 5, 5);
+    g.DrawImageCel(sheet.get(), 5, 5, 4, 0);
+    g.DrawImageCel(sheet.get(), 5, 5, 0, -1);
+    g.DrawImageCel(sheet.get(), 5, 5, 0, 2);
+    g.DrawImageCelStretched(sheet.get(), Rect(1, 2, 30, 40), 3, 0);
+    sheet->mCelCols = 0;
+    g.DrawImageCel(sheet.get(), 0, 0, 0, 1);
+    EXPECT_EQ(target.Take(), (Calls{
+        "Blit 5,5 (10,10,10,10) ffffffff m0",
+        "StretchBlit (1,2,30,40) (30,0,10,10) clip(0,0,200,200) ffffffff m0",
+        "Blit 0,0 (0,10,40,10) ffffffff m0",
+    }));
+}
+
+TEST(Graphics, TexturedTrianglesFollowTheScale)
+{
+    RecordingImage target(200, 200);
+    auto texture = Picture(8, 8);
+    Graphics g(&target);
+    g.Translate(10, 0);
+    TriVertex v[3];
+    v[0].x = 5;
+    v[0].y = 5;
+    v[1].x = 7;
+    v[2].y = 1;
+    g.DrawTexturedTriangle(texture.get(), v[0], v[1], v[2]);
+    g.SetScale(2, 2, 0, 0);
+    g.DrawTexturedTriangles(texture.get(), v, 1);
+    EXPECT_EQ(v[0].x, 10.0f);
+    EXPECT_EQ(target.Take(), (Calls{
+        "Triangles 1 5,5 7,0 0,1 clip(0,0,200,200) ffffffff m0 o10,0",
+        "Triangles 1 10,10 14,0 0,2 clip(0,0,200,200) ffffffff m0 o10,0",
+    }));
+}
+
+TEST(Graphics, NinePartBox)
+{
+    RecordingImage target(200, 200);
+    auto source = Picture(30, 30);
+    Graphics g(&target);
+    g.DrawImageBox(Rect(0, 0, 100, 40), source.get());
+    Calls calls = target.Take();
+    ASSERT_EQ(calls.size(), 40u);
+    // Centre: 8 columns and 2 rows of 10 x 10 tiles.
+    EXPECT_EQ(calls[0], "Blit 10,10 (10,10,10,10) ffffffff m0");
+    EXPECT_EQ(calls[15], "Blit 80,20 (10,10,10,10) ffffffff m0");
+    // Left and right edges, row by row.
+    EXPECT_EQ(calls[16], "Blit 0,10 (0,10,10,10) ffffffff m0");
+    EXPECT_EQ(calls[17], "Blit 90,10 (20,10,10,10) ffffffff m0");
+    // Top and bottom edges, column by column.
+    EXPECT_EQ(calls[20], "Blit 10,0 (10,0,10,10) ffffffff m0");
+    EXPECT_EQ(calls[21], "Blit 10,30 (10,20,10,10) ffffffff m0");
+    // Corners.
+    EXPECT_EQ(calls[36], "Blit 0,0 (0,0,10,10) ffffffff m0");
+    EXPECT_EQ(calls[37], "Blit 90,0 (20,0,10,10) ffffffff m0");
+    EXPECT_EQ(calls[38], "Blit 0,30 (0,20,10,10) ffffffff m0");
+    EXPECT_EQ(calls[39], "Blit 90,30 (20,20,10,10) ffffffff m0");
+
+    // The last tiles are clipped to their areas.
+    g.DrawImageBox(Rect(0, 0, 95, 40), source.get());
+    calls = target.Take();
+    EXPECT_EQ(calls[7], "Blit 80,10 (10,10,5,10) ffffffff m0");
+
+    g.DrawImageBox(Rect(0, 0, 0, 30), Rect(0, 0, 100, 40), source.get());
+    EXPECT_TRUE(target.Take().empty());
+}
