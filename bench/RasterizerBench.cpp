@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -313,13 +314,24 @@ void RunSdl(benchmark::State& state, const Case& c)
 class Collector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> rates;
+    std::set<std::string> medians;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median stands for the case.
         for (const Run& run : runs) {
             auto it = run.counters.find("pixels/s");
-            if (it != run.counters.end() && !run.error_occurred)
-                rates[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end() || run.error_occurred)
+                continue;
+            std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    rates[name] = it->second.value;
+                    medians.insert(name);
+                }
+            } else if (medians.count(name) == 0) {
+                rates[name] = it->second.value;
+            }
         }
     }
 };

@@ -99,27 +99,36 @@ inline u32 FilterTexelsScalar(u32 t00, u32 t10, u32 t01, u32 t11, u32 fu, u32 fv
 }
 
 #if defined(__SSE2__)
-// The same filter with the four texels in 16-bit lanes. Every product and sum fits its
-// lane: weights are below 2^16, and a channel's weighted sum is at most 255 * 255.
-inline u32 FilterTexels(u32 t00, u32 t10, u32 t01, u32 t11, u32 fu, u32 fv)
+// The same filter on a texel pair from each of two rows: top = (t00, t10) in its low
+// 64 bits, bottom = (t01, t11). Every product and sum fits its lane: weights are below
+// 2^16, and a channel's weighted sum is at most 255 * 255.
+inline u32 FilterTexelPairs(__m128i top, __m128i bottom, u32 fu, u32 fv)
 {
     const __m128i zero = _mm_setzero_si128();
-    const short gu = short(65536 - fu), gv = short(65536 - fv);
-    __m128i w = _mm_mulhi_epu16(_mm_setr_epi16(gu, short(fu), gu, short(fu), 0, 0, 0, 0),
-        _mm_setr_epi16(gv, gv, short(fv), short(fv), 0, 0, 0, 0));
-    __m128i texels = _mm_setr_epi32(int(t00), int(t10), int(t01), int(t11));
+    const u32 gu = 65536 - fu, gv = 65536 - fv;
+    __m128i uw = _mm_shuffle_epi32(_mm_cvtsi32_si128(int(gu | (fu << 16))), 0);      // gu, fu, gu, fu
+    __m128i vw = _mm_cvtsi64_si128(int64_t(uint64_t(gv * 0x10001u) | uint64_t(fv * 0x10001u) << 32)); // gv, gv, fv, fv
+    __m128i area = _mm_mulhi_epu16(uw, vw);
+    __m128i texels = _mm_unpacklo_epi64(top, bottom);
     __m128i alphas = _mm_packs_epi32(_mm_srli_epi32(texels, 24), zero);
-    __m128i weights = _mm_mulhi_epu16(w, alphas); // W00, W10, W01, W11
+    __m128i weights = _mm_mulhi_epu16(area, alphas); // W00, W10, W01, W11
     uint64_t packed = uint64_t(_mm_cvtsi128_si64(weights));
     u32 alpha = u32((packed & 0xFFFF) + ((packed >> 16) & 0xFFFF) + ((packed >> 32) & 0xFFFF) + (packed >> 48)) & 255;
-    __m128i pairs = _mm_unpacklo_epi16(weights, weights);
-    __m128i wTop = _mm_unpacklo_epi32(pairs, pairs);    // W00 x 4, W10 x 4
-    __m128i wBottom = _mm_unpackhi_epi32(pairs, pairs); // W01 x 4, W11 x 4
-    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), wTop),
-        _mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), wBottom));
-    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
+    // Channels of the two texels of a row side by side, times their two weights.
+    __m128i topPairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(top, _mm_srli_si128(top, 4)), zero);
+    __m128i bottomPairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(bottom, _mm_srli_si128(bottom, 4)), zero);
+    __m128i sum = _mm_add_epi32(_mm_madd_epi16(topPairs, _mm_shuffle_epi32(weights, 0x00)),
+        _mm_madd_epi16(bottomPairs, _mm_shuffle_epi32(weights, 0x55)));
+    sum = _mm_srli_epi32(sum, 8);
+    sum = _mm_packs_epi32(sum, sum);
     u32 colour = u32(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
     return (alpha << 24) | (colour & 0xFFFFFF);
+}
+
+inline u32 FilterTexels(u32 t00, u32 t10, u32 t01, u32 t11, u32 fu, u32 fv)
+{
+    return FilterTexelPairs(_mm_cvtsi64_si128(int64_t(uint64_t(t00) | uint64_t(t10) << 32)),
+        _mm_cvtsi64_si128(int64_t(uint64_t(t01) | uint64_t(t11) << 32)), fu, fv);
 }
 #else
 inline u32 FilterTexels(u32 t00, u32 t10, u32 t01, u32 t11, u32 fu, u32 fv)
@@ -147,7 +156,12 @@ inline u32 FetchBilinear(u32 u, u32 v, const SWTri_TextureInfo& tex)
     u32 fv = ((u32(vs) - u32(iv)) & 0xFFFEu) + 1;
     if (uint64_t(index) + width + 1 < tex.texelCount) {
         const uint32_t* p = tex.bits + index;
+#if defined(__SSE2__)
+        return FilterTexelPairs(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + width)), fu, fv);
+#else
         return FilterTexels(p[0], p[1], p[width], p[width + 1], fu, fv);
+#endif
     }
     return FilterTexels(Texel(tex, index), Texel(tex, index + 1), Texel(tex, index + width),
         Texel(tex, index + width + 1), fu, fv);

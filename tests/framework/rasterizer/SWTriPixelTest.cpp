@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "framework/rasterizer/SWTriScan.h"
 #include "tests/framework/rasterizer/SWTriTestSupport.h"
 
@@ -253,4 +255,23 @@ TEST(SWTriFetch, NearestShiftsLogically)
     std::vector<uint32_t> big(70000, 0xFF00FF00);
     SWTri_TextureInfo wide{big.data(), 4, 70000};
     EXPECT_EQ(FetchNearest(0xFFFF8000u, 1 << 16, wide), 0xFF00FF00u); // a texel of a later row
+}
+
+TEST(SWTriFetch, VectorFilterMatchesTheScalarOne)
+{
+    std::mt19937 random(77);
+    for (int round = 0; round < 4000; ++round) {
+        uint32_t t[4];
+        for (uint32_t& texel : t) {
+            texel = uint32_t(random());
+            if (round % 4 == 0)
+                texel |= 0xFF000000; // opaque
+            if (round % 7 == 0)
+                texel &= 0x00FFFFFF; // transparent
+        }
+        uint32_t fu = (uint32_t(random()) & 0xFFFE) + 1, fv = (uint32_t(random()) & 0xFFFE) + 1;
+        ASSERT_EQ(SWTriScan::FilterTexels(t[0], t[1], t[2], t[3], fu, fv),
+            SWTriScan::FilterTexelsScalar(t[0], t[1], t[2], t[3], fu, fv))
+            << std::hex << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << " " << fu << " " << fv;
+    }
 }
