@@ -32,6 +32,8 @@ size_t ReadCallback(void* buffer, size_t size, size_t count, void* source)
         return 0;
     uint64_t left = state->bytes->size() - state->position;
     uint64_t items = std::min<uint64_t>(count, left / size);
+    if (items == 0)
+        return 0;
     std::memcpy(buffer, state->bytes->data() + state->position, size_t(items * size));
     state->position += items * size;
     return size_t(items);

@@ -27,6 +27,8 @@ public:
     {
         if (count > Remaining())
             return false;
+        if (count == 0)
+            return true;
         std::memcpy(destination, mBytes.data() + mPosition, size_t(count));
         mPosition += count;
         return true;
