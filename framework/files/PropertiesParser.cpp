@@ -58,18 +58,32 @@ bool PropertiesParser::ParseBuffer(const Buffer& buffer)
     return !mHasFailed;
 }
 
+PropertiesParser::ChildResult PropertiesParser::NextChild(XMLElement& element)
+{
+    // Instructions and comments are skipped; text is not expected between child elements.
+    for (;;) {
+        if (!mXMLParser->NextElement(&element)) {
+            InputEnded();
+            return CHILD_FAILED;
+        }
+        if (element.mType == XMLElement::TYPE_END)
+            return CHILD_END;
+        if (element.mType == XMLElement::TYPE_START)
+            return CHILD_START;
+        if (element.mType == XMLElement::TYPE_TEXT) {
+            Fail("Element Not Expected '" + element.mValue + "'");
+            return CHILD_FAILED;
+        }
+    }
+}
+
 bool PropertiesParser::ParseProperties()
 {
     XMLElement element;
     for (;;) {
-        if (!mXMLParser->NextElement(&element))
-            return InputEnded();
-        if (element.mType == XMLElement::TYPE_END)
-            return true;
-        if (element.mType == XMLElement::TYPE_TEXT)
-            return Fail("Element Not Expected '" + element.mValue + "'");
-        if (element.mType != XMLElement::TYPE_START)
-            continue;
+        ChildResult child = NextChild(element);
+        if (child != CHILD_START)
+            return child == CHILD_END;
 
         const std::string& name = element.mValue;
         std::string id = IdOf(element);
@@ -132,14 +146,9 @@ bool PropertiesParser::ReadStringArray(std::vector<std::string>& list)
     list.clear();
     XMLElement element;
     for (;;) {
-        if (!mXMLParser->NextElement(&element))
-            return InputEnded();
-        if (element.mType == XMLElement::TYPE_END)
-            return true;
-        if (element.mType == XMLElement::TYPE_TEXT)
-            return Fail("Element Not Expected '" + element.mValue + "'");
-        if (element.mType != XMLElement::TYPE_START)
-            continue;
+        ChildResult child = NextChild(element);
+        if (child != CHILD_START)
+            return child == CHILD_END;
         if (element.mValue != "String")
             return Fail("Invalid Section '" + element.mValue + "'");
         std::string text;

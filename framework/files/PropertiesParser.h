@@ -39,6 +39,10 @@ public:
     std::string GetErrorText() const { return mErrorText; }
 
 private:
+    enum ChildResult { CHILD_START, CHILD_END, CHILD_FAILED };
+
+    // Reads up to the next child start tag of the open element, or its end tag.
+    ChildResult NextChild(XMLElement& element);
     bool ParseProperties();
     bool ReadText(std::string& text);
     bool ReadStringArray(std::vector<std::string>& list);

@@ -31,6 +31,19 @@ std::string One(const char* element, const std::string& text)
     return std::string("<Properties><") + element + " id=\"v\">" + text + "</" + element + "></Properties>";
 }
 
+// Each text fails the file with the message quoting it (as the message shows it).
+void ExpectInvalid(const char* element, const char* message, std::initializer_list<const char*> texts,
+                   bool upperCased = false)
+{
+    for (const char* text : texts) {
+        Parsed p = Parse(One(element, text));
+        EXPECT_FALSE(p.ok) << text;
+        std::string quoted = upperCased ? StringToUpper(text) : std::string(text);
+        EXPECT_EQ(p.error, std::string(message) + ": '" + quoted + "' on Line 1");
+        EXPECT_TRUE(p.maps.boolProperties.empty() && p.maps.intProperties.empty() && p.maps.doubleProperties.empty());
+    }
+}
+
 } // namespace
 
 TEST(PropertiesParser, BooleanTexts)
@@ -45,12 +58,7 @@ TEST(PropertiesParser, BooleanTexts)
         ASSERT_TRUE(p.ok) << c.text << ": " << p.error;
         EXPECT_EQ(p.maps.boolProperties.at("v"), c.value) << c.text;
     }
-    for (const char* bad : {"Y", "2", "yess", ""}) {
-        Parsed p = Parse(One("Boolean", bad));
-        EXPECT_FALSE(p.ok) << bad;
-        EXPECT_EQ(p.error, "Invalid Boolean Value: '" + StringToUpper(bad) + "' on Line 1");
-        EXPECT_TRUE(p.maps.boolProperties.empty());
-    }
+    ExpectInvalid("Boolean", "Invalid Boolean Value", {"Y", "2", "yess", ""}, true);
 }
 
 TEST(PropertiesParser, IntegerTexts)
@@ -64,11 +72,7 @@ TEST(PropertiesParser, IntegerTexts)
         ASSERT_TRUE(p.ok) << c.text << ": " << p.error;
         EXPECT_EQ(p.maps.intProperties.at("v"), c.value) << c.text;
     }
-    for (const char* bad : {"-0x1F", "12a", "", "1 2"}) {
-        Parsed p = Parse(One("Integer", bad));
-        EXPECT_FALSE(p.ok) << bad;
-        EXPECT_EQ(p.error, std::string("Invalid Integer Value: '") + bad + "' on Line 1");
-    }
+    ExpectInvalid("Integer", "Invalid Integer Value", {"-0x1F", "12a", "", "1 2"});
 }
 
 TEST(PropertiesParser, DoubleTexts)
@@ -82,11 +86,7 @@ TEST(PropertiesParser, DoubleTexts)
         ASSERT_TRUE(p.ok) << c.text << ": " << p.error;
         EXPECT_DOUBLE_EQ(p.maps.doubleProperties.at("v"), c.value) << c.text;
     }
-    for (const char* bad : {"1e3", "1.2.3", "", "x"}) {
-        Parsed p = Parse(One("Double", bad));
-        EXPECT_FALSE(p.ok) << bad;
-        EXPECT_EQ(p.error, std::string("Invalid Double Value: '") + bad + "' on Line 1");
-    }
+    ExpectInvalid("Double", "Invalid Double Value", {"1e3", "1.2.3", "", "x"});
 }
 
 TEST(PropertiesParser, StringsAndLists)
