@@ -1,3 +1,4 @@
+#include "platform/AudioVoice.h"
 #include "platform/FakeAudioDevice.h"
 #include "platform/MusicStream.h"
 #include "platform/OggVorbisDecoder.h"
@@ -223,4 +224,31 @@ TEST(MusicStream, RefusesWhatItCannotDecode)
     auto device = std::make_shared<FakeAudioDevice>();
     EXPECT_EQ(MusicStream::Create(device, Shared("ID3\x03 an mp3 file")), nullptr);
     EXPECT_EQ(MusicStream::Create(nullptr, Shared(Wav16(1, 44100, Ramp(10)))), nullptr);
+}
+
+// The real device's callback and feeder run while the main thread works the streams and
+// voices; run under a thread sanitizer this shows the locking.
+TEST(MusicStream, MainThreadWorkWhileTheRealDeviceRuns)
+{
+    std::shared_ptr<AudioDevice> device = AcquireAudioDevice();
+    if (!device)
+        GTEST_SKIP() << "no audio output on this machine";
+    auto bytes = Shared(Wav16(2, 22050, Sine16(3000, 8000, 50)));
+    auto sample = SampleBuffer::Create({1, 44100, 16}, ToBytes(Pcm16(Sine16(500, 8000, 20))));
+    for (int round = 0; round < 300; ++round) {
+        auto stream = MusicStream::Create(device, bytes);
+        ASSERT_NE(stream, nullptr);
+        stream->Play(round % 2 == 0);
+        stream->SetLooping(round % 3 == 0);
+        stream->SetVolume(0.5f);
+        auto voice = AudioVoice::Create(device, sample);
+        ASSERT_NE(voice, nullptr);
+        voice->SetVolume(-600);
+        voice->Play(true);
+        stream->SetPosition(uint64_t(round) * 4);
+        stream->Pause();
+        stream->Play(false);
+        EXPECT_NE(stream->GetState(), MusicStream::State::Paused);
+        device->Mixer().FeedSources();
+    }
 }
