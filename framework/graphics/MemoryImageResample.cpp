@@ -1,41 +1,262 @@
-// The resampling blits of MemoryImage: stretched, float-position, rotated, matrix and
-// triangle blits. They belong with the software triangle rasterizer and are not drawn yet:
-// each marks its source as drawn and leaves the destination unchanged.
+// The resampling blits of MemoryImage: stretched (nearest or area-averaged), float-position
+// and rotated (bilinear, 16.16 fixed point), and matrix and triangle blits drawn by the
+// software triangle rasterizer.
 #include "framework/graphics/MemoryImage.h"
+
+#include "framework/graphics/Compositing.h"
+#include "framework/graphics/ResampleFunctions.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Zorva {
 
-void MemoryImage::BlitF(Image* source, float, float, const Rect&, const Rect&, const Color&, int)
+namespace {
+
+bool IsWhite(const Color& c) { return c.mRed == 255 && c.mGreen == 255 && c.mBlue == 255 && c.mAlpha == 255; }
+
+// The clip rectangle kept inside the image, so no caller can make a blit write outside it.
+Rect ClipToImage(const Rect& clip, const Image& image)
+{
+    return clip.Intersection(Rect(0, 0, image.mWidth, image.mHeight));
+}
+
+// Narrows the columns first..last of a row so that the 2 x 2 neighbourhood at
+// (pos >> 16, pos >> 16 + 1) stays inside 0..size - 1 along one axis, pos being the
+// 16.16 source position of column 0 and step its change per column. False when the row
+// has no such column. lowerByQuotient selects the form of the upper limit for negative
+// steps (the vertical axis takes -(pos / step)).
+bool NarrowSpan(int64_t pos, int64_t step, int64_t size, bool verticalAxis, int64_t& first, int64_t& last)
+{
+    if (step <= -1) {
+        if ((pos >> 16) < 0)
+            return false;
+        int64_t f = (size * 65536 - pos - 0x27FFF) / step;
+        if (f >= 0)
+            first = std::max(first, f);
+        last = std::min(last, verticalAxis ? -(pos / step) : (0x7FFF - pos) / step);
+    } else if (step >= 1) {
+        if ((pos >> 16) >= size - 1)
+            return false;
+        int64_t f = (0x10000 - pos) / step;
+        if (f > 0)
+            first = verticalAxis ? std::max(first, f) : f;
+        last = std::min(last, (size * 65536 - pos - 0x17FFF) / step);
+    } else if (pos < 0 || pos >= (size - 1) * 65536) {
+        return false;
+    }
+    return first <= last;
+}
+
+// Whether the neighbourhood of a 16.16 position lies inside 0..limit - 1.
+bool InsideAxis(int64_t pos, int64_t limit)
+{
+    int64_t cell = pos >> 16;
+    return cell >= 0 && cell + 1 < limit;
+}
+
+struct RotatedSpan {
+    uint32_t* out;
+    const uint32_t* pixels;
+    int64_t stride;
+    int64_t originX, originY; // the source rectangle's corner in the image
+    int64_t s, u;             // 16.16 source position of the first column
+    int64_t stepX, stepY;
+    int64_t count;
+};
+
+// One row of the rotated blit: bilinear samples weighted by their alphas, composited by
+// the draw mode.
+void DrawRotatedSpan(const RotatedSpan& span, const Color& c, int drawMode)
+{
+    const bool white = IsWhite(c);
+    const uint32_t ca = uint32_t(c.mAlpha);
+    int64_t s = span.s, u = span.u;
+    for (int64_t i = 0; i < span.count; ++i, s += span.stepX, u += span.stepY) {
+        const uint32_t* p = span.pixels + (span.originY + (u >> 16)) * span.stride + span.originX + (s >> 16);
+        const uint32_t fx = (uint32_t(s) & 0xFFFE) | 1, fy = (uint32_t(u) & 0xFFFE) | 1;
+        const uint32_t t[4] = {p[0], p[1], p[span.stride], p[span.stride + 1]};
+        const uint32_t area[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, (fx * (0x10000 - fy)) >> 16,
+                                  ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
+        uint32_t w[4];
+        uint32_t coverage = 0;
+        for (int k = 0; k < 4; ++k) {
+            w[k] = (area[k] * (t[k] >> 24)) >> 16;
+            if (drawMode == 0 && !white)
+                w[k] = (w[k] * ca) >> 8;
+            coverage += w[k];
+        }
+        if (coverage == 0)
+            continue;
+        // Premultiplied colour with 8 fractional bits.
+        uint32_t P[3] = {0, 0, 0}; // red, green, blue
+        for (int k = 0; k < 4; ++k) {
+            P[0] += ((t[k] >> 16) & 0xFF) * w[k];
+            P[1] += ((t[k] >> 8) & 0xFF) * w[k];
+            P[2] += (t[k] & 0xFF) * w[k];
+        }
+        const uint32_t colour[3] = {uint32_t(c.mRed), uint32_t(c.mGreen), uint32_t(c.mBlue)};
+        uint32_t& d = span.out[i];
+        const int shifts[3] = {16, 8, 0};
+        if (drawMode != 0) {
+            uint32_t result = d & 0xFF000000;
+            for (int k = 0; k < 3; ++k) {
+                uint32_t amount = P[k] >> 8;
+                if (!white)
+                    amount = (amount * (colour[k] * ca / 255)) >> 8;
+                result |= uint32_t(kSaturationTable[((d >> shifts[k]) & 0xFF) + std::min<uint32_t>(amount, 255)])
+                    << shifts[k];
+            }
+            d = result;
+            continue;
+        }
+        if (!white)
+            for (int k = 0; k < 3; ++k)
+                P[k] = (P[k] * (colour[k] + 1)) >> 8;
+        if (coverage > 250) {
+            d = 0xFF000000 | (std::min<uint32_t>(P[0] >> 8, 255) << 16) | (std::min<uint32_t>(P[1] >> 8, 255) << 8)
+                | std::min<uint32_t>(P[2] >> 8, 255);
+            continue;
+        }
+        const uint32_t da = d >> 24;
+        const uint32_t r = 256 - coverage;
+        const uint32_t na = 256 - (((256 - da) * r) >> 8);
+        uint32_t result = (na - 1) << 24;
+        for (int k = 0; k < 3; ++k) {
+            uint32_t dc = (d >> shifts[k]) & 0xFF;
+            result |= ((((dc * da) >> 8) * r + P[k]) / na & 0xFF) << shifts[k];
+        }
+        d = result;
+    }
+}
+
+// The format code the rasterizer draws this image's pixels in.
+int RasterFormat(const MemoryImage& image)
+{
+    return image.mModeFixed && !image.mHasAlpha && !image.mHasTransparency ? SWTri_FormatRGB32 : SWTri_FormatARGB;
+}
+
+} // namespace
+
+void MemoryImage::BlitF(Image* source, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                        const Color& color, int drawMode)
 {
     if (source)
         source->mDrawn = true;
+    BlitRotated(source, x, y, srcRect, clipRect, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 
-void MemoryImage::BlitRotated(Image* source, float, float, const Rect&, const Rect&, const Color&, int, double,
-                              float, float)
+void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                              const Color& color, int drawMode, double angle, float centerX, float centerY)
 {
-    if (source)
-        source->mDrawn = true;
+    if (!source)
+        return;
+    source->mDrawn = true;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src)
+        return;
+    DoubleRect box;
+    if (!CalcRotatedRect(x, y, srcRect, ClipToImage(clipRect, *this), angle, centerX, centerY, box))
+        return;
+    uint32_t* dest = GetBits();
+    const uint32_t* pixels = src->GetBits();
+    if (!dest || !pixels)
+        return;
+
+    const double cosA = std::cos(angle), sinA = std::sin(angle);
+    const int64_t stepX = int64_t(cosA * 65536), stepY = int64_t(sinA * 65536);
+    const int64_t colStart = int64_t(box.mX), rowStart = int64_t(box.mY);
+    const int64_t lastCol = int64_t(box.mWidth - 1);
+    const int64_t sw = srcRect.mWidth, sh = srcRect.mHeight;
+    const Color c = ClampColor(color);
+    for (int64_t i = 0; i < box.mHeight; ++i) {
+        const int64_t destY = rowStart + i;
+        if (destY < 0 || destY >= mHeight)
+            continue;
+        const double u = double(colStart) - centerX - x, v = double(destY) - centerY - y;
+        const double sd = (cosA * u - sinA * v + centerX) * 65536, ud = (sinA * u + cosA * v + centerY) * 65536;
+        if (!(std::fabs(sd) < 1e15 && std::fabs(ud) < 1e15))
+            continue;
+        const int64_t S = int64_t(sd), U = int64_t(ud);
+        int64_t first = 0, last = lastCol;
+        if (!NarrowSpan(S, stepX, sw, false, first, last) || !NarrowSpan(U, stepY, sh, true, first, last))
+            continue;
+        // Keep both ends' neighbourhoods inside the source image and the row inside the
+        // destination; the neighbourhoods of the columns between lie between them.
+        const int64_t limitX = std::min<int64_t>(sw, src->mWidth - int64_t(srcRect.mX));
+        const int64_t limitY = std::min<int64_t>(sh, src->mHeight - int64_t(srcRect.mY));
+        auto usable = [&](int64_t col) {
+            const int64_t destX = colStart + col;
+            return destX >= 0 && destX < mWidth && InsideAxis(S + col * stepX, limitX)
+                && InsideAxis(U + col * stepY, limitY) && srcRect.mX + ((S + col * stepX) >> 16) >= 0
+                && srcRect.mY + ((U + col * stepY) >> 16) >= 0;
+        };
+        while (first <= last && !usable(first))
+            ++first;
+        while (last >= first && !usable(last))
+            --last;
+        if (first > last)
+            continue;
+        RotatedSpan span{dest + destY * int64_t(mWidth) + colStart + first, pixels, src->mWidth, srcRect.mX, srcRect.mY,
+                         S + first * stepX, U + first * stepY, stepX, stepY, last - first + 1};
+        DrawRotatedSpan(span, c, drawMode);
+    }
+    BitsChanged();
 }
 
-void MemoryImage::StretchBlit(Image* source, const Rect&, const Rect&, const Rect&, const Color&, int, bool)
+void MemoryImage::StretchBlit(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
+                              const Color& color, int drawMode, bool fastStretch)
 {
-    if (source)
-        source->mDrawn = true;
+    (void)drawMode; // both stretches draw normally
+    if (!source)
+        return;
+    source->mDrawn = true;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src)
+        return;
+    Rect clippedDest;
+    DoubleRect srcPart;
+    if (!CalcStretchRects(srcRect, ClipToImage(clipRect, *this), destRect, clippedDest, srcPart))
+        return;
+    if (fastStretch && !IsWhite(ClampColor(color)))
+        return; // the nearest stretch draws only with white
+    uint32_t* dest = GetBits();
+    if (!dest)
+        return;
+    if (fastStretch)
+        FastStretch(dest, mWidth, clippedDest, src, srcPart);
+    else
+        SmoothStretch(dest, mWidth, clippedDest, src, srcPart);
+    BitsChanged();
 }
 
-void MemoryImage::BlitMatrix(Image* source, float, float, const Matrix3x3&, const Rect&, const Color&, int,
-                             const Rect&, bool)
+void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
+                             const Color& color, int drawMode, const Rect& srcRect, bool linearBlend)
 {
-    if (source)
-        source->mDrawn = true;
+    if (!source)
+        return;
+    source->mDrawn = true;
+    if (!dynamic_cast<MemoryImage*>(source))
+        return;
+    uint32_t* dest = GetBits();
+    if (!dest)
+        return;
+    DrawMatrixQuad(source, x, y, matrix, ClipToImage(clipRect, *this), color, drawMode, srcRect, linearBlend, dest,
+                   mWidth * 4, RasterFormat(*this));
+    BitsChanged();
 }
 
-void MemoryImage::BlitTrianglesTex(Image* texture, const TriVertex*, int, const Rect&, const Color&, int, float,
-                                   float, bool)
+void MemoryImage::BlitTrianglesTex(Image* texture, const TriVertex* triangles, int count, const Rect& clipRect,
+                                   const Color& color, int drawMode, float offsetX, float offsetY, bool linearBlend)
 {
     if (texture)
         texture->mDrawn = true;
+    uint32_t* dest = GetBits();
+    if (!dest)
+        return;
+    DrawTriangleList(texture, triangles, count, ClipToImage(clipRect, *this), color, drawMode, offsetX, offsetY,
+                     linearBlend, dest, mWidth * 4, RasterFormat(*this));
+    BitsChanged();
 }
 
 } // namespace Zorva

@@ -1,0 +1,58 @@
+#pragma once
+
+// The set-up and drawing routines behind the resampling blits of MemoryImage (stretched,
+// rotated, matrix and triangle blits). The surface image calls them too, handing over a
+// locked surface: the rasterizer front ends take the destination pixels, the row pitch in
+// bytes and a pixel format code (0x8888, 0x888, 0x565 or 0x555).
+
+#include "framework/files/Color.h"
+#include "framework/files/Matrix3x3.h"
+#include "framework/files/Rect.h"
+#include "framework/rasterizer/SWTri.h"
+
+#include <cstdint>
+
+namespace Zorva {
+
+class Image;
+class MemoryImage;
+struct TriVertex;
+
+// A texture view of a memory image for the rasterizer: its CommitBits runs when the
+// rasterizer asks, then the view takes the image's pixels, size and alpha flags.
+SWTri_Texture MakeTextureView(MemoryImage* image);
+
+// The destination rectangle destRect ∩ clipRect (into clippedDest) and the matching part
+// of srcRect in source pixels (doubles: x, y, width, height). False when nothing is left.
+bool CalcStretchRects(const Rect& srcRect, const Rect& clipRect, const Rect& destRect, Rect& clippedDest,
+                      DoubleRect& srcPart);
+
+// Nearest-sample stretch of srcPart onto clippedDest, each sample with alpha above 0
+// composited with the packed over rule. dest is width destStride pixels per row.
+void FastStretch(uint32_t* dest, int destStride, const Rect& clippedDest, MemoryImage* source,
+                 const DoubleRect& srcPart);
+
+// Area average when shrinking, linear interpolation when enlarging; the filtered alpha
+// weighs the filtered colour over the destination. dest is width destStride per row.
+void SmoothStretch(uint32_t* dest, int destStride, const Rect& clippedDest, MemoryImage* source,
+                   const DoubleRect& srcPart);
+
+// The bounding box of srcRect turned by angle about (x + centerX, y + centerY),
+// intersected with clipRect. False when it is empty.
+bool CalcRotatedRect(float x, float y, const Rect& srcRect, const Rect& clipRect, double angle, float centerX,
+                     float centerY, DoubleRect& box);
+
+// Draws the source rectangle as a quad through matrix, placed at (x, y), with the
+// rasterizer. A source that is not a MemoryImage draws nothing.
+void DrawMatrixQuad(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
+                    const Color& color, int drawMode, const Rect& srcRect, bool linear, void* destBits, int pitch,
+                    int format);
+
+// Draws count triangles (3 x count vertices) moved by (offsetX, offsetY) with the
+// rasterizer, textured when the texture is a MemoryImage, with vertex colours when any
+// of a triangle's three colours is not 0.
+void DrawTriangleList(Image* texture, const TriVertex* triangles, int count, const Rect& clipRect,
+                      const Color& color, int drawMode, float offsetX, float offsetY, bool linear, void* destBits,
+                      int pitch, int format);
+
+} // namespace Zorva
