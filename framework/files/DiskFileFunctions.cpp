@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ctime>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,43 +36,74 @@ char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 
 // Folder listings keyed by the folder path as resolved, each mapping the upper-cased
 // entry name to the entry's real name. Shared by every thread that opens files.
+//
+// A listing answers "not there" without reading the folder again while the folder is the
+// same one with the same modification time, and that time was at least two seconds old
+// when the listing was read: file times advance in coarse steps, so a folder changed in
+// the same step as the listing could keep its time.
 class FolderCache {
 public:
     // The real name of the entry of folder that matches component without regard to
     // case, or "" when there is none.
     std::string Find(const std::string& folder, const std::string& component)
     {
+        struct stat info;
+        if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return std::string();
         std::string key = StringToUpper(component);
         std::lock_guard<std::mutex> lock(mMutex);
-        auto listing = mListings.find(folder);
-        if (listing != mListings.end()) {
-            auto entry = listing->second.find(key);
+        auto cached = mListings.find(folder);
+        if (cached != mListings.end() && cached->second.Matches(info)) {
+            const Listing& listing = cached->second;
+            auto entry = listing.names.find(key);
+            if (entry == listing.names.end())
+                return std::string();
             // A cached name is trusted only while it still exists.
-            if (entry != listing->second.end() && Exists(Join(folder, entry->second)))
+            if (Exists(Join(folder, entry->second)))
                 return entry->second;
         }
         Listing& fresh = mListings[folder];
-        fresh = ReadListing(folder);
-        auto entry = fresh.find(key);
-        return entry == fresh.end() ? std::string() : entry->second;
+        fresh = ReadListing(folder, info);
+        auto entry = fresh.names.find(key);
+        return entry == fresh.names.end() ? std::string() : entry->second;
     }
 
 private:
-    using Listing = std::unordered_map<std::string, std::string>;
+    struct Listing {
+        std::unordered_map<std::string, std::string> names;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified = {};
+        bool settled = false; // the folder's time was old enough to rely on
 
-    static Listing ReadListing(const std::string& folder)
+        bool Matches(const struct stat& info) const
+        {
+            return settled && info.st_dev == device && info.st_ino == inode &&
+                   info.st_mtim.tv_sec == modified.tv_sec && info.st_mtim.tv_nsec == modified.tv_nsec;
+        }
+    };
+
+    static Listing ReadListing(const std::string& folder, const struct stat& info)
     {
         Listing listing;
+        listing.device = info.st_dev;
+        listing.inode = info.st_ino;
+        listing.modified = info.st_mtim;
+        timespec now = {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        listing.settled = now.tv_sec - info.st_mtim.tv_sec >= 2;
         DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-        if (dir == nullptr)
+        if (dir == nullptr) {
+            listing.settled = false;
             return listing;
+        }
         while (dirent* entry = readdir(dir)) {
             std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
             // Names that differ only in case: the byte-wise smallest one is chosen, so the
             // answer does not depend on the order of the listing.
-            auto [it, inserted] = listing.emplace(StringToUpper(name), name);
+            auto [it, inserted] = listing.names.emplace(StringToUpper(name), name);
             if (!inserted && name < it->second)
                 it->second = name;
         }

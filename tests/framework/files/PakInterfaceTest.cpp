@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace Zorva;
@@ -464,6 +465,24 @@ TEST_F(PakInterfaceTest, DiskNamesResolveWithoutRegardToCase)
     EXPECT_EQ(ReadFile("data/levels/LEVEL002.level"), "<missing>");
     mDir.WriteFile("Data/Levels/Level002.level", "two");
     EXPECT_EQ(ReadFile("data/levels/LEVEL002.level"), "two");
+}
+
+TEST_F(PakInterfaceTest, AFolderListingIsReadAgainWhenTheFolderChanges)
+{
+    // A folder whose time is old enough for its listing to be kept.
+    mDir.WriteFile("Old/Present.txt", "p");
+    timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, mDir.File("Old").c_str(), times, 0), 0);
+    EXPECT_EQ(ReadFile("old/present.TXT"), "p");
+    EXPECT_EQ(ReadFile("old/later.txt"), "<missing>");
+    // Adding a file changes the folder's time, so the kept listing is not trusted.
+    mDir.WriteFile("Old/Later.txt", "l");
+    EXPECT_EQ(ReadFile("old/later.txt"), "l");
+    // A renamed entry is not found under its old name.
+    std::filesystem::rename(mDir.File("Old/Present.txt"), mDir.File("Old/Gone.txt"));
+    ASSERT_EQ(utimensat(AT_FDCWD, mDir.File("Old").c_str(), times, 0), 0);
+    EXPECT_EQ(ReadFile("old/present.txt"), "<missing>");
+    EXPECT_EQ(ReadFile("OLD/GONE.TXT"), "p");
 }
 
 TEST_F(PakInterfaceTest, WritingModesOnlyConvertSeparators)
