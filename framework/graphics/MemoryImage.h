@@ -23,7 +23,7 @@ public:
     static constexpr uint32_t kGuardWord = 0x4BEEFADE;
     // Largest side and pixel count an image may have; larger sizes are refused.
     static constexpr int32_t kMaxSide = 16384;
-    static constexpr int64_t kMaxPixels = int64_t(1) << 26;
+    static constexpr int64_t kMaxPixels = int64_t(1) << 24;
 
     std::unique_ptr<uint32_t[]> mPixels; // width x height words plus the guard word, or none
     int32_t mChangeCount = 0;            // incremented by every BitsChanged
