@@ -130,6 +130,15 @@ void DrawRotatedSpan(const RotatedSpan& span, const Color& c, int drawMode)
     }
 }
 
+// Marks the source drawn and views it as a memory image; null when it is not one.
+MemoryImage* SourceOf(Image* source)
+{
+    if (!source)
+        return nullptr;
+    source->mDrawn = true;
+    return dynamic_cast<MemoryImage*>(source);
+}
+
 // The format code the rasterizer draws this image's pixels in.
 int RasterFormat(const MemoryImage& image)
 {
@@ -149,10 +158,7 @@ void MemoryImage::BlitF(Image* source, float x, float y, const Rect& srcRect, co
 void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clipRect,
                               const Color& color, int drawMode, double angle, float centerX, float centerY)
 {
-    if (!source)
-        return;
-    source->mDrawn = true;
-    auto* src = dynamic_cast<MemoryImage*>(source);
+    MemoryImage* src = SourceOf(source);
     if (!src)
         return;
     DoubleRect box;
@@ -208,10 +214,7 @@ void MemoryImage::StretchBlit(Image* source, const Rect& destRect, const Rect& s
                               const Color& color, int drawMode, bool fastStretch)
 {
     (void)drawMode; // both stretches draw normally
-    if (!source)
-        return;
-    source->mDrawn = true;
-    auto* src = dynamic_cast<MemoryImage*>(source);
+    MemoryImage* src = SourceOf(source);
     if (!src)
         return;
     Rect clippedDest;
@@ -233,10 +236,7 @@ void MemoryImage::StretchBlit(Image* source, const Rect& destRect, const Rect& s
 void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
                              const Color& color, int drawMode, const Rect& srcRect, bool linearBlend)
 {
-    if (!source)
-        return;
-    source->mDrawn = true;
-    if (!dynamic_cast<MemoryImage*>(source))
+    if (!SourceOf(source))
         return;
     uint32_t* dest = GetBits();
     if (!dest)

@@ -61,12 +61,12 @@ struct WriterARGB {
     // value, green from 8.8, blue from the integer part.
     static void Shade(Pixel& d, u32 a, u32 r, u32 g, u32 b)
     {
-        if (a > 0xF00000u) {
-            d = 0xFF000000u | (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
+        SWTriScan::ShadeStep step = SWTriScan::ClassifyShade(a);
+        if (step != SWTriScan::ShadeStep::Blend) {
+            if (step == SWTriScan::ShadeStep::Overwrite)
+                Overwrite(d, SWTriScan::ShadeColour(r, g, b));
             return;
         }
-        if (a <= 0x80000u)
-            return;
         u32 sa = a >> 16;
         Compose(d, (r * sa) >> 24, ((g >> 8) * sa) >> 16, ((b >> 16) * sa) >> 8, sa);
     }

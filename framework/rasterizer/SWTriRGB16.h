@@ -30,10 +30,11 @@ struct Writer16 {
 
     static void Shade(Pixel& d, u32 a, u32 r, u32 g, u32 b)
     {
-        if (a <= 0x80000u)
+        ShadeStep step = ClassifyShade(a);
+        if (step == ShadeStep::Skip)
             return;
-        u32 colour = (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
-        if (a > 0xF00000u) {
+        u32 colour = ShadeColour(r, g, b);
+        if (step == ShadeStep::Overwrite) {
             Overwrite(d, colour);
             return;
         }

@@ -24,12 +24,12 @@ struct WriterRGB32 {
 
     static void Shade(Pixel& d, u32 a, u32 r, u32 g, u32 b)
     {
-        if (a > 0xF00000u) {
-            d = 0xFF000000u | (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
+        SWTriScan::ShadeStep step = SWTriScan::ClassifyShade(a);
+        if (step != SWTriScan::ShadeStep::Blend) {
+            if (step == SWTriScan::ShadeStep::Overwrite)
+                Overwrite(d, SWTriScan::ShadeColour(r, g, b));
             return;
         }
-        if (a <= 0x80000u)
-            return;
         u32 alpha = a >> 16;
         u32 rb = ((((r & 0xFF0000u) | (b >> 16)) * alpha) >> 8) & 0xFF00FFu;
         u32 gg = (((g & 0xFF0000u) * alpha) >> 16) & 0xFF00u;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,22 +23,15 @@ namespace Zorva::SWTriScan {
 using i64 = int64_t;
 using u32 = uint32_t;
 
-inline int32_t SaturateInt32(__int128 value)
+// value brought into the range of T.
+template <class T>
+inline T Saturate(__int128 value)
 {
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return int32_t(value);
-}
-
-inline i64 SaturateInt64(__int128 value)
-{
-    if (value > INT64_MAX)
-        return INT64_MAX;
-    if (value < INT64_MIN)
-        return INT64_MIN;
-    return i64(value);
+    if (value > std::numeric_limits<T>::max())
+        return std::numeric_limits<T>::max();
+    if (value < std::numeric_limits<T>::min())
+        return std::numeric_limits<T>::min();
+    return T(value);
 }
 
 // 2^48 / d, truncated toward zero; d is never 0 here.
@@ -45,10 +39,10 @@ inline i64 Reciprocal(i64 d) { return (i64(1) << 48) / d; }
 
 // floor(delta * r / 2^32): a per-pixel slope. Exact while it fits 32 bits; an edge too
 // steep for that saturates, and the integer clamps keep its spans inside the clip box.
-inline int32_t Slope(i64 delta, i64 r) { return SaturateInt32((__int128(delta) * r) >> 32); }
+inline int32_t Slope(i64 delta, i64 r) { return Saturate<int32_t>((__int128(delta) * r) >> 32); }
 
 // floor(slope * offset / 65536) for a 16.16 offset.
-inline i64 Advance(i64 slope, i64 offset) { return SaturateInt64((__int128(slope) * offset) >> 16); }
+inline i64 Advance(i64 slope, i64 offset) { return Saturate<int64_t>((__int128(slope) * offset) >> 16); }
 
 // ceil of a 16.16 value as a whole number, without overflow.
 inline i64 CeilToInt(i64 fixed) { return (fixed + 65535) >> 16; }
@@ -167,6 +161,78 @@ inline u32 FetchBilinear(u32 u, u32 v, const SWTri_TextureInfo& tex)
         Texel(tex, index + width + 1), fu, fv);
 }
 
+// Four filtered fetches at (u + k du, v + k dv), k = 0..3, into out; the same results as
+// four calls of FetchBilinear.
+inline void FetchBilinear4(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out)
+{
+#if defined(__SSE2__)
+    const u32 width = u32(tex.width);
+    const __m128i hiMask = _mm_set1_epi32(int(0xFFFF0000u));
+    const __m128i U = _mm_setr_epi32(int(u), int(u + du), int(u + 2 * du), int(u + 3 * du));
+    const __m128i V = _mm_setr_epi32(int(v), int(v + dv), int(v + 2 * dv), int(v + 3 * dv));
+    const __m128i half = _mm_set1_epi32(32768), one = _mm_set1_epi32(1);
+    const __m128i us = _mm_sub_epi32(U, half), vs = _mm_sub_epi32(V, half);
+    // Whole texels: floor above 0, one further left (or up) at or below 0.
+    const __m128i iu = _mm_add_epi32(_mm_and_si128(us, hiMask), _mm_and_si128(_mm_cmplt_epi32(us, one), hiMask));
+    const __m128i iv = _mm_add_epi32(_mm_and_si128(vs, hiMask), _mm_and_si128(_mm_cmplt_epi32(vs, one), hiMask));
+    alignas(16) int32_t cu[4], cv[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cu), _mm_srai_epi32(iu, 16));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cv), _mm_srai_epi32(iv, 16));
+    u32 index[4];
+    for (int k = 0; k < 4; ++k) {
+        index[k] = u32(cv[k]) * width + u32(cu[k]);
+        if (uint64_t(index[k]) + width + 1 >= tex.texelCount) {
+            // A tap outside the texture: the single fetch handles the edges.
+            for (int j = 0; j < 4; ++j)
+                out[j] = FetchBilinear(u + u32(j) * du, v + u32(j) * dv, tex);
+            return;
+        }
+    }
+    const __m128i fracMask = _mm_set1_epi32(0xFFFE);
+    const __m128i fu = _mm_add_epi32(_mm_and_si128(_mm_sub_epi32(us, iu), fracMask), one);
+    const __m128i fv = _mm_add_epi32(_mm_and_si128(_mm_sub_epi32(vs, iv), fracMask), one);
+    const __m128i full = _mm_set1_epi32(65536);
+    const __m128i gufu = _mm_or_si128(_mm_sub_epi32(full, fu), _mm_slli_epi32(fu, 16));
+    const __m128i gv = _mm_sub_epi32(full, fv);
+    const __m128i gvgv = _mm_or_si128(gv, _mm_slli_epi32(gv, 16));
+    const __m128i fvfv = _mm_or_si128(fv, _mm_slli_epi32(fv, 16));
+    // Area weights w00, w10, w01, w11 of pixels 0 and 1, then of pixels 2 and 3.
+    const __m128i area01 = _mm_mulhi_epu16(_mm_unpacklo_epi32(gufu, gufu), _mm_unpacklo_epi32(gvgv, fvfv));
+    const __m128i area23 = _mm_mulhi_epu16(_mm_unpackhi_epi32(gufu, gufu), _mm_unpackhi_epi32(gvgv, fvfv));
+    __m128i top[4], bottom[4];
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t* p = tex.bits + index[k];
+        top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + width));
+    }
+    auto alphasOf = [](__m128i t, __m128i b) { return _mm_srli_epi32(_mm_unpacklo_epi64(t, b), 24); };
+    const __m128i w01 = _mm_mulhi_epu16(area01, _mm_packs_epi32(alphasOf(top[0], bottom[0]), alphasOf(top[1], bottom[1])));
+    const __m128i w23 = _mm_mulhi_epu16(area23, _mm_packs_epi32(alphasOf(top[2], bottom[2]), alphasOf(top[3], bottom[3])));
+    // Filtered alphas: the four weights of each pixel summed, kept to 8 bits.
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i s01 = _mm_madd_epi16(w01, ones), s23 = _mm_madd_epi16(w23, ones);
+    const __m128i a01 = _mm_add_epi32(_mm_shuffle_epi32(s01, 0x88), _mm_shuffle_epi32(s01, 0xDD));
+    const __m128i a23 = _mm_add_epi32(_mm_shuffle_epi32(s23, 0x88), _mm_shuffle_epi32(s23, 0xDD));
+    const __m128i alpha = _mm_slli_epi32(_mm_and_si128(_mm_unpacklo_epi64(a01, a23), _mm_set1_epi32(255)), 24);
+    const __m128i zero = _mm_setzero_si128();
+    auto pairs = [&](__m128i t) { return _mm_unpacklo_epi8(_mm_unpacklo_epi8(t, _mm_srli_si128(t, 4)), zero); };
+    auto colour = [&](int k, __m128i wTop, __m128i wBottom) {
+        __m128i sum = _mm_add_epi32(_mm_madd_epi16(pairs(top[k]), wTop), _mm_madd_epi16(pairs(bottom[k]), wBottom));
+        return _mm_srli_epi32(sum, 8);
+    };
+    const __m128i c0 = colour(0, _mm_shuffle_epi32(w01, 0x00), _mm_shuffle_epi32(w01, 0x55));
+    const __m128i c1 = colour(1, _mm_shuffle_epi32(w01, 0xAA), _mm_shuffle_epi32(w01, 0xFF));
+    const __m128i c2 = colour(2, _mm_shuffle_epi32(w23, 0x00), _mm_shuffle_epi32(w23, 0x55));
+    const __m128i c3 = colour(3, _mm_shuffle_epi32(w23, 0xAA), _mm_shuffle_epi32(w23, 0xFF));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c0, c1), _mm_packs_epi32(c2, c3));
+    const __m128i result = _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi32(0x00FFFFFF)), alpha);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+#else
+    for (int k = 0; k < 4; ++k)
+        out[k] = FetchBilinear(u + u32(k) * du, v + u32(k) * dv, tex);
+#endif
+}
+
 // ---- Colour arithmetic on 0x00RRGGBB words ---------------------------------------------
 
 // Each colour channel times its factor, >> 8, kept to 8 bits.
@@ -185,6 +251,19 @@ inline u32 Premultiply(u32 colour, u32 f)
         return (((colour & 0xFF00FF) * f >> 8) & 0xFF00FF) | (((colour & 0xFF00) * f >> 8) & 0xFF00);
     return Modulate(colour, f, f, f);
 }
+
+// ---- Untextured vertex-colour pixels ----------------------------------------------------
+
+// What an untextured pixel does with its 8.16 alpha: above 240.0 it overwrites, at 8.0
+// or less it is skipped, in between it blends. Compared as unsigned values.
+enum class ShadeStep { Skip, Overwrite, Blend };
+inline ShadeStep ClassifyShade(u32 alpha)
+{
+    return alpha > 0xF00000u ? ShadeStep::Overwrite : alpha <= 0x80000u ? ShadeStep::Skip : ShadeStep::Blend;
+}
+
+// The integer parts of three 8.16 channels as 0x00RRGGBB.
+inline u32 ShadeColour(u32 r, u32 g, u32 b) { return (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu); }
 
 // ---- Per-pixel state --------------------------------------------------------------------
 
@@ -231,7 +310,15 @@ struct Member {
         if constexpr (!f.textured) {
             Writer::Shade(d, q[SlotAlpha], q[SlotRed], q[SlotGreen], q[SlotBlue]);
         } else {
-            u32 t = f.bilinear ? FetchBilinear(q[SlotU], q[SlotV], tex) : FetchNearest(q[SlotU], q[SlotV], tex);
+            DrawTexel(d, f.bilinear ? FetchBilinear(q[SlotU], q[SlotV], tex) : FetchNearest(q[SlotU], q[SlotV], tex),
+                q, g);
+        }
+    }
+
+    // The per-pixel step after the fetch: modulation, skip, overwrite or blend.
+    static inline void DrawTexel(Pixel& d, u32 t, const u32* q, const SWTri_ColorARGB& g)
+    {
+        {
             u32 ta = t >> 24;
             if constexpr (f.textureAlpha) {
                 if (ta <= 8)
@@ -358,6 +445,18 @@ struct Member {
                             q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16);
                         Pixel* p = reinterpret_cast<Pixel*>(base + row * stride) + c0;
                         Pixel* pEnd = p + (c1 - c0);
+                        if constexpr (f.textured && f.bilinear) {
+                            // Four filtered fetches at a time.
+                            for (; pEnd - p >= 4; p += 4) {
+                                u32 texels[4];
+                                FetchBilinear4(q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex, texels);
+                                for (int k = 0; k < 4; ++k) {
+                                    DrawTexel(p[k], texels[k], q, g);
+                                    for (int s = kFirstSlot; s < kEndSlot; ++s)
+                                        q[s] += u32(grad[s]);
+                                }
+                            }
+                        }
                         for (; p != pEnd; ++p) {
                             DrawPixel(*p, q, tex, g);
                             for (int s = kFirstSlot; s < kEndSlot; ++s)

@@ -275,3 +275,21 @@ TEST(SWTriFetch, VectorFilterMatchesTheScalarOne)
             << std::hex << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << " " << fu << " " << fv;
     }
 }
+
+TEST(SWTriFetch, FourFetchesMatchSingleOnes)
+{
+    std::mt19937 random(91);
+    std::vector<uint32_t> texels(13 * 9);
+    for (uint32_t& t : texels)
+        t = uint32_t(random());
+    SWTri_TextureInfo tex{texels.data(), 13, uint32_t(texels.size())};
+    std::uniform_int_distribution<int32_t> position(-2 << 16, 15 << 16), step(-3 << 16, 3 << 16);
+    for (int round = 0; round < 4000; ++round) {
+        uint32_t u = uint32_t(position(random)), v = uint32_t(position(random));
+        uint32_t du = uint32_t(step(random)), dv = uint32_t(step(random) / 4);
+        uint32_t four[4];
+        SWTriScan::FetchBilinear4(u, du, v, dv, tex, four);
+        for (uint32_t k = 0; k < 4; ++k)
+            ASSERT_EQ(four[k], SWTriScan::FetchBilinear(u + k * du, v + k * dv, tex)) << round << " " << k;
+    }
+}
