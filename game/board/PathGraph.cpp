@@ -11,20 +11,19 @@ void PathGraph::AddEdge(int from, int to, int weight)
     mEdges.push_back(Edge{from, to, weight, kNone, kNone});
 
     Node& source = mNodes[size_t(from)];
-    if (source.lastOut == kNone)
-        source.firstOut = index;
-    else
-        mEdges[size_t(source.lastOut)].nextOut = index;
-    source.lastOut = index;
-    ++source.outCount;
-
+    AppendToList(source.firstOut, source.lastOut, source.outCount, &Edge::nextOut, index);
     Node& target = mNodes[size_t(to)];
-    if (target.lastIn == kNone)
-        target.firstIn = index;
+    AppendToList(target.firstIn, target.lastIn, target.inCount, &Edge::nextIn, index);
+}
+
+void PathGraph::AppendToList(int& first, int& last, int& count, int Edge::*next, int edge)
+{
+    if (last == kNone)
+        first = edge;
     else
-        mEdges[size_t(target.lastIn)].nextIn = index;
-    target.lastIn = index;
-    ++target.inCount;
+        mEdges[size_t(last)].*next = edge;
+    last = edge;
+    ++count;
 }
 
 void PathGraph::Reset()

@@ -48,6 +48,9 @@ private:
         int inCount = 0;
     };
 
+    // Appends an edge to one node list, linked through the edge's `next` field.
+    void AppendToList(int& first, int& last, int& count, int Edge::*next, int edge);
+
     std::vector<Node> mNodes;
     std::vector<Edge> mEdges;
 };

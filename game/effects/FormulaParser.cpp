@@ -135,22 +135,17 @@ bool TokenReader::ReadOperator(Token& token)
     return true;
 }
 
-bool TokenReader::ReadNumber(Token& token)
-{
-    size_t length = RunLength(mParser.mFormula, mParser.mPosition, kNumberChars);
-    if (length == 0)
-        return false;
-    token.Set(Token::Number, mParser.mFormula.substr(mParser.mPosition, length));
-    mParser.mPosition += length;
-    return true;
-}
+bool TokenReader::ReadNumber(Token& token) { return ReadRun(token, kNumberChars, Token::Number); }
 
-bool TokenReader::ReadIdentifier(Token& token)
+// Numbers are tried first, so an identifier begins with a letter or "_".
+bool TokenReader::ReadIdentifier(Token& token) { return ReadRun(token, kIdentifierChars, Token::Identifier); }
+
+bool TokenReader::ReadRun(Token& token, std::string_view chars, int type)
 {
-    size_t length = RunLength(mParser.mFormula, mParser.mPosition, kIdentifierChars);
+    size_t length = RunLength(mParser.mFormula, mParser.mPosition, chars);
     if (length == 0)
         return false;
-    token.Set(Token::Identifier, mParser.mFormula.substr(mParser.mPosition, length));
+    token.Set(type, mParser.mFormula.substr(mParser.mPosition, length));
     mParser.mPosition += length;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <stack>
 #include <string>
+#include <string_view>
 
 #include "game/effects/ParserError.h"
 
@@ -67,6 +68,8 @@ private:
     bool ReadOperator(Token& token);
     bool ReadNumber(Token& token);
     bool ReadIdentifier(Token& token);
+    // The longest run of the given characters as one token of the type.
+    bool ReadRun(Token& token, std::string_view chars, int type);
 
     FormulaParser& mParser;
 };
