@@ -5,4 +5,4 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/install-packages.sh"
 cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$here/build/release"
-exec "$here/build/release/bin/sample_window" "$@"
+exec "$here/build/release/bin/sample_app" "$@"

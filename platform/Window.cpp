@@ -37,14 +37,13 @@ void Window::QuitVideo()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, unsigned flags,
-                                       std::string& error)
+std::unique_ptr<Window> Window::Create(const std::string& title, int x, int y, int width, int height,
+                                       unsigned flags, std::string& error)
 {
     if (!InitVideo(error))
         return nullptr;
     std::unique_ptr<Window> window(new Window());
-    window->mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                       width, height, flags);
+    window->mWindow = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (window->mWindow == nullptr) {
         error = SDL_GetError();
         return nullptr;
@@ -54,20 +53,30 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     return window;
 }
 
-std::unique_ptr<Window> Window::CreateFramed(const std::string& title, int width, int height,
+std::unique_ptr<Window> Window::CreateFramed(const std::string& title, int x, int y, int width, int height,
                                              bool allowMaximize, std::string& error)
 {
     // Without a maximise box the frame cannot be resized either.
     unsigned flags = SDL_WINDOW_HIDDEN;
     if (allowMaximize)
         flags |= SDL_WINDOW_RESIZABLE;
-    return Create(title, width, height, flags, error);
+    return Create(title, x, y, width, height, flags, error);
 }
 
 std::unique_ptr<Window> Window::CreateFullScreen(const std::string& title, int width, int height,
                                                  std::string& error)
 {
-    return Create(title, width, height, SDL_WINDOW_FULLSCREEN_DESKTOP, error);
+    // Made at the desktop's size and without a frame, so the window covers the screen
+    // also where no window manager carries out the full-screen request.
+    std::string videoError;
+    if (!InitVideo(videoError)) {
+        error = videoError;
+        return nullptr;
+    }
+    SDL_Rect bounds = {0, 0, width, height};
+    SDL_GetDisplayBounds(0, &bounds);
+    return Create(title, bounds.x, bounds.y, bounds.w, bounds.h,
+                  SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS, error);
 }
 
 std::unique_ptr<Window> Window::CreateHidden()

@@ -24,10 +24,12 @@ public:
     static bool InitVideo(std::string& error);
     static void QuitVideo();
 
-    // A framed window of a client area of width x height, created hidden.
-    static std::unique_ptr<Window> CreateFramed(const std::string& title, int width, int height,
+    // A framed window of a client area of width x height, created hidden with its client
+    // area's top-left corner at (x, y).
+    static std::unique_ptr<Window> CreateFramed(const std::string& title, int x, int y, int width, int height,
                                                 bool allowMaximize, std::string& error);
-    // A window covering the desktop, shown at once.
+    // A window covering the desktop, shown at once (width x height only where the desktop's
+    // size is unknown).
     static std::unique_ptr<Window> CreateFullScreen(const std::string& title, int width, int height,
                                                     std::string& error);
     static std::unique_ptr<Window> CreateHidden();
@@ -74,7 +76,7 @@ public:
 
 private:
     Window() = default;
-    static std::unique_ptr<Window> Create(const std::string& title, int width, int height,
+    static std::unique_ptr<Window> Create(const std::string& title, int x, int y, int width, int height,
                                           unsigned flags, std::string& error);
 
     SDL_Window* mWindow = nullptr;

@@ -1,0 +1,1787 @@
+#include "framework/app/ZorvaAppBase.h"
+
+#include "framework/audio/MusicInterface.h"
+#include "framework/audio/SoundInstance.h"
+#include "framework/audio/SoundManager.h"
+#include "framework/files/MersenneTwister.h"
+#include "framework/files/PathFunctions.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Clock.h"
+#include "platform/CodePage1252.h"
+#include "platform/DebugOutput.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "platform/RegistryStore.h"
+#include "platform/SingleInstance.h"
+#include "platform/Threads.h"
+#include "platform/VirtualKeys.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace Zorva {
+
+ZorvaAppBase* gZorvaApp = nullptr;
+ZorvaAppBase* gCrashApp = nullptr;
+
+using namespace Platform;
+
+namespace {
+
+// The 16-bit text of the program (code page 1252 bytes widened, or Unicode) as UTF-8.
+std::string WideToUtf8(const WideString& text)
+{
+    std::string narrow;
+    for (char16_t c : text) {
+        if (c < 0x100) {
+            narrow += CodePage1252ToUtf8(std::string(1, char(c)));
+            continue;
+        }
+        if (c < 0x800) {
+            narrow += char(0xC0 | (c >> 6));
+        } else {
+            narrow += char(0xE0 | (c >> 12));
+            narrow += char(0x80 | ((c >> 6) & 0x3F));
+        }
+        narrow += char(0x80 | (c & 0x3F));
+    }
+    return narrow;
+}
+
+MessageBoxRequest MakeRequest(const std::string& captionUtf8, const std::string& textUtf8, uint32_t flags)
+{
+    MessageBoxRequest request;
+    request.caption = captionUtf8;
+    request.text = textUtf8;
+    request.buttons = (flags & 0x0F) == MB_YESNO ? MessageBoxButtons::YesNo : MessageBoxButtons::Ok;
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: request.icon = MessageBoxIcon::Error; break;
+    case MB_ICONQUESTION: request.icon = MessageBoxIcon::Question; break;
+    case MB_ICONWARNING: request.icon = MessageBoxIcon::Warning; break;
+    case MB_ICONINFORMATION: request.icon = MessageBoxIcon::Information; break;
+    default: request.icon = MessageBoxIcon::None; break;
+    }
+    return request;
+}
+
+int MessageBoxAnswer(MessageBoxResult result)
+{
+    switch (result) {
+    case MessageBoxResult::Yes: return IDYES;
+    case MessageBoxResult::No: return IDNO;
+    default: return IDOK;
+    }
+}
+
+CursorShape ShapeOfKind(int kind)
+{
+    switch (kind) {
+    case 1: return CursorShape::Hand;
+    case 2: return CursorShape::Drag;
+    case 3: return CursorShape::IBeam;
+    case 4: return CursorShape::No;
+    case 5: return CursorShape::SizeAll;
+    case 6: return CursorShape::SizeNESW;
+    case 7: return CursorShape::SizeNS;
+    case 8: return CursorShape::SizeNWSE;
+    case 9: return CursorShape::SizeWE;
+    case 10: return CursorShape::Wait;
+    case 11:
+    case 12: return CursorShape::None;
+    default: return CursorShape::Arrow;
+    }
+}
+
+bool IsQueuedMessage(uint32_t message)
+{
+    switch (message) {
+    case WM_MOVE: case WM_SIZE: case WM_CLOSE: case WM_SYSCOLORCHANGE: case WM_ACTIVATEAPP:
+    case WM_DISPLAYCHANGE: case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: case WM_TIMER: case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Construction and destruction
+
+ZorvaAppBase::ZorvaAppBase()
+{
+    gZorvaApp = this;
+    mWorkingFolder = RemoveTrailingSlash(ExecutableFolder());
+    mTimeLoaded = TickCount();
+    mLastPresentTime = TickCount();
+    mNextDrawTime = mLastPresentTime;
+
+    static const struct { const char* id; const char* text; } defaults[] = {
+        {"DIALOG_BUTTON_OK", "OK"},
+        {"DIALOG_BUTTON_CANCEL", "CANCEL"},
+        {"UPDATE_CHECK_TITLE", "Update Check"},
+        {"UPDATE_CHECK_BODY", "Checking if there are any updates available for this product ..."},
+        {"UP_TO_DATE_TITLE", "Up to Date"},
+        {"UP_TO_DATE_BODY", "There are no updates available for this product at this time."},
+        {"NEW_VERSION_TITLE", "New Version"},
+        {"NEW_VERSION_BODY",
+         "There is an update available for this product.  Would you like to visit the web site to download it?"},
+    };
+    for (const auto& entry : defaults)
+        mStringProperties[entry.id] = StringToWide(entry.text);
+
+    mDemoFileName = mDemoPrefix + ".dmo";
+    mWidgetManager = new WidgetManager(this);
+    mResourceManager = new ResourceManager(this);
+    gCrashApp = this;
+}
+
+ZorvaAppBase::~ZorvaAppBase()
+{
+    Shutdown();
+
+    if (mSwitched3DThisRun && mDisplay != nullptr) {
+        // The 3D setting changed during the run: keep a stored choice up to date, or ask
+        // whether to keep hardware acceleration that was switched on.
+        int stored = 0;
+        if (RegistryReadInteger("Is3D", stored)) {
+            RegistryWriteInteger("Is3D", mDisplay->mIs3D ? 1 : 0);
+        } else if (mDisplay->mIs3D) {
+            const std::string caption =
+                mCaptionPrefix + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
+            const std::string text = GetString(
+                "HARDWARE_ACCEL_SWITCHED_ON",
+                "Hardware Acceleration was switched on during this session.\r\n"
+                "If this resulted in slower performance, it should be switched off.\r\n"
+                "Would you like to keep Hardware Acceleration switched on?");
+            const MessageBoxResult answer =
+                Platform::ShowMessageBox(MakeRequest(CodePage1252ToUtf8(caption), CodePage1252ToUtf8(text),
+                                                     MB_YESNO | MB_ICONQUESTION));
+            mDisplay->mIs3D = answer == MessageBoxResult::Yes;
+            if (mDisplay->mIs3D)
+                RegistryWriteInteger("Is3D", 1);
+        }
+    }
+
+    // The loading thread may still use the resource manager and the display.
+    WaitForLoadingThread();
+    if (mCursorThread.joinable())
+        mCursorThread.join();
+
+    if (mInvisibleWindow != nullptr)
+        mEvents.ForgetWindow(mInvisibleWindow->Id());
+    mInvisibleWindow.reset();
+    delete mWidgetManager;
+    mWidgetManager = nullptr;
+    delete mResourceManager;
+    mResourceManager = nullptr;
+    delete mDisplay;
+    mDisplay = nullptr;
+    delete mMusicInterface;
+    mMusicInterface = nullptr;
+    delete mSoundManager;
+    mSoundManager = nullptr;
+    if (mMainWindow != nullptr)
+        mEvents.ForgetWindow(mMainWindow->Id());
+    mMainWindow.reset();
+
+    if (gZorvaApp == this)
+        gZorvaApp = nullptr;
+    if (gCrashApp == this)
+        gCrashApp = nullptr;
+    mInstanceLock.reset();
+}
+
+void ZorvaAppBase::ExitProcess(int status)
+{
+    std::exit(status);
+}
+
+void ZorvaAppBase::SetArguments(int argc, const char* const* argv)
+{
+    mArguments.clear();
+    for (int i = 1; i < argc; ++i)
+        mArguments.push_back(argv[i] != nullptr ? argv[i] : "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up, run and the orderly end
+
+void ZorvaAppBase::Initialize()
+{
+    mMainThreadId = std::this_thread::get_id();
+    if (mShutdown)
+        return;
+
+    OnStartInit();
+    LoadSettings();
+
+    // The data folder is the user's application-data folder of company and product.
+    const std::string dataFolder = AppDataFolder(mCompanyName, mProductName);
+    if (!dataFolder.empty()) {
+        SetAppDataFolder(dataFolder);
+        const bool absolute = (mDemoFileName.size() >= 1 && mDemoFileName[0] == '/')
+                              || (mDemoFileName.size() >= 2 && mDemoFileName[1] == ':')
+                              || (mDemoFileName.size() >= 3 && mDemoFileName[2] == '\\');
+        if (!absolute)
+            mDemoFileName = GetAppDataFolder() + mDemoFileName;
+    }
+
+    if (!mCommandLineParsed)
+        ParseCommandLine();
+    if (mScreenSaverMode)
+        mOnlyOneInstance = false;
+    if (!SkipChangeDir(mWorkingFolder) && !mWorkingFolder.empty()) {
+        if (::chdir(mWorkingFolder.c_str()) != 0)
+            DebugPrintf("Cannot change to the working folder %s\r\n", mWorkingFolder.c_str());
+    }
+
+    // One running copy per user: a later copy hands over to the first and ends.
+    mNotifyMessage = WM_REGISTERED_FIRST;
+    mInstanceLock = std::make_unique<SingleInstance>(mProductName);
+    if (!mInstanceLock->IsFirst())
+        OnAlreadyRunning();
+
+    mRandomSeed = int32_t(TickCount());
+    SeedRandom(uint32_t(mRandomSeed));
+    std::srand(TickCount());
+
+    mInvisibleWindow = Window::CreateHidden();
+    OnBeforeWindow();
+    mWidgetManager->SetScreenRects(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
+
+    std::string videoError;
+    if (Window::InitVideo(videoError)) {
+        const ScreenArea work = Window::WorkArea();
+        if (mWindowed && (mWidth >= work.width || mHeight >= work.height)) {
+            mWindowed = false;
+            mForcedFullScreen = true;
+        }
+    }
+    CreateMainWindow();
+
+    // The sound manager: none until the audio back end is linked in; every sound call
+    // does nothing without one.
+    SetSfxVolume(mSfxVolume);
+    mMusicInterface = CreateMusicInterface(mInvisibleWindow.get());
+    SetMusicVolume(mMusicVolume);
+
+    if (mScreenSaverMode) {
+        mCursorKind = 11;
+        ApplyCursor();
+    }
+    OnInitDone();
+    mInitialized = true;
+}
+
+void ZorvaAppBase::Run()
+{
+    if (mShutdown)
+        return;
+    if (!mCursorThreadRunning) {
+        mCursorThreadRunning = true;
+        SetCurrentThreadPriority(ThreadPriority::AboveNormal);
+        mCursorThread = StartThread(ThreadPriority::AboveNormal, [this] { CursorThreadProc(); });
+    }
+    if (mAutoStartLoadingThread)
+        StartLoadingThread();
+    if (mMainWindow != nullptr)
+        mMainWindow->Show(true);
+
+    const uint32_t start = TickCount();
+    mRunning = true;
+    mLastInputTime = start;
+    mLastTimerTick = start;
+
+    RunMainLoop();
+
+    for (SafeDelete& entry : mSafeDeletes)
+        delete entry.widget;
+    mSafeDeletes.clear();
+    mRunning = false;
+    WaitForLoadingThread();
+
+    DebugPrintf("Seconds       = %g\r\n", double(uint32_t(TickCount() - start)) * 0.001);
+    DebugPrintf("Sleep Count   = %d\r\n", mSleepCount);
+    DebugPrintf("Update Count  = %d\r\n", mUpdateCount);
+    DebugPrintf("Draw Count    = %d\r\n", int(mDrawCount));
+    DebugPrintf("Draw Time     = %d\r\n", mDrawTime);
+    DebugPrintf("Screen Blt    = %d\r\n", mPresentTime);
+    if (mDrawTime + mPresentTime > 0)
+        DebugPrintf("Avg FPS       = %d\r\n", int(mDrawCount) * 1000 / (mDrawTime + mPresentTime));
+
+    OnRunEnd();
+    SaveSettings();
+}
+
+void ZorvaAppBase::Shutdown()
+{
+    if (mMainThreadId != std::thread::id() && std::this_thread::get_id() != mMainThreadId) {
+        mShutdownRequested = true;
+        return;
+    }
+    if (mShutdown)
+        return;
+    mLeaveNestedLoops = true;
+    mShutdown = true;
+    OnShutdown();
+    if (mDemoPlaying) {
+        SetMusicVolume(mSavedMusicVolume);
+        SetSfxVolume(mSavedSfxVolume);
+    }
+    while (mCursorThreadRunning)
+        Sleep(10);
+    if (mCursorThread.joinable())
+        mCursorThread.join();
+    if (mMusicInterface != nullptr)
+        mMusicInterface->StopAllMusic();
+    if (mMainWindow != nullptr)
+        mMainWindow->Hide();
+    if (mSettingsLoaded)
+        SaveSettings();
+}
+
+bool ZorvaAppBase::OnAlreadyRunning()
+{
+    if (!mOnlyOneInstance)
+        return false;
+    if (mNotifyMessage != 0) {
+        if (mInstanceLock != nullptr)
+            mInstanceLock->NotifyFirst();
+        ExitProcess(0);
+    }
+    return true;
+}
+
+double ZorvaAppBase::GetLoadingProgress()
+{
+    if (mLoaded)
+        return 1.0;
+    if (!mLoadingThreadStarted)
+        return 0.0;
+    const int32_t total = mLoadingTotal;
+    if (total == 0)
+        return 0.0;
+    return std::min(1.0, double(mLoadingDone) / double(total));
+}
+
+void ZorvaAppBase::WaitForLoadingThread()
+{
+    while (mLoadingThreadStarted && !mLoadingThreadDone)
+        Sleep(20);
+    if (mLoadingThread.joinable())
+        mLoadingThread.join();
+}
+
+void ZorvaAppBase::HideAndSilence()
+{
+    SetMusicVolume(0.0);
+    if (mMainWindow != nullptr)
+        mMainWindow->Hide();
+    mHidden = true;
+    ApplyCursor();
+}
+
+void ZorvaAppBase::BeginModalPopup()
+{
+    if (!mWindowedNow && mDisplay != nullptr)
+        mInSystemPopup = true;
+}
+
+void ZorvaAppBase::EndModalPopup()
+{
+    if (!mWindowedNow)
+        mInSystemPopup = false;
+    // The time spent in the popup is not owed to the update clock.
+    mLastTimeCheck = TickCount();
+    mPendingTime = 0.0;
+    ClearKeysDown();
+    if (mWidgetManager->mAllButtons != 0) {
+        mWidgetManager->ReleasePressedWidget();
+        if (mMainWindow != nullptr)
+            mMainWindow->CaptureMouse(false);
+    }
+}
+
+int ZorvaAppBase::ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags)
+{
+    if (mScreenSaverMode)
+        return IDOK;
+    BeginModalPopup();
+    const MessageBoxResult result = Platform::ShowMessageBox(
+        MakeRequest(CodePage1252ToUtf8(caption), CodePage1252ToUtf8(text), flags),
+        mMainWindow != nullptr ? mMainWindow->Handle() : nullptr);
+    EndModalPopup();
+    return MessageBoxAnswer(result);
+}
+
+int ZorvaAppBase::ShowMessageBoxW(const WideString& text, const WideString& caption, uint32_t flags)
+{
+    if (mScreenSaverMode)
+        return IDOK;
+    BeginModalPopup();
+    const MessageBoxResult result = Platform::ShowMessageBox(MakeRequest(WideToUtf8(caption), WideToUtf8(text), flags),
+                                                             mMainWindow != nullptr ? mMainWindow->Handle() : nullptr);
+    EndModalPopup();
+    return MessageBoxAnswer(result);
+}
+
+void ZorvaAppBase::ShowFatalError(const std::string& text)
+{
+    ShowFatalErrorW(StringToWide(text));
+}
+
+void ZorvaAppBase::ShowFatalErrorW(const WideString& text)
+{
+    if (mScreenSaverMode)
+        return;
+    BeginModalPopup();
+    if (!mShutdown) {
+        const std::string caption = CodePage1252ToUtf8(GetString("FATAL_ERROR", "FATAL ERROR"));
+        Platform::ShowMessageBox(MakeRequest(caption, WideToUtf8(text), MB_OK | MB_ICONERROR),
+                                 mMainWindow != nullptr ? mMainWindow->Handle() : nullptr);
+    }
+    EndModalPopup();
+}
+
+void ZorvaAppBase::ShowResourceError(bool exit)
+{
+    ShowFatalError(mResourceManager->GetErrorText());
+    if (exit)
+        ExitProcess(kFatalExitStatus);
+}
+
+void ZorvaAppBase::LoadResourceManifest()
+{
+    if (!mResourceManager->ParseResourcesFile("properties\\resources.xml"))
+        ShowResourceError(true);
+}
+
+void ZorvaAppBase::OnDialogButtonPress(int dialogId, int buttonId)
+{
+    if (buttonId == 1000)
+        OnButtonPress(dialogId + 2000);
+    else if (buttonId == 1001)
+        OnButtonPress(dialogId + 3000);
+}
+
+void ZorvaAppBase::OnDialogButtonRelease(int dialogId, int buttonId)
+{
+    if (buttonId == 1000)
+        OnButtonRelease(dialogId + 2000);
+    else if (buttonId == 1001)
+        OnButtonRelease(dialogId + 3000);
+}
+
+// ---------------------------------------------------------------------------------------
+// Command line
+
+void ZorvaAppBase::ParseCommandLine()
+{
+    // The arguments after the program name, quoted where they hold a blank.
+    std::string text;
+    for (const std::string& argument : mArguments) {
+        if (!text.empty())
+            text += ' ';
+        if (argument.empty() || argument.find(' ') != std::string::npos)
+            text += '"' + argument + '"';
+        else
+            text += argument;
+    }
+    if (!text.empty())
+        ParseCommandLineTokens(text);
+    mCommandLineParsed = true;
+}
+
+void ZorvaAppBase::ParseCommandLineTokens(const std::string& text)
+{
+    bool quoted = false;
+    bool inValue = false;
+    std::string name, value;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        bool end = false;
+        if (c == '"') {
+            quoted = !quoted;
+            end = !quoted;
+        } else if (c == ' ' && !quoted) {
+            end = true;
+        } else if (c == '=') {
+            inValue = true;
+        } else {
+            (inValue ? value : name) += c;
+        }
+        if (i + 1 == text.size())
+            end = true;
+        if (end && !name.empty()) {
+            HandleCommandLineArgument(name, value);
+            name.clear();
+            value.clear();
+            inValue = false;
+        }
+    }
+}
+
+void ZorvaAppBase::HandleCommandLineArgument(const std::string& name, const std::string& value)
+{
+    if (name == "-screensaver") {
+        mScreenSaverMode = true;
+    } else if (name == "-changedir") {
+        mWorkingFolder = value;
+    } else {
+        ShowFatalError(GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
+        ExitProcess(kFatalExitStatus);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading and cursor threads
+
+void ZorvaAppBase::StartLoadingThread()
+{
+    if (mLoadingThreadStarted)
+        return;
+    mLoadingInProgress = true;
+    SetCurrentThreadPriority(ThreadPriority::Lowest);
+    mLoadingThreadStarted = true;
+    mLoadingThread = StartThread(ThreadPriority::Normal, [this] { LoadingThreadProc(); });
+}
+
+void ZorvaAppBase::LoadingThreadProc()
+{
+    LoadResources();
+    DebugPrintf("Resource Loading Time: %d\r\n", int(TickCount() - mTimeLoaded));
+    mLoadingThreadDone = true;
+}
+
+void ZorvaAppBase::CursorThreadProc()
+{
+    int32_t lastX = 0, lastY = 0;
+    while (!mShutdown) {
+        const int32_t x = mMouseClientX;
+        const int32_t y = mMouseClientY;
+        if (mDisplay != nullptr && (x != lastX || y != lastY)) {
+            // The display draws the cursor with its next present, or at once when the
+            // main loop has not presented for longer than a frame.
+            mDisplay->SetCursorPos(x, y);
+            lastX = x;
+            lastY = y;
+        }
+        Sleep(10);
+    }
+    mCursorThreadRunning = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Main loop
+
+void ZorvaAppBase::RunMainLoop()
+{
+    while (!mShutdown) {
+        if (mLeaveNestedLoops)
+            mLeaveNestedLoops = false;
+        RunUntilUpdate();
+    }
+}
+
+bool ZorvaAppBase::RunUntilUpdate()
+{
+    for (;;) {
+        bool updated = false;
+        if (!StepStateMachine(&updated))
+            return false;
+        if (updated)
+            return true;
+    }
+}
+
+bool ZorvaAppBase::StepStateMachine(bool* updated)
+{
+    if (updated != nullptr)
+        *updated = false;
+    // A shutdown asked for on another thread is carried out here, at once.
+    if (mShutdownRequested && !mShutdown)
+        Shutdown();
+    if (mLeaveNestedLoops)
+        return false;
+    if (mPaused) {
+        mTimingState = 3;
+        Sleep(100);
+    }
+    if (mTimingState == 3)
+        mTimingState = 0;
+    ++mLoopDepth;
+    if (mTimingState == 0) {
+        PumpWindowMessages();
+        ProcessDeferredMessages(true);
+        if (mDeferredMessages.empty())
+            mTimingState = 1;
+    } else {
+        const int32_t before = mUpdateCount;
+        RunFrameTiming(true);
+        if (updated != nullptr)
+            *updated = mUpdateCount != before;
+    }
+    --mLoopDepth;
+    return true;
+}
+
+bool ZorvaAppBase::RunFrameTiming(bool allowSleep)
+{
+    const bool vsyncPaced = !mDemoPlaying && mVsyncUpdates && !mLastDrawSkipped && !mVsyncUnreliable
+                            && (!mWindowedNow || (mWaitForVSync && !mSleepPacedVSync));
+    double updatesPerFrame = 1.0;
+    double frameTime = mFrameTime / mUpdateSpeed;
+    if (mVsyncUpdates) {
+        updatesPerFrame = 1000.0 / (double(mFrameTime) * mRefreshRate);
+        frameTime = 1000.0 / mRefreshRate / mUpdateSpeed;
+    }
+
+    if (mShutdownRequested)
+        Shutdown();
+    if (mPaused || !(mUpdateSpeed > 0.0)) {
+        ProcessSafeDeletes();
+        return true;
+    }
+
+    const uint32_t now = TickCount();
+    int32_t slept = 0;
+    if (!vsyncPaced)
+        AccumulateFrameTime();
+
+    enum { Update, Draw, CatchUp } action;
+    if (mTimingState == 1) {
+        ++mUpdatesSinceDraw;
+        if (mUpdatesSinceDraw >= int32_t(std::ceil(mUpdateSpeed * 10.0)) && mLoaded)
+            action = Draw;
+        else if (vsyncPaced)
+            action = (mUpdatedSinceDraw && mPendingTime < double(int32_t(0.75 * frameTime))) ? Draw : Update;
+        else
+            action = mPendingTime < frameTime ? Draw : Update;
+    } else if (mTimingState == 2) {
+        action = CatchUp;
+    } else {
+        action = Draw;
+    }
+
+    if (action == Update) {
+        if (!mDemoPlaying && mUpdateSpeed == 1.0) {
+            // About one second of updates running in 800 ms or less, three times in a
+            // row: the pacing runs faster than the refresh rate says; give it up.
+            if (++mVsyncCheckUpdates >= (mFrameTime + 999) / mFrameTime) {
+                if (uint32_t(now - mVsyncCheckTime) > 800) {
+                    mVsyncFastChecks = 0;
+                } else if (++mVsyncFastChecks >= 3) {
+                    mVsyncUnreliable = true;
+                }
+                mVsyncCheckTime = now;
+                mVsyncCheckUpdates = 0;
+            }
+        }
+        if (TryTickUpdate())
+            mTimingState = 2;
+        mUpdatedSinceDraw = true;
+    } else if (action == Draw) {
+        mTimingState = 3;
+        mUpdatesSinceDraw = 0;
+        if (mUpdatedSinceDraw) {
+            DrawIfNeeded();
+        } else {
+            const int32_t ms = int32_t(frameTime - mPendingTime);
+            if (ms > 0) {
+                if (!allowSleep)
+                    return false;
+                ++mSleepCount;
+                Sleep(uint32_t(ms));
+                slept = ms;
+            }
+        }
+    } else {
+        mTimingState = 3;
+        mPendingUpdateFraction += updatesPerFrame - 1.0;
+        ProcessSafeDeletes();
+        while (mPendingUpdateFraction >= 1.0) {
+            ++mUpdatesSinceDraw;
+            if (!TryTickUpdate())
+                break;
+            ProcessSafeDeletes();
+            mPendingUpdateFraction -= 1.0;
+        }
+        FractionalUpdate(float(updatesPerFrame));
+        ProcessSafeDeletes();
+        mPendingTime -= frameTime;
+        if (vsyncPaced) {
+            mPendingTime -= double(0.2f);
+            if (!(mPendingTime > 0.0))
+                mPendingTime = 0.0;
+        }
+    }
+
+    if (mLoadingInProgress) {
+        // The main thread rests twice as long as it worked, so the loading thread gets
+        // the processor whatever the thread priorities do.
+        int32_t wait = (int32_t(TickCount() - now) - slept) * 2 - slept;
+        wait = std::min(wait, 250);
+        if (wait >= 0) {
+            if (!allowSleep)
+                return false;
+            Sleep(uint32_t(wait));
+        }
+    }
+    ProcessSafeDeletes();
+    return true;
+}
+
+void ZorvaAppBase::AccumulateFrameTime()
+{
+    const uint32_t t = TickCount();
+    if (mLastTimeCheck == 0) {
+        mLastTimeCheck = t;
+        return;
+    }
+    mPendingTime = std::min(mPendingTime + double(uint32_t(t - mLastTimeCheck)), 200.0);
+    mLastTimeCheck = t;
+}
+
+bool ZorvaAppBase::TryTickUpdate()
+{
+    if (mLoadingThreadDone && !mLoaded) {
+        SetCurrentThreadPriority(ThreadPriority::Normal);
+        mLoaded = true;
+        mLoadingInProgress = false;
+        OnLoadingComplete();
+    }
+    TickUpdate();
+    return true;
+}
+
+void ZorvaAppBase::TickUpdate()
+{
+    ++mUpdateCount;
+    if (!mMinimized)
+        mWidgetManager->UpdateFrame();
+    if (mMusicInterface != nullptr)
+        mMusicInterface->Update();
+}
+
+void ZorvaAppBase::FractionalUpdate(float fraction)
+{
+    if (mVsyncUpdates && !mMinimized)
+        mWidgetManager->UpdateFrameFraction(fraction);
+}
+
+bool ZorvaAppBase::DrawIfNeeded()
+{
+    if (mSurfacesLost) {
+        PresentScreen(nullptr);
+        mUpdatedSinceDraw = false;
+        mLastDrawSkipped = true;
+        return false;
+    }
+
+    const uint32_t now = TickCount();
+    mDrawingScreen = true;
+    const bool drew = mWidgetManager->DrawScreen();
+    mDrawingScreen = false;
+
+    // A frame goes out when something was drawn, the cursor changed or a second passed,
+    // and not before the earliest time of the next present.
+    const bool due = drew || uint32_t(now - mLastPresentTime) >= 1000 || mCursorChanged;
+    if (!due || int32_t(now - mNextDrawTime) < 0) {
+        mLastDrawSkipped = true;
+        mUpdatedSinceDraw = false;
+        return false;
+    }
+
+    ++mDrawCount;
+    mLastDrawSkipped = false;
+    mDrawTime += int32_t(TickCount() - now);
+
+    if (mWaitForVSync && mWindowedNow && mSleepPacedVSync && mDisplay != nullptr) {
+        const uint32_t since = TickCount() - mLastPresentTime;
+        if (since < uint32_t(mDisplay->mMsPerFrame))
+            Sleep(uint32_t(mDisplay->mMsPerFrame) - since);
+    }
+
+    mLastPresentTime = TickCount();
+    PresentScreen(nullptr);
+    AccumulateFrameTime();
+    const uint32_t t = TickCount();
+    mPresentTime += int32_t(t - mLastPresentTime);
+
+    if (mLoadingThreadStarted && !mLoadingThreadDone) {
+        // While loading, presents are at least 50 ms apart.
+        const uint32_t d = std::max<uint32_t>(t - now, 15);
+        uint32_t next = mNextDrawTime + d + 35;
+        if (int32_t(t - next) >= 0)
+            next = t;
+        mNextDrawTime = next;
+    } else {
+        mNextDrawTime = t;
+    }
+    mUpdatedSinceDraw = false;
+    mCursorChanged = false;
+    return true;
+}
+
+void ZorvaAppBase::PresentScreen(const Rect* rect)
+{
+    if (mDrawingScreen || mShutdown || mDisplay == nullptr)
+        return;
+    if (mDisplay->Redraw(rect)) {
+        if (mSurfacesLost) {
+            mSurfacesLost = false;
+            mLastRecoveryTime = 0;
+        }
+        UpdatePresentationRects();
+        return;
+    }
+
+    mSurfacesLost = true;
+    const uint32_t t = TickCount();
+    const bool windowMinimized = mMainWindow != nullptr && mMainWindow->IsMinimized();
+    const bool mayTry = mActive || (uint32_t(t - mLastRecoveryTime) > 1000 && mWindowedNow);
+    if (!mayTry || windowMinimized || mMinimized)
+        return;
+    mLastRecoveryTime = t;
+    mWidgetManager->mImage = nullptr;
+
+    const ScreenArea work = Window::WorkArea();
+    if (mWindowed && (mWidth >= work.width || mHeight >= work.height)) {
+        if (mFellBackToWindowed) {
+            ShowFatalError(GetString("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            Shutdown();
+        } else {
+            mForcedFullScreen = true;
+            SwitchScreenModeWindowed(false);
+        }
+        return;
+    }
+
+    const int result = InitDisplay();
+    if (mWindowed && result == kResultInvalidColorDepth) {
+        if (mActive) {
+            SwitchScreenModeWindowed(false);
+            mForcedFullScreen = true;
+        }
+        return;
+    }
+    if (result == kResult3DFail) {
+        Set3DAcceleration(false, true);
+        return;
+    }
+    if (result != kResultOk)
+        return;
+    ReInitImages();
+    mWidgetManager->mImage = mDisplay->GetScreenImage();
+    mWidgetManager->MarkAllDirty();
+}
+
+void ZorvaAppBase::UpdatePresentationRects()
+{
+    // A full-screen desktop window reaches its final size some time after it was made.
+    const Rect& where = mDisplay->mPresentationRect;
+    if (where.mWidth > 0 && where.mHeight > 0 && !(where == mWidgetManager->mWindowRect))
+        mWidgetManager->SetScreenRects(mScreenRect, where);
+}
+
+void ZorvaAppBase::SafeDeleteWidget(Widget* widget)
+{
+    mSafeDeletes.push_back({mLoopDepth, widget});
+}
+
+void ZorvaAppBase::ProcessSafeDeletes()
+{
+    for (auto it = mSafeDeletes.begin(); it != mSafeDeletes.end();) {
+        if (it->loopDepth >= mLoopDepth) {
+            Widget* widget = it->widget;
+            it = mSafeDeletes.erase(it);
+            delete widget;
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Windows, screen modes and cursors
+
+Platform::WindowId ZorvaAppBase::MainWindowId() const
+{
+    return mMainWindow != nullptr ? mMainWindow->Id() : 0;
+}
+
+bool ZorvaAppBase::IsOwnWindow(Platform::WindowId window) const
+{
+    return window != 0
+           && ((mMainWindow != nullptr && window == mMainWindow->Id())
+               || (mInvisibleWindow != nullptr && window == mInvisibleWindow->Id()));
+}
+
+void ZorvaAppBase::CreateMainWindow()
+{
+    if (mMainWindow != nullptr) {
+        // The display lets go of the old window before it goes.
+        if (mDisplay != nullptr)
+            mDisplay->Cleanup();
+        mEvents.ForgetWindow(mMainWindow->Id());
+        mMainWindow.reset();
+        mWidgetManager->mImage = nullptr;
+    }
+
+    std::string error;
+    if (mWindowed || mDemoPlaying) {
+        // The frame's size is known once the window exists: place it without a frame
+        // first, then again with the frame the window manager added.
+        int x, y;
+        PlaceFramedWindow(Window::WorkArea(), mWidth, mHeight, mPreferredX, mPreferredY, x, y);
+        mMainWindow = Window::CreateFramed(mTitle, x, y, mWidth, mHeight, mAllowMaximize, error);
+        if (mMainWindow != nullptr) {
+            int left, top, right, bottom;
+            mMainWindow->FrameBorders(left, top, right, bottom);
+            if (left != 0 || top != 0 || right != 0 || bottom != 0) {
+                PlaceFramedWindow(Window::WorkArea(), mWidth + left + right, mHeight + top + bottom, mPreferredX,
+                                  mPreferredY, x, y);
+                mMainWindow->MoveFrameTo(x, y);
+            }
+            mPlacedFrameX = x;
+            mPlacedFrameY = y;
+        }
+        mWindowedNow = true;
+    } else {
+        mMainWindow = Window::CreateFullScreen(mTitle, mWidth, mHeight, error);
+        mWindowedNow = false;
+    }
+    if (mMainWindow == nullptr) {
+        ShowFatalError(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") + error);
+        ExitProcess(kFatalExitStatus);
+    }
+    mEvents.Translator().SetMainWindow(mMainWindow->Id());
+
+    if (mDisplay == nullptr) {
+        mDisplay = new DDInterface(this);
+        bool stored3D = false;
+        if (RegistryReadBoolean("Is3D", stored3D)) {
+            // A stored choice replaces the automatic decision; the 3D test still runs.
+            if (mAutoEnable3D) {
+                mAutoEnable3D = false;
+                mTest3D = true;
+            }
+            if (stored3D)
+                mTest3D = true;
+            mDisplay->mIs3D = stored3D;
+        }
+    }
+
+    const int result = InitDisplay();
+    if (mWindowed && result == kResultInvalidColorDepth) {
+        if (mFellBackToWindowed) {
+            ShowFatalError(GetString("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            ExitProcess(kFatalExitStatus);
+        }
+        mForcedFullScreen = true;
+        SwitchScreenModeWindowed(false);
+        return;
+    }
+    if (!mWindowed && (result == kResultExclusiveFail || result == kResultDisplayChangeFail)) {
+        mFellBackToWindowed = true;
+        SwitchScreenModeWindowed(true);
+    } else if (result == kResult3DFail) {
+        Set3DAcceleration(false, true);
+        return;
+    } else if (result != kResultOk) {
+        if (mDisplay->mIs3D) {
+            Set3DAcceleration(false, true);
+            return;
+        }
+        ShowFatalError(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ")
+                       + DDInterface::ResultName(result) + " " + mDisplay->mErrorText);
+        ExitProcess(kFatalExitStatus);
+    }
+
+    const bool wasActive = mActive;
+    mActive = mMainWindow->IsActive();
+    mMinimizedNow = false;
+    if (mMinimized) {
+        if (mMuteOnLostFocus)
+            Unmute(true);
+        mMinimized = false;
+        SetActive();
+    } else if (mActive != wasActive) {
+        SetActive();
+    }
+    ReInitImages();
+    mWidgetManager->mImage = mDisplay->GetScreenImage();
+    mWidgetManager->MarkAllDirty();
+    mEvents.SetTimer(mMainWindow->Id(), kTimerId, uint32_t(mFrameTime));
+}
+
+int ZorvaAppBase::InitDisplay()
+{
+    OnBeforeDisplayInit();
+    DeleteImagesNativeData();
+    const int result = mDisplay->Init(mMainWindow.get(), mWindowedNow);
+    mRefreshRate = mDisplay->mRefreshRate;
+    if (result != kResultOk)
+        return result;
+    mScreenRect = Rect((mWidth - mDisplay->mWidth) / 2, (mHeight - mDisplay->mHeight) / 2, mDisplay->mWidth,
+                       mDisplay->mHeight);
+    mWidgetManager->SetScreenRects(mScreenRect, mDisplay->mPresentationRect);
+    OnAfterDisplayInit();
+    return kResultOk;
+}
+
+void ZorvaAppBase::Set3DAcceleration(bool on, bool reinit)
+{
+    if (mDisplay == nullptr || on == mDisplay->mIs3D)
+        return;
+    mSwitched3DThisRun = true;
+    mDisplay->mIs3D = on;
+    if (!reinit)
+        return;
+    const int result = InitDisplay();
+    if (on && result != kResultOk) {
+        Set3DAcceleration(false, reinit);
+        return;
+    }
+    if (!on && result != kResultOk) {
+        ShowFatalError(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ")
+                       + DDInterface::ResultName(result) + " " + mDisplay->mErrorText);
+        ExitProcess(kFatalExitStatus);
+    }
+    ReInitImages();
+    mWidgetManager->mImage = mDisplay->GetScreenImage();
+    mWidgetManager->MarkAllDirty();
+}
+
+bool ZorvaAppBase::Is3DAccelerated()
+{
+    return mDisplay != nullptr && mDisplay->mIs3D;
+}
+
+void ZorvaAppBase::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
+{
+    if (mForcedFullScreen)
+        wantWindowed = false;
+    if (wantWindowed == mWindowed && !force) {
+        Set3DAcceleration(want3D, true);
+        return;
+    }
+    Set3DAcceleration(want3D, false);
+    mWindowed = wantWindowed;
+    CreateMainWindow();
+    if (mMainWindow != nullptr)
+        mMainWindow->Show(!mUrlPending);
+    if (mSoundManager != nullptr && mMainWindow != nullptr)
+        mSoundManager->SetCooperativeWindow(mMainWindow.get(), mWindowed);
+}
+
+void ZorvaAppBase::SwitchScreenModeWindowed(bool windowed)
+{
+    SwitchScreenMode(windowed, Is3DAccelerated(), false);
+}
+
+void ZorvaAppBase::ReapplyScreenMode()
+{
+    SwitchScreenMode(mWindowed, Is3DAccelerated(), true);
+}
+
+void ZorvaAppBase::SetSeparateDrawSurface(bool on)
+{
+    if (on == mSeparateDrawSurface)
+        return;
+    mSeparateDrawSurface = on;
+    if (mDisplay != nullptr)
+        mWidgetManager->mImage = mDisplay->GetScreenImage();
+    mWidgetManager->MarkAllDirty();
+}
+
+void ZorvaAppBase::ReInitImages() {}
+void ZorvaAppBase::DeleteImagesNativeData() {}
+void ZorvaAppBase::DeleteImagesExtraBuffers() {}
+
+void ZorvaAppBase::SetCursor(int kind)
+{
+    mCursorKind = kind;
+    ApplyCursor();
+}
+
+void ZorvaAppBase::ApplyCursor()
+{
+    if (mDisplay == nullptr)
+        return;
+    mCursors.Apply(mHidden || !mMouseInWindow ? CursorShape::Arrow : ShapeOfKind(mCursorKind));
+    if (mDisplay->SetCursorImage(nullptr))
+        mCursorChanged = true;
+}
+
+intptr_t ZorvaAppBase::BringToFront(uintptr_t wParam, intptr_t)
+{
+    if (wParam != 0)
+        return intptr_t(wParam);
+    if (mMainWindow == nullptr)
+        return 0;
+    if (mMainWindow->IsMinimized())
+        mMainWindow->Restore();
+    mMainWindow->Raise();
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sound and music
+
+MusicInterface* ZorvaAppBase::CreateMusicInterface(Platform::Window*)
+{
+    // The silent interface until a music back end is linked in.
+    return new MusicInterface();
+}
+
+void ZorvaAppBase::PlaySample(int soundId)
+{
+    if (mSoundManager == nullptr)
+        return;
+    if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId))
+        instance->Play(false, true);
+}
+
+void ZorvaAppBase::PlaySampleVolume(int soundId, double volume)
+{
+    if (mSoundManager == nullptr)
+        return;
+    if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId)) {
+        instance->SetVolume(volume);
+        instance->Play(false, true);
+    }
+}
+
+void ZorvaAppBase::PlaySamplePan(int soundId, int pan)
+{
+    if (mSoundManager == nullptr)
+        return;
+    if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId)) {
+        instance->SetPan(pan);
+        instance->Play(false, true);
+    }
+}
+
+void ZorvaAppBase::SetMusicVolume(double volume)
+{
+    mMusicVolume = volume;
+    if (mMusicInterface != nullptr)
+        mMusicInterface->SetVolume(mMuteCount > 0 ? 0.0 : volume);
+}
+
+void ZorvaAppBase::SetSfxVolume(double volume)
+{
+    mSfxVolume = volume;
+    if (mSoundManager != nullptr)
+        mSoundManager->SetMasterVolume(mMuteCount > 0 ? 0.0 : volume);
+}
+
+void ZorvaAppBase::Mute(bool automatic)
+{
+    ++mMuteCount;
+    if (automatic)
+        ++mAutoMuteCount;
+    SetMusicVolume(mMusicVolume);
+    SetSfxVolume(mSfxVolume);
+}
+
+void ZorvaAppBase::Unmute(bool automatic)
+{
+    if (mMuteCount > 0) {
+        --mMuteCount;
+        if (automatic)
+            --mAutoMuteCount;
+    }
+    SetMusicVolume(mMusicVolume);
+    SetSfxVolume(mSfxVolume);
+}
+
+// ---------------------------------------------------------------------------------------
+// Window procedure and input queue
+
+void ZorvaAppBase::PumpWindowMessages()
+{
+    if (mInstanceLock != nullptr && mMainWindow != nullptr && mInstanceLock->PollBringToFront())
+        mEvents.PostMessage({mMainWindow->Id(), mNotifyMessage, 0, 0});
+    WindowMessage message;
+    while (!mShutdown && mEvents.PeekMessage(message))
+        MainWindowProc(message.window, message.message, message.wParam, message.lParam);
+}
+
+void ZorvaAppBase::DefaultWindowProc(Platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t)
+{
+    // Alt+F4 closes the window.
+    if (message == WM_SYSKEYDOWN && wParam == uintptr_t(VK_F4))
+        mEvents.PostMessage({window, WM_CLOSE, 0, 0});
+}
+
+intptr_t ZorvaAppBase::MainWindowProc(Platform::WindowId window, uint32_t message, uintptr_t wParam,
+                                      intptr_t lParam)
+{
+    if (!IsOwnWindow(window)) {
+        DefaultWindowProc(window, message, wParam, lParam);
+        return 0;
+    }
+    const bool isMain = window == MainWindowId();
+    switch (message) {
+    case WM_ENABLE:
+        mWindowDisabled = wParam == 0;
+        return 0;
+    case WM_PAINT:
+        if (mInitialized && !mHidden && mRunning)
+            PresentScreen(nullptr);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_QUERYOPEN:
+        return IsRestoreAllowed() ? 1 : 0;
+    case WM_ENDSESSION:
+        Shutdown();
+        return 0;
+    case WM_SETCURSOR:
+        if (!mHidden)
+            ApplyCursor();
+        return 1;
+    case WM_SYSCHAR:
+        if (HandleSysChar(int(wParam)))
+            return 0;
+        DefaultWindowProc(window, message, wParam, lParam);
+        return 0;
+    default:
+        break;
+    }
+    if (message == mNotifyMessage && isMain)
+        return BringToFront(0, 0);
+    if (!IsQueuedMessage(message)) {
+        DefaultWindowProc(window, message, wParam, lParam);
+        return 0;
+    }
+
+    if (message == WM_ACTIVATEAPP && !mDemoPlaying && isMain)
+        mActive = wParam != 0;
+    if (message == WM_MOUSEMOVE && isMain) {
+        mMouseClientX = LowWordSigned(lParam);
+        mMouseClientY = HighWordSigned(lParam);
+    }
+    if (mInSystemPopup) {
+        DefaultWindowProc(window, message, wParam, lParam);
+        return 0;
+    }
+
+    // Key state, and keys the application takes before anything is queued.
+    const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
+    if (press || release) {
+        if (wParam == uintptr_t(VK_CONTROL))
+            mCtrlDown = press;
+        if (wParam == uintptr_t(VK_MENU))
+            mAltDown = press;
+        if (press && HandleGlobalKey(int(wParam), mCtrlDown, mAltDown))
+            return 0;
+    }
+
+    bool queue = true;
+    if (!mDeferredMessages.empty()) {
+        const uint32_t last = mDeferredMessages.back().message;
+        if (last == WM_CLOSE) {
+            // Nothing is taken after a close; the close ends the application at its turn.
+            queue = false;
+        } else if (message == WM_TIMER && last == WM_TIMER) {
+            DefaultWindowProc(window, message, wParam, lParam);
+            return 0;
+        } else if (message == WM_SYSCOLORCHANGE || message == WM_DISPLAYCHANGE) {
+            for (const QueuedMessage& waiting : mDeferredMessages)
+                if (waiting.message == WM_SYSCOLORCHANGE || waiting.message == WM_DISPLAYCHANGE)
+                    queue = false;
+        }
+    }
+
+    QueuedMessage record{window, message, wParam, lParam};
+    if (queue && message == WM_MOUSEMOVE && mMouseSensitivity != 1.0f) {
+        bool drop = false;
+        ApplyMouseSensitivity(record, drop);
+        queue = !drop;
+    }
+    if (queue)
+        mDeferredMessages.push_back(record);
+
+    switch (message) {
+    case WM_SIZE:
+        mMinimizedNow = wParam == SIZE_MINIMIZED;
+        break;
+    case WM_SYSKEYDOWN:
+        if (wParam != uintptr_t(VK_F4))
+            return 0; // Alt and F10 open no system menu
+        break;
+    case WM_CLOSE:
+        OnCloseRequest();
+        return 0; // the queued close ends the application
+    default:
+        break;
+    }
+    DefaultWindowProc(window, message, wParam, lParam);
+    return 0;
+}
+
+void ZorvaAppBase::ApplyMouseSensitivity(QueuedMessage& record, bool& drop)
+{
+    int x = LowWordSigned(record.lParam);
+    int y = HighWordSigned(record.lParam);
+    if (!mSensitivityStarted) {
+        mSensitivityStarted = true;
+        mSensitivityLastX = x;
+        mSensitivityLastY = y - 1;
+    }
+    if (mMouseInWindow) {
+        const float fx = float(x - mSensitivityLastX) * mMouseSensitivity + mSensitivityRemainderX;
+        const float fy = float(y - mSensitivityLastY) * mMouseSensitivity + mSensitivityRemainderY;
+        const int moveX = int(fx);
+        const int moveY = int(fy);
+        mSensitivityRemainderX = fx - float(moveX);
+        mSensitivityRemainderY = fy - float(moveY);
+        x = mSensitivityLastX + moveX;
+        y = mSensitivityLastY + moveY;
+    }
+    if (x == mSensitivityLastX && y == mSensitivityLastY) {
+        drop = true;
+        return;
+    }
+    // The system cursor follows; the message its move makes is dropped by the test above.
+    if (mMainWindow != nullptr)
+        mMainWindow->WarpMouse(x, y);
+    mSensitivityLastX = x;
+    mSensitivityLastY = y;
+    record.lParam = MakeLParam(x, y);
+}
+
+bool ZorvaAppBase::HandleSysChar(int character)
+{
+    return character == 13 || character == 'r' || character == 'R';
+}
+
+bool ZorvaAppBase::ProcessDeferredMessages(bool single)
+{
+    while (!mDeferredMessages.empty()) {
+        const QueuedMessage m = mDeferredMessages.front();
+        mDeferredMessages.pop_front();
+        const bool isMain = m.window == MainWindowId();
+
+        if (!mDemoPlaying) {
+            switch (m.message) {
+            case WM_MOVE:
+                // Only where the user put the window is remembered: the window system
+                // also reports the program's own placement once the window shows.
+                if (isMain && mWindowed && mMainWindow->IsShownNormally()) {
+                    const ScreenArea frame = mMainWindow->FrameArea();
+                    if (frame.x != mPlacedFrameX || frame.y != mPlacedFrameY) {
+                        mPreferredX = frame.x;
+                        mPreferredY = frame.y;
+                    }
+                }
+                break;
+            case WM_SIZE: {
+                const bool minimizing = m.wParam == SIZE_MINIMIZED;
+                if (isMain && !mShutdown && minimizing != mMinimized) {
+                    mMinimized = minimizing;
+                    if (minimizing) {
+                        if (mMuteOnLostFocus)
+                            Mute(true);
+                    } else {
+                        if (mMuteOnLostFocus)
+                            Unmute(true);
+                        mWidgetManager->MarkAllDirty();
+                    }
+                }
+                SetActive();
+                if (m.wParam == SIZE_MAXIMIZED)
+                    SwitchScreenModeWindowed(false); // maximising the frame means full screen
+                break;
+            }
+            case WM_SYSCOLORCHANGE:
+            case WM_DISPLAYCHANGE:
+                mWidgetManager->SystemColorsChangedTree();
+                mWidgetManager->MarkAllDirty();
+                break;
+            case WM_ACTIVATEAPP:
+                if (isMain && !mHidden && !mShutdown) {
+                    SetActive();
+                    if (mActive && !mWindowed)
+                        mWidgetManager->MarkAllDirty();
+                }
+                break;
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN: {
+                mLastInputTime = mLastTimerTick;
+                const int key = int(m.wParam);
+                if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !mForcedFullScreen && !mFellBackToWindowed) {
+                    SwitchScreenModeWindowed(!mWindowed);
+                    ClearKeysDown();
+                    break;
+                }
+                if (key == 'D' && mWidgetManager->mKeyDown[VK_CONTROL] && mWidgetManager->mKeyDown[VK_MENU])
+                    mDebugKeys = !mDebugKeys;
+                if (mDebugKeys && OnDebugKey(key))
+                    break;
+                mWidgetManager->KeyDown(key);
+                break;
+            }
+            case WM_KEYUP:
+            case WM_SYSKEYUP:
+                mLastInputTime = mLastTimerTick;
+                mWidgetManager->KeyUp(int(m.wParam));
+                break;
+            case WM_CHAR:
+                mLastInputTime = mLastTimerTick;
+                mWidgetManager->KeyChar(char(uint8_t(m.wParam)));
+                break;
+            case WM_TIMER: {
+                if (mHidden || !mRunning)
+                    break;
+                const uint32_t t = TickCount();
+                if (uint32_t(t - mLastTimerTick) > 500)
+                    mTimerResumeTime = t;
+                mLastTimerTick = t;
+                bool inside = false;
+                if (mMainWindow != nullptr && mDisplay != nullptr && mMainWindow->HasMouse()) {
+                    int x, y;
+                    mMainWindow->MousePosition(x, y);
+                    inside = x >= 0 && y >= 0 && x < mDisplay->mDisplayWidth && y < mDisplay->mDisplayHeight;
+                }
+                if (inside != mMouseInWindow) {
+                    if (!inside)
+                        mWidgetManager->MouseLeftWindow();
+                    mMouseInWindow = inside;
+                    ApplyCursor();
+                }
+                break;
+            }
+            case WM_MOUSEMOVE:
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+            case WM_RBUTTONDOWN:
+            case WM_RBUTTONDBLCLK:
+            case WM_MBUTTONDOWN:
+            case WM_LBUTTONUP:
+            case WM_RBUTTONUP:
+            case WM_MBUTTONUP: {
+                if (mHidden)
+                    break;
+                int x = LowWordSigned(m.lParam);
+                int y = HighWordSigned(m.lParam);
+                mWidgetManager->MapMouseToScreen(x, y);
+                mLastInputTime = mLastTimerTick;
+                mWidgetManager->MouseMove(x, y);
+                if (!mMouseInWindow) {
+                    mMouseInWindow = true;
+                    ApplyCursor();
+                }
+                int code = 0;
+                bool down = true;
+                switch (m.message) {
+                case WM_LBUTTONDOWN: code = 1; break;
+                case WM_LBUTTONDBLCLK: code = 2; break;
+                case WM_RBUTTONDOWN: code = -1; break;
+                case WM_RBUTTONDBLCLK: code = -2; break;
+                case WM_MBUTTONDOWN: code = 3; break;
+                case WM_LBUTTONUP: code = 1; down = false; break;
+                case WM_RBUTTONUP: code = -1; down = false; break;
+                case WM_MBUTTONUP: code = 3; down = false; break;
+                default: break;
+                }
+                if (code == 0)
+                    break;
+                if (down) {
+                    if (mMainWindow != nullptr)
+                        mMainWindow->CaptureMouse(true);
+                    mWidgetManager->MouseDown(x, y, code);
+                } else {
+                    const int others = mWidgetManager->mAllButtons & ~WidgetManager::ButtonBit(code);
+                    if (others == 0 && mMainWindow != nullptr)
+                        mMainWindow->CaptureMouse(false);
+                    mWidgetManager->MouseUp(x, y, code);
+                }
+                break;
+            }
+            case WM_MOUSEWHEEL: {
+                const int delta = HighWordSigned(intptr_t(m.wParam));
+                mWidgetManager->MouseWheel(int(int8_t(delta / WHEEL_DELTA)));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+
+        if (m.message == WM_CLOSE && IsOwnWindow(m.window)) {
+            mCloseRequested = true;
+            Shutdown();
+        }
+        if (single)
+            break;
+    }
+    return !mDeferredMessages.empty();
+}
+
+void ZorvaAppBase::SetActive()
+{
+    const bool focus = mActive && !mMinimized;
+    if (focus == mHasFocus)
+        return;
+    mHasFocus = focus;
+    if (focus) {
+        if (mMuteOnLostFocus)
+            Unmute(true);
+        mWidgetManager->AppActivated();
+        OnGotFocus();
+    } else {
+        if (mMuteOnLostFocus)
+            Mute(true);
+        mWidgetManager->AppDeactivated();
+        OnLostFocus();
+        if (mMainWindow != nullptr)
+            mMainWindow->CaptureMouse(false);
+        mWidgetManager->ReleasePressedWidget();
+    }
+}
+
+void ZorvaAppBase::ClearKeysDown()
+{
+    for (bool& down : mWidgetManager->mKeyDown)
+        down = false;
+    mCtrlDown = false;
+    mAltDown = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Registry settings
+
+void ZorvaAppBase::SetSettingsFile(const std::string& path)
+{
+    mSettingsFile = path;
+    mRegistryStore.reset();
+}
+
+Platform::RegistryStore* ZorvaAppBase::GetRegistryStore()
+{
+    if (mRegistryStore == nullptr) {
+        std::string path = mSettingsFile;
+        if (path.empty()) {
+            const std::string folder = ConfigFolder(mCompanyName, mProductName);
+            if (folder.empty())
+                return nullptr;
+            path = folder + RegistryStore::kFileName;
+        }
+        mRegistryStore = std::make_unique<RegistryStore>(path);
+    }
+    return mRegistryStore.get();
+}
+
+bool ZorvaAppBase::RegistryLocation(const std::string& valueName, std::string& keyPath, std::string& name) const
+{
+    if (mRegistryKey.empty())
+        return false;
+    keyPath = "SOFTWARE\\" + mRegistryKey;
+    const size_t slash = valueName.rfind('\\');
+    if (slash == std::string::npos) {
+        name = valueName;
+    } else {
+        keyPath.append(1, '\\').append(valueName, 0, slash);
+        name.assign(valueName, slash + 1, std::string::npos);
+    }
+    return true;
+}
+
+bool ZorvaAppBase::RegistryWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size)
+{
+    std::string keyPath, name;
+    if (!RegistryLocation(valueName, keyPath, name))
+        return false;
+    RegistryStore* store = GetRegistryStore();
+    if (store == nullptr)
+        return false;
+    const RegistryType storedType = type == REG_DWORD ? RegistryType::Integer
+                                    : type == REG_SZ  ? RegistryType::String
+                                                      : RegistryType::Binary;
+    return store->Write(keyPath, name, storedType, data, size);
+}
+
+bool ZorvaAppBase::RegistryWriteString(const std::string& valueName, const std::string& text)
+{
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return RegistryWrite(valueName, REG_SZ, bytes.data(), uint32_t(bytes.size()));
+}
+
+bool ZorvaAppBase::RegistryWriteInteger(const std::string& valueName, int value)
+{
+    const uint32_t v = uint32_t(value);
+    const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    return RegistryWrite(valueName, REG_DWORD, bytes, 4);
+}
+
+bool ZorvaAppBase::RegistryWriteBoolean(const std::string& valueName, bool value)
+{
+    return RegistryWriteInteger(valueName, value ? 1 : 0);
+}
+
+bool ZorvaAppBase::RegistryRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size)
+{
+    std::string keyPath, name;
+    if (!RegistryLocation(valueName, keyPath, name))
+        return false;
+    RegistryStore* store = GetRegistryStore();
+    if (store == nullptr)
+        return false;
+    const std::optional<RegistryValue> value = store->Read(keyPath, name);
+    if (!value)
+        return false;
+    const uint32_t needed = uint32_t(value->data.size());
+    if (data != nullptr) {
+        if (needed > size) {
+            size = needed; // the caller's buffer is too small
+            return false;
+        }
+        std::copy(value->data.begin(), value->data.end(), data);
+    }
+    size = needed;
+    type = value->type == RegistryType::Integer ? REG_DWORD : value->type == RegistryType::String ? REG_SZ : REG_BINARY;
+    return true;
+}
+
+bool ZorvaAppBase::RegistryReadInteger(const std::string& valueName, int& value)
+{
+    uint8_t bytes[4];
+    uint32_t type = 0, size = 4;
+    if (!RegistryRead(valueName, type, bytes, size) || type != REG_DWORD || size != 4)
+        return false;
+    value = int(uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24));
+    return true;
+}
+
+bool ZorvaAppBase::RegistryReadBoolean(const std::string& valueName, bool& value)
+{
+    int stored = 0;
+    if (!RegistryReadInteger(valueName, stored))
+        return false;
+    value = stored != 0;
+    return true;
+}
+
+void ZorvaAppBase::RegistryEraseValue(const std::string& valueName)
+{
+    std::string keyPath, name;
+    if (!RegistryLocation(valueName, keyPath, name))
+        return;
+    if (RegistryStore* store = GetRegistryStore())
+        store->Delete(keyPath, name);
+}
+
+void ZorvaAppBase::LoadSettings()
+{
+    mSettingsLoaded = true;
+    mRegistryKey = GetString("RegistryKey", mRegistryKey);
+    if (mRegistryKey.empty())
+        return;
+    int value = 0;
+    if (RegistryReadInteger("MusicVolume", value))
+        mMusicVolume = value * 0.01;
+    if (RegistryReadInteger("SfxVolume", value))
+        mSfxVolume = value * 0.01;
+    if (RegistryReadInteger("Muted", value))
+        mMuteCount = value;
+    if (RegistryReadInteger("ScreenMode", value))
+        mWindowed = value == 0;
+    if (RegistryReadInteger("MouseSensitivity", value))
+        mMouseSensitivity = float(value) * 0.01f;
+    if (RegistryReadInteger("PreferredX", value))
+        mPreferredX = value;
+    if (RegistryReadInteger("PreferredY", value))
+        mPreferredY = value;
+    if (RegistryReadInteger("CustomCursors", value)) {
+        mCustomCursors = value != 0;
+        ApplyCursor();
+    }
+    bool flag = false;
+    if (RegistryReadBoolean("WaitForVSync", flag))
+        mWaitForVSync = flag;
+    if (!mScreenSaverMode)
+        RegistryWriteInteger("InProgress", 1);
+}
+
+void ZorvaAppBase::SaveSettings()
+{
+    RegistryWriteInteger("MusicVolume", int(mMusicVolume * 100));
+    RegistryWriteInteger("SfxVolume", int(mSfxVolume * 100));
+    RegistryWriteInteger("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
+    RegistryWriteInteger("ScreenMode", mWindowed ? 0 : 1);
+    RegistryWriteInteger("PreferredX", mPreferredX);
+    RegistryWriteInteger("PreferredY", mPreferredY);
+    RegistryWriteBoolean("CustomCursors", mCustomCursors);
+    RegistryWriteInteger("InProgress", 0);
+    RegistryWriteBoolean("WaitForVSync", mWaitForVSync);
+    RegistryWriteInteger("MouseSensitivity", int(mMouseSensitivity * 100.0f));
+}
+
+// ---------------------------------------------------------------------------------------
+// Property maps
+
+bool ZorvaAppBase::GetBoolean(const std::string& id, bool defaultValue)
+{
+    auto it = mBoolProperties.find(id);
+    return it != mBoolProperties.end() ? it->second : defaultValue;
+}
+
+int ZorvaAppBase::GetInteger(const std::string& id, int defaultValue)
+{
+    auto it = mIntProperties.find(id);
+    return it != mIntProperties.end() ? it->second : defaultValue;
+}
+
+double ZorvaAppBase::GetDouble(const std::string& id, double defaultValue)
+{
+    auto it = mDoubleProperties.find(id);
+    return it != mDoubleProperties.end() ? it->second : defaultValue;
+}
+
+std::string ZorvaAppBase::GetString(const std::string& id, const std::string& defaultValue)
+{
+    auto it = mStringProperties.find(id);
+    return it != mStringProperties.end() ? WideToString(it->second) : defaultValue;
+}
+
+std::string ZorvaAppBase::GetStringById(const std::string& id)
+{
+    return GetString(id, "");
+}
+
+void ZorvaAppBase::SetString(const std::string& id, const WideString& value)
+{
+    mStringProperties[id] = value;
+}
+
+void ZorvaAppBase::SetBoolean(const std::string& id, bool value)
+{
+    mBoolProperties[id] = value;
+}
+
+void ZorvaAppBase::SetInteger(const std::string& id, int value)
+{
+    mIntProperties[id] = value;
+}
+
+void ZorvaAppBase::SetDouble(const std::string& id, double value)
+{
+    mDoubleProperties[id] = value;
+}
+
+} // namespace Zorva

@@ -1,0 +1,402 @@
+#pragma once
+
+#include "framework/files/Buffer.h"
+#include "framework/files/Ratio.h"
+#include "framework/files/Rect.h"
+#include "framework/files/StringFunctions.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/DialogListener.h"
+#include "platform/Cursors.h"
+#include "platform/EventSource.h"
+#include "platform/WindowMessages.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Platform {
+class RegistryStore;
+class SingleInstance;
+class Window;
+} // namespace Platform
+
+namespace Zorva {
+
+class DDInterface;
+class MusicInterface;
+class ResourceManager;
+class SoundManager;
+class Widget;
+class WidgetManager;
+
+// A window message waiting for the main loop.
+struct QueuedMessage {
+    Platform::WindowId window = 0;
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+};
+
+// A widget waiting to be deleted once no loop level deeper than loopDepth is running.
+struct SafeDelete {
+    int32_t loopDepth = 0;
+    Widget* widget = nullptr; // owned from queueing on
+};
+
+// Registry value types, numbered as the values are stored.
+constexpr uint32_t REG_SZ = 1;
+constexpr uint32_t REG_BINARY = 3;
+constexpr uint32_t REG_DWORD = 4;
+
+// The application: one object per process, reached through gZorvaApp. It owns the window,
+// the display, the widget tree, the resource manager, the sound manager and the music
+// interface; it starts up in order (Initialize), runs the main loop on a fixed update tick
+// (Run) and ends in order (Shutdown, destructor). A game derives from it and overrides
+// the hooks.
+//
+// Threads: the main thread runs everything; the loading thread runs LoadResources; the
+// cursor thread moves the software cursor. Every flag or counter they share is atomic.
+class ZorvaAppBase : public ButtonListener, public DialogListener {
+public:
+    // Results of the display's initialisation that the window code handles.
+    static constexpr int kResultOk = 0;
+    static constexpr int kResultExclusiveFail = 4;
+    static constexpr int kResultDisplayChangeFail = 5;
+    static constexpr int kResultInvalidColorDepth = 6;
+    static constexpr int kResult3DFail = 7;
+    // The window timer that drives the queued-input housekeeping.
+    static constexpr uintptr_t kTimerId = 100;
+
+    int32_t mRandomSeed = 0;
+    std::string mCaptionPrefix;
+    std::string mCompanyName;
+    std::string mProductName = "Product";
+    std::string mTitle = "ZorvaApp";
+    std::string mRegistryKey; // below "SOFTWARE\"; empty means no registry access at all
+    std::string mWorkingFolder;
+    int32_t mPreferredX = -1; // remembered top-left corner of the framed window; -1 centres it
+    int32_t mPreferredY = -1;
+    int32_t mWidth = 640; // logical screen size
+    int32_t mHeight = 480;
+    int32_t mColorDepth = 16;
+    double mMusicVolume = 0.85;
+    double mSfxVolume = 0.85;
+    double mSavedMusicVolume = 0.0;
+    double mSavedSfxVolume = 0.0;
+    bool mNoSound = false;
+    bool mUseFmod = false;
+    bool mCommandLineParsed = false;
+    bool mAllowExtendedChars = true;
+    std::unique_ptr<Platform::SingleInstance> mInstanceLock;
+    bool mOnlyOneInstance = true;
+    uint32_t mNotifyMessage = 0;
+    WidgetManager* mWidgetManager = nullptr;
+    std::thread::id mMainThreadId;
+    bool mHidden = false;
+    std::atomic<bool> mShutdown{false};
+    std::atomic<bool> mLeaveNestedLoops{false};
+    bool mWindowed = true;    // the wish: windowed or full screen
+    bool mWindowedNow = true; // what the current main window is
+    bool mForcedFullScreen = false;
+    bool mFellBackToWindowed = false;
+    bool mInitialized = false;
+    uint32_t mTimeLoaded = 0;
+    std::unique_ptr<Platform::Window> mMainWindow;
+    std::unique_ptr<Platform::Window> mInvisibleWindow;
+    bool mScreenSaverMode = false;
+    bool mAllowMonitorPowerOff = true;
+    std::list<QueuedMessage> mDeferredMessages;
+    bool mInSystemPopup = false;
+    bool mAllowPageFlip = true;
+    bool mTabletPC = false;
+    DDInterface* mDisplay = nullptr;
+    bool mSeparateDrawSurface = false;
+    MusicInterface* mMusicInterface = nullptr;
+    bool mSettingsLoaded = false;
+    std::string mProductVersion;
+    bool mUrlPending = false;
+    bool mUrlQuitAfter = false;
+    std::string mPendingUrl;
+    uint32_t mUrlOpenTime = 0;
+    uint32_t mLastTimerTick = 0;
+    uint32_t mTimerResumeTime = 0;
+    int32_t mMuteCount = 0;
+    int32_t mAutoMuteCount = 0;
+    bool mFastForwardMuted = false;
+    bool mMuteOnLostFocus = true;
+
+    // Main-loop timing.
+    int32_t mUpdatesSinceDraw = 0;
+    int32_t mFrameTime = 10; // one update tick, ms
+    bool mDrawingScreen = false;
+    bool mLastDrawSkipped = false;
+    bool mUpdatedSinceDraw = true;
+    double mPendingUpdateFraction = 0.0;
+    double mPendingTime = 0.0; // real time owed to the update clock, ms, at most 200
+    uint32_t mLastTimeCheck = 0;
+    uint32_t mLastInputTime = 0;
+    int32_t mSleepCount = 0;
+    std::atomic<int32_t> mDrawCount{0};
+    int32_t mUpdateCount = 0;
+    int32_t mTimingState = 0; // 0 messages, 1 decide, 2 catch up, 3 step done
+    int32_t mLoopDepth = 0;
+    double mUpdateSpeed = 1.0;
+    bool mPaused = false;
+    int32_t mDemoJumpTarget = 0;
+    bool mDemoFastForward = false;
+    bool mDemoStepDraw = false;
+    uint32_t mLastPresentTime = 0;
+    std::atomic<uint32_t> mNextDrawTime{0};
+
+    int32_t mCursorKind = 0;
+    SoundManager* mSoundManager = nullptr;
+    Platform::CursorSet mCursors;
+    std::list<SafeDelete> mSafeDeletes;
+    bool mMouseInWindow = false;
+    bool mRunning = false;
+    bool mActive = true;
+    bool mMinimized = false;
+    bool mMinimizedNow = false;
+    bool mWindowDisabled = false;
+    bool mHasFocus = true;
+    int32_t mDrawTime = 0;
+    int32_t mPresentTime = 0;
+    bool mShowFPS = false;
+    int32_t mFpsOverlayMode = 0;
+    bool mAutoStartLoadingThread = true;
+    std::atomic<bool> mLoadingThreadStarted{false};
+    std::atomic<bool> mLoadingThreadDone{false};
+    std::atomic<bool> mLoaded{false};
+    std::atomic<bool> mLoadingInProgress{false};
+    std::atomic<bool> mShutdownRequested{false};
+    std::atomic<bool> mCursorThreadRunning{false};
+    bool mCustomCursors = false;
+    bool mCursorChanged = false;
+    float mMouseSensitivity = 1.0f;
+    std::atomic<int32_t> mLoadingTotal{0}; // load steps planned and done, kept by LoadResources
+    std::atomic<int32_t> mLoadingDone{0};
+    bool mDemoRecording = false;
+    bool mDemoPlaying = false;
+    bool mCloseRequested = false;
+    std::string mDemoPrefix = "zorvaapp";
+    std::string mDemoFileName = "zorvaapp.dmo";
+    bool mDebugKeys = false;
+    bool mAllowMaximize = false;
+    bool mCtrlDown = false;
+    bool mAltDown = false;
+    int32_t mRefreshRate = 100;
+    bool mVsyncUpdates = false;
+    bool mVsyncUnreliable = false;
+    int32_t mVsyncFastChecks = 0;
+    uint32_t mVsyncCheckTime = 0;
+    int32_t mVsyncCheckUpdates = 0;
+    bool mWaitForVSync = false;
+    bool mSleepPacedVSync = true;
+    bool mSwitched3DThisRun = false;
+    bool mAutoEnable3D = false;
+    bool mTest3D = false;
+    int32_t mMinVideoMemory3D = 6;
+    int32_t mRecVideoMemory3D = 14;
+    bool mStretchToDisplay = false;
+    Rect mScreenRect;
+    bool mWindowedAspectCorrection = false;
+    Ratio mWindowedAspect{4, 3};
+
+    // Property maps by string id (exact comparison).
+    std::map<std::string, WideString> mStringProperties;
+    std::map<std::string, bool> mBoolProperties;
+    std::map<std::string, int32_t> mIntProperties;
+    std::map<std::string, double> mDoubleProperties;
+    std::map<std::string, std::vector<std::string>> mStringListProperties;
+
+    ResourceManager* mResourceManager = nullptr;
+
+    ZorvaAppBase();
+    ~ZorvaAppBase() override;
+    ZorvaAppBase(const ZorvaAppBase&) = delete;
+    ZorvaAppBase& operator=(const ZorvaAppBase&) = delete;
+
+    // Main loop.
+    virtual bool RunFrameTiming(bool allowSleep);
+    virtual void TickUpdate();
+    virtual bool TryTickUpdate();
+    virtual void FractionalUpdate(float fraction);
+    // Windows and cursors.
+    virtual void CreateMainWindow();
+    virtual void ApplyCursor();
+    virtual void ReInitImages();
+    virtual void DeleteImagesNativeData();
+    virtual void DeleteImagesExtraBuffers();
+    virtual void OnLoadingComplete() {}
+    virtual MusicInterface* CreateMusicInterface(Platform::Window* window);
+    // Hooks of the lifecycle, in the order they run.
+    virtual void OnStartInit() {}
+    virtual void OnBeforeWindow() {}
+    virtual void OnInitDone() {}
+    virtual void OnShutdown() {}
+    virtual void OnRunEnd() {}
+    // On the loading thread.
+    virtual void LoadResources() {}
+    virtual void SaveSettings();
+    virtual void LoadSettings();
+    virtual void BeginModalPopup();
+    virtual void EndModalPopup();
+    // Message boxes: flags and results are the MB_ and ID numbers of WindowMessages.h.
+    virtual int ShowMessageBoxW(const WideString& text, const WideString& caption, uint32_t flags);
+    virtual int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags);
+    virtual void ShowFatalErrorW(const WideString& text);
+    virtual void ShowFatalError(const std::string& text);
+    virtual void SafeDeleteWidget(Widget* widget);
+    virtual void HideAndSilence();
+    virtual void Shutdown();
+    virtual void ParseCommandLine();
+    virtual void ParseCommandLineTokens(const std::string& text);
+    virtual void HandleCommandLineArgument(const std::string& name, const std::string& value);
+    virtual intptr_t BringToFront(uintptr_t wParam, intptr_t lParam);
+    virtual bool OnAlreadyRunning();
+    virtual void Run();
+    virtual void Initialize();
+    virtual void OnBeforeDisplayInit() {}
+    virtual void OnAfterDisplayInit() {}
+    virtual bool SkipChangeDir(const std::string& folder) { (void)folder; return false; }
+    // Sound and music.
+    virtual void PlaySampleVolume(int soundId, double volume);
+    virtual void PlaySamplePan(int soundId, int pan);
+    virtual void PlaySample(int soundId);
+    virtual double GetMusicVolume() { return mMusicVolume; }
+    virtual double GetSfxVolume() { return mSfxVolume; }
+    virtual bool IsMuted() { return mMuteCount > 0; }
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSfxVolume(double volume);
+    // automatic: the mute comes from losing the focus or minimising, not from the user.
+    virtual void Mute(bool automatic);
+    virtual void Unmute(bool automatic);
+    virtual double GetLoadingProgress();
+    // Screen modes.
+    virtual void SwitchScreenMode(bool wantWindowed, bool want3D, bool force);
+    virtual void SwitchScreenModeWindowed(bool windowed);
+    virtual void ReapplyScreenMode();
+    virtual void SetSeparateDrawSurface(bool on);
+    // Focus and input.
+    virtual void OnGotFocus() {}
+    virtual void OnLostFocus() {}
+    virtual bool HandleSysChar(int character);
+    virtual bool OnDebugKey(int key) { (void)key; return false; }
+    virtual bool HandleGlobalKey(int key, bool ctrl, bool alt) { (void)key; (void)ctrl; (void)alt; return false; }
+    virtual void OnCloseRequest() {}
+    virtual bool CheckSignature(const Buffer& buffer, const std::string& path) { (void)buffer; (void)path; return false; }
+    virtual bool DrawIfNeeded();
+    virtual void PresentScreen(const Rect* rect);
+    virtual void RunMainLoop();
+    virtual bool StepStateMachine(bool* updated);
+    virtual bool RunUntilUpdate();
+    virtual bool IsRestoreAllowed() { return !mWindowDisabled; }
+
+    // Dialog buttons reach the application's own button handlers as dialog id + 2000
+    // (button 1000, yes or OK) and dialog id + 3000 (button 1001, no or cancel).
+    void OnDialogButtonPress(int dialogId, int buttonId) override;
+    void OnDialogButtonRelease(int dialogId, int buttonId) override;
+
+    // Ends the process at once with the status (the application object is not destroyed).
+    [[noreturn]] static void ExitProcess(int status);
+    // The process's arguments, for ParseCommandLine; given by the program entry.
+    void SetArguments(int argc, const char* const* argv);
+
+    void ShowResourceError(bool exit);
+    void LoadResourceManifest();
+    void WaitForLoadingThread();
+    void StartLoadingThread();
+    void ProcessSafeDeletes();
+    void AccumulateFrameTime();
+
+    int InitDisplay();
+    void Set3DAcceleration(bool on, bool reinit);
+    bool Is3DAccelerated();
+    void SetCursor(int kind);
+
+    // The window procedure: answers a message at once or queues it for the main loop.
+    intptr_t MainWindowProc(Platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // Handles one queued message (single) or all of them; true while messages remain.
+    bool ProcessDeferredMessages(bool single);
+    void SetActive();
+    void ClearKeysDown();
+    // Takes the waiting messages of the window system through the window procedure, until
+    // none is left or the application shuts down.
+    void PumpWindowMessages();
+    Platform::EventSource& Events() { return mEvents; }
+
+    // Registry (value names may carry a sub-key before their last '\').
+    bool RegistryWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size);
+    bool RegistryWriteString(const std::string& valueName, const std::string& text);
+    bool RegistryWriteInteger(const std::string& valueName, int value);
+    bool RegistryWriteBoolean(const std::string& valueName, bool value);
+    bool RegistryRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size);
+    bool RegistryReadInteger(const std::string& valueName, int& value);
+    bool RegistryReadBoolean(const std::string& valueName, bool& value);
+    void RegistryEraseValue(const std::string& valueName);
+    // The settings file; by default the application's config folder. Tests point it elsewhere.
+    void SetSettingsFile(const std::string& path);
+
+    // Property maps.
+    bool GetBoolean(const std::string& id, bool defaultValue);
+    int GetInteger(const std::string& id, int defaultValue);
+    double GetDouble(const std::string& id, double defaultValue);
+    std::string GetString(const std::string& id, const std::string& defaultValue);
+    std::string GetStringById(const std::string& id);
+    void SetString(const std::string& id, const WideString& value);
+    void SetBoolean(const std::string& id, bool value);
+    void SetInteger(const std::string& id, int value);
+    void SetDouble(const std::string& id, double value);
+
+    // The exit status of a fatal start-up error: anything but the hand-over to a running copy.
+    static constexpr int kFatalExitStatus = 1;
+
+protected:
+    // Runs on the loading and cursor threads.
+    void LoadingThreadProc();
+    void CursorThreadProc();
+    // The frame's size and the picture's place changed (a full-screen desktop settled).
+    void UpdatePresentationRects();
+    Platform::RegistryStore* GetRegistryStore();
+    // Splits a value name into the key path below the application's key and the name.
+    bool RegistryLocation(const std::string& valueName, std::string& keyPath, std::string& name) const;
+    void ApplyMouseSensitivity(QueuedMessage& message, bool& drop);
+    void DefaultWindowProc(Platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    bool IsOwnWindow(Platform::WindowId window) const;
+    Platform::WindowId MainWindowId() const;
+
+    Platform::EventSource mEvents;
+    std::thread mLoadingThread;
+    std::thread mCursorThread;
+    std::unique_ptr<Platform::RegistryStore> mRegistryStore;
+    std::string mSettingsFile;
+    std::vector<std::string> mArguments;
+    // Where the program last put the framed window; a move there is not the user's.
+    int32_t mPlacedFrameX = 0;
+    int32_t mPlacedFrameY = 0;
+    // Surfaces could not be presented; every draw only retries the present until one works.
+    bool mSurfacesLost = false;
+    uint32_t mLastRecoveryTime = 0;
+    // Mouse sensitivity: the last position given out and the fractions not yet moved.
+    bool mSensitivityStarted = false;
+    int32_t mSensitivityLastX = 0;
+    int32_t mSensitivityLastY = 0;
+    float mSensitivityRemainderX = 0.0f;
+    float mSensitivityRemainderY = 0.0f;
+    // The latest mouse position in client coordinates, for the cursor thread.
+    std::atomic<int32_t> mMouseClientX{0};
+    std::atomic<int32_t> mMouseClientY{0};
+};
+
+// The one application object (null outside its lifetime).
+extern ZorvaAppBase* gZorvaApp;
+// The application as the crash reporter sees it: set at the end of construction, cleared
+// by the destructor.
+extern ZorvaAppBase* gCrashApp;
+
+} // namespace Zorva

@@ -1,0 +1,384 @@
+#include "framework/widgets/WidgetManager.h"
+
+namespace Zorva {
+
+namespace {
+constexpr int kTabKey = 9;
+constexpr int kControlKey = 17;
+} // namespace
+
+WidgetManager::WidgetManager(ZorvaAppBase* app) : mApp(app)
+{
+    mWidgetManager = this;
+}
+
+int WidgetManager::ButtonBit(int clickCode)
+{
+    if (clickCode < 0)
+        return kRightButton;
+    if (clickCode == 3)
+        return kMiddleButton;
+    return kLeftButton;
+}
+
+int32_t WidgetManager::RootFlags() const
+{
+    return mHasFocus ? mDefaultFlags : GetModifiedFlags(mDefaultFlags, mLostFocusFlagsMod);
+}
+
+void WidgetManager::SetScreenRects(const Rect& screenRect, const Rect& windowRect)
+{
+    mScreenRect = screenRect;
+    mWindowRect = windowRect;
+    mWidth = screenRect.mWidth + 2 * screenRect.mX;
+    mHeight = screenRect.mHeight + 2 * screenRect.mY;
+}
+
+void WidgetManager::MapMouseToScreen(int& x, int& y) const
+{
+    // Before the display has told where the picture lands there is nothing to scale by.
+    if (mWindowRect.mWidth == 0 || mWindowRect.mHeight == 0)
+        return;
+    x = int((int64_t(x) - mWindowRect.mX) * mScreenRect.mWidth / mWindowRect.mWidth + mScreenRect.mX);
+    y = int((int64_t(y) - mWindowRect.mY) * mScreenRect.mHeight / mWindowRect.mHeight + mScreenRect.mY);
+}
+
+void WidgetManager::GetModalFlags(ModalFlags& flags) const
+{
+    flags.mIsOver = mModalWidget == nullptr;
+    flags.mOverFlags = RootFlags();
+    flags.mUnderFlags = GetModifiedFlags(flags.mOverFlags, mBelowModalFlagsMod);
+}
+
+bool WidgetManager::UpdateFrame()
+{
+    ModalFlags flags;
+    GetModalFlags(flags);
+    ++mUpdateCount;
+    mLastUpdateCount = mUpdateCount;
+    UpdateTree(flags);
+    return mDirty;
+}
+
+bool WidgetManager::UpdateFrameFraction(float fraction)
+{
+    ModalFlags flags;
+    GetModalFlags(flags);
+    UpdateTreeFraction(flags, fraction);
+    return mDirty;
+}
+
+bool WidgetManager::DrawScreen()
+{
+    ModalFlags flags;
+    GetModalFlags(flags);
+    bool drew = false;
+    for (Widget* widget : mWidgets) {
+        if (widget == mModalWidget)
+            flags.mIsOver = true;
+        if (widget->mDirty && widget->mVisible) {
+            widget->DrawTree(flags, mCurrentG);
+            drew = true;
+            widget->mDirty = false;
+        }
+    }
+    return drew;
+}
+
+void WidgetManager::ForgetWidget(Widget* widget)
+{
+    if (widget == mOverWidget) {
+        mOverWidget = nullptr;
+        SendMouseLeave(widget);
+    }
+    if (widget == mPressedWidget) {
+        mPressedWidget = nullptr;
+        ReleaseButtons(widget, mPressedButtons);
+        mPressedButtons = 0;
+    }
+    if (widget == mFocusWidget) {
+        mFocusWidget = nullptr;
+        widget->LostFocus();
+    }
+    if (widget == mModalWidget)
+        mModalWidget = nullptr;
+}
+
+void WidgetManager::SetFocus(Widget* widget)
+{
+    if (widget == mFocusWidget)
+        return;
+    if (mFocusWidget != nullptr)
+        mFocusWidget->LostFocus();
+    if (widget != nullptr && widget->mWidgetManager == this) {
+        mFocusWidget = widget;
+        if (mHasFocus)
+            widget->GotFocus();
+    } else {
+        mFocusWidget = nullptr;
+    }
+}
+
+void WidgetManager::SendMouseEnter(Widget* widget)
+{
+    widget->mIsOver = true;
+    widget->MouseEnter();
+    if (widget->mWantsHandCursor)
+        widget->SetHandCursor(true);
+}
+
+void WidgetManager::SendMouseLeave(Widget* widget)
+{
+    widget->mIsOver = false;
+    widget->MouseLeave();
+    if (widget->mWantsHandCursor)
+        widget->SetHandCursor(false);
+}
+
+void WidgetManager::ReleaseButtons(Widget* widget, int buttonMask)
+{
+    static const struct { int bit; int code; } buttons[] = {{kLeftButton, 1}, {kRightButton, -1}, {kMiddleButton, 3}};
+    for (const auto& b : buttons) {
+        if ((buttonMask & b.bit) == 0)
+            continue;
+        widget->mIsDown = false;
+        widget->MouseUp(mLastMouseX - widget->mX, mLastMouseY - widget->mY, b.code);
+    }
+}
+
+Widget* WidgetManager::FindWidgetAtRecursive(WidgetContainer* container, int x, int y, int32_t flags,
+                                             int& localX, int& localY)
+{
+    flags = GetModifiedFlags(flags, container->mFlagsMod);
+    bool belowModal = false;
+    for (auto it = container->mWidgets.rbegin(); it != container->mWidgets.rend(); ++it) {
+        Widget* child = *it;
+        int32_t childFlags = GetModifiedFlags(flags, child->mFlagsMod);
+        if (belowModal)
+            childFlags = GetModifiedFlags(childFlags, mBelowModalFlagsMod);
+        if ((childFlags & WIDGETFLAGS_ALLOW_MOUSE) != 0 && child->mVisible) {
+            Widget* found = FindWidgetAtRecursive(child, x - child->mX, y - child->mY, childFlags, localX, localY);
+            if (found != nullptr)
+                return found;
+            if (child->mMouseVisible && child->GetInnerRect().Contains(x, y)
+                && child->HitTestPoint(x - child->mX, y - child->mY)) {
+                localX = x - child->mX;
+                localY = y - child->mY;
+                return child;
+            }
+        }
+        if (child == mModalWidget)
+            belowModal = true;
+    }
+    return nullptr;
+}
+
+Widget* WidgetManager::FindWidgetAt(int x, int y, int& localX, int& localY)
+{
+    localX = x;
+    localY = y;
+    Widget* found = FindWidgetAtRecursive(this, x, y, RootFlags(), localX, localY);
+    if (found != nullptr && found->mDisabled) {
+        localX = x;
+        localY = y;
+        return nullptr;
+    }
+    return found;
+}
+
+void WidgetManager::MouseMoveTo(int x, int y)
+{
+    const int lastX = mLastMouseX;
+    const int lastY = mLastMouseY;
+    mLastMouseX = x;
+    mLastMouseY = y;
+    int localX, localY;
+    Widget* widget = FindWidgetAt(x, y, localX, localY);
+    if (widget != mOverWidget) {
+        Widget* old = mOverWidget;
+        mOverWidget = nullptr;
+        if (old != nullptr)
+            SendMouseLeave(old);
+        mOverWidget = widget;
+        if (widget != nullptr) {
+            SendMouseEnter(widget);
+            widget->MouseMove(localX, localY);
+        }
+    } else if ((x != lastX || y != lastY) && widget != nullptr) {
+        widget->MouseMove(localX, localY);
+    }
+}
+
+void WidgetManager::RecheckMouse()
+{
+    if (mPressedWidget != nullptr) {
+        int localX, localY;
+        if (mOverWidget != nullptr && FindWidgetAt(mLastMouseX, mLastMouseY, localX, localY) != mPressedWidget) {
+            Widget* old = mOverWidget;
+            mOverWidget = nullptr;
+            SendMouseLeave(old);
+        }
+    } else if (mMouseIn) {
+        MouseMoveTo(mLastMouseX, mLastMouseY);
+    }
+}
+
+bool WidgetManager::MouseMove(int x, int y)
+{
+    if (mPressedButtons != 0)
+        return MouseDrag(x, y);
+    mMouseIn = true;
+    MouseMoveTo(x, y);
+    return true;
+}
+
+bool WidgetManager::MouseDrag(int x, int y)
+{
+    mMouseIn = true;
+    mLastMouseX = x;
+    mLastMouseY = y;
+    if (mOverWidget != nullptr && mOverWidget != mPressedWidget) {
+        Widget* old = mOverWidget;
+        mOverWidget = nullptr;
+        SendMouseLeave(old);
+    }
+    if (mPressedWidget != nullptr) {
+        int absX, absY;
+        mPressedWidget->GetAbsolutePosition(absX, absY);
+        mPressedWidget->MouseDrag(x - absX, y - absY);
+        int localX, localY;
+        Widget* hit = FindWidgetAt(x, y, localX, localY);
+        if (hit == mPressedWidget) {
+            if (mOverWidget == nullptr) {
+                mOverWidget = mPressedWidget;
+                SendMouseEnter(mPressedWidget);
+            }
+        } else if (mOverWidget != nullptr) {
+            Widget* old = mOverWidget;
+            mOverWidget = nullptr;
+            SendMouseLeave(old);
+        }
+    }
+    return true;
+}
+
+bool WidgetManager::MouseDown(int x, int y, int clickCode)
+{
+    const int bit = ButtonBit(clickCode);
+    mAllButtons |= bit;
+    MouseMoveTo(x, y);
+    int localX, localY;
+    Widget* receiver = FindWidgetAt(x, y, localX, localY);
+    if (mPressedWidget != nullptr)
+        receiver = mPressedWidget; // the buttons held already captured the mouse
+    mPressedButtons |= bit;
+    mPressedWidget = receiver;
+    if (receiver != nullptr) {
+        if (receiver->AcceptsFocus())
+            SetFocus(receiver);
+        receiver->mIsDown = true;
+        receiver->MouseDown(localX, localY, clickCode);
+    }
+    return true;
+}
+
+bool WidgetManager::MouseUp(int x, int y, int clickCode)
+{
+    MouseMoveTo(x, y);
+    const int bit = ButtonBit(clickCode);
+    mAllButtons &= ~bit;
+    if (mPressedWidget != nullptr && (mPressedButtons & bit) != 0) {
+        mPressedButtons &= ~bit;
+        Widget* widget = mPressedWidget;
+        if (mPressedButtons == 0)
+            mPressedWidget = nullptr;
+        widget->mIsDown = false;
+        widget->MouseUp(x - widget->mX, y - widget->mY, clickCode);
+    } else {
+        mPressedButtons &= ~bit;
+    }
+    return true;
+}
+
+bool WidgetManager::MouseWheel(int steps)
+{
+    if (mFocusWidget != nullptr)
+        mFocusWidget->MouseWheel(steps);
+    return true;
+}
+
+bool WidgetManager::MouseLeftWindow()
+{
+    mMouseIn = false;
+    if (mOverWidget != nullptr) {
+        Widget* old = mOverWidget;
+        mOverWidget = nullptr;
+        SendMouseLeave(old);
+    }
+    return true;
+}
+
+bool WidgetManager::KeyDown(int key)
+{
+    if (key >= 0 && key < kKeyCount)
+        mKeyDown[key] = true;
+    if (mFocusWidget != nullptr)
+        mFocusWidget->KeyDown(key);
+    return true;
+}
+
+bool WidgetManager::KeyUp(int key)
+{
+    if (key >= 0 && key < kKeyCount)
+        mKeyDown[key] = false;
+    if (key == kTabKey && mKeyDown[kControlKey])
+        return true;
+    if (mFocusWidget != nullptr)
+        mFocusWidget->KeyUp(key);
+    return true;
+}
+
+bool WidgetManager::KeyChar(char character)
+{
+    if (character == kTabKey && mKeyDown[kControlKey])
+        return true;
+    if (mFocusWidget != nullptr)
+        mFocusWidget->KeyChar(character);
+    return true;
+}
+
+void WidgetManager::AppActivated()
+{
+    if (mHasFocus)
+        return;
+    mHasFocus = true;
+    if (mFocusWidget != nullptr)
+        mFocusWidget->GotFocus();
+}
+
+void WidgetManager::AppDeactivated()
+{
+    if (!mHasFocus)
+        return;
+    mAllButtons = 0;
+    for (int key = 0; key < kKeyCount; ++key) {
+        if (!mKeyDown[key])
+            continue;
+        mKeyDown[key] = false;
+        KeyUp(key);
+    }
+    mHasFocus = false;
+    if (mFocusWidget != nullptr)
+        mFocusWidget->LostFocus();
+}
+
+void WidgetManager::ReleasePressedWidget()
+{
+    if (mPressedWidget != nullptr && mPressedButtons != 0) {
+        ReleaseButtons(mPressedWidget, mPressedButtons);
+        mPressedButtons = 0;
+        mPressedWidget = nullptr;
+    }
+}
+
+} // namespace Zorva

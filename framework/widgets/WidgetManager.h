@@ -1,0 +1,98 @@
+#pragma once
+
+#include "framework/files/Rect.h"
+#include "framework/widgets/Widget.h"
+
+#include <cstdint>
+
+namespace Zorva {
+
+class Image;
+class ZorvaAppBase;
+
+// The root of the widget tree and the one way in for input, update ticks and drawing.
+// It tracks the widget under the mouse, the widget holding the pressed buttons, the
+// keyboard focus, the held keys and the modal widget, and turns raw input into calls in
+// the local coordinates of the widget that gets them. Main thread only.
+class WidgetManager : public WidgetContainer {
+public:
+    // Mouse button bits of the held-button masks.
+    static constexpr int kLeftButton = 1;
+    static constexpr int kRightButton = 2;
+    static constexpr int kMiddleButton = 4;
+    static constexpr int kKeyCount = 255; // virtual keys 0 to 254 are tracked
+
+    ZorvaAppBase* mApp;
+    Image* mImage = nullptr;     // what DrawScreen draws into (not owned)
+    Graphics* mCurrentG = nullptr;
+    int32_t mLowestPriority = 2147483647;
+    bool mHasFocus = true;       // the application has the focus
+    Widget* mFocusWidget = nullptr;
+    Widget* mPressedWidget = nullptr;
+    Widget* mOverWidget = nullptr;
+    Widget* mModalWidget = nullptr;
+    FlagsMod mLostFocusFlagsMod;
+    FlagsMod mBelowModalFlagsMod;
+    FlagsMod mDefaultBelowModalFlagsMod{0, WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS};
+    Rect mScreenRect;  // the logical screen in widget coordinates
+    Rect mWindowRect;  // the client-area rectangle that window mouse positions refer to
+    bool mMouseIn = false;
+    int32_t mLastMouseX = 0;
+    int32_t mLastMouseY = 0;
+    int32_t mPressedButtons = 0; // held buttons pressed on the pressed widget
+    int32_t mAllButtons = 0;     // every held button
+    bool mKeyDown[kKeyCount] = {};
+    int32_t mDefaultFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE
+                            | WIDGETFLAGS_ALLOW_FOCUS;
+
+    explicit WidgetManager(ZorvaAppBase* app);
+    ~WidgetManager() override = default;
+
+    void ForgetWidget(Widget* widget) override;
+    void SetFocus(Widget* widget) override;
+
+    // Frame operations.
+    void SetScreenRects(const Rect& screenRect, const Rect& windowRect);
+    // Window client coordinates to logical screen coordinates. Left as they are while the
+    // window rectangle is still empty.
+    void MapMouseToScreen(int& x, int& y) const;
+    void GetModalFlags(ModalFlags& flags) const;
+    bool UpdateFrame();
+    bool UpdateFrameFraction(float fraction);
+    // Draws the dirty top-level widgets; true when any was drawn.
+    bool DrawScreen();
+
+    // Input, in logical screen coordinates; each answers true.
+    bool MouseMove(int x, int y);
+    bool MouseDown(int x, int y, int clickCode);
+    bool MouseUp(int x, int y, int clickCode);
+    bool MouseDrag(int x, int y);
+    bool MouseWheel(int steps);
+    bool MouseLeftWindow();
+    bool KeyDown(int key);
+    bool KeyUp(int key);
+    bool KeyChar(char character);
+
+    // Activation of the application's window.
+    void AppActivated();
+    void AppDeactivated();
+    void ReleasePressedWidget();
+
+    Widget* FindWidgetAt(int x, int y, int& localX, int& localY);
+    void MouseMoveTo(int x, int y);
+    void RecheckMouse();
+    void SendMouseEnter(Widget* widget);
+    void SendMouseLeave(Widget* widget);
+    void ReleaseButtons(Widget* widget, int buttonMask);
+    bool IsLeftButtonDown() const { return (mAllButtons & kLeftButton) != 0; }
+
+    // The button bit of a click code.
+    static int ButtonBit(int clickCode);
+
+private:
+    Widget* FindWidgetAtRecursive(WidgetContainer* container, int x, int y, int32_t flags, int& localX,
+                                  int& localY);
+    int32_t RootFlags() const;
+};
+
+} // namespace Zorva
