@@ -12,6 +12,7 @@ namespace Zorva::SWTriScan {
 template <uint32_t RedBlueMask, uint32_t GreenMask, int RedShift, int GreenShift>
 struct Writer16 {
     using Pixel = uint16_t;
+    static constexpr bool kOpaqueWordOverwrite = false;
 
     static u32 Pack(u32 rgb)
     {

@@ -10,6 +10,7 @@ using SWTriScan::u32;
 
 struct WriterRGB32 {
     using Pixel = uint32_t;
+    static constexpr bool kOpaqueWordOverwrite = true;
 
     static void Overwrite(Pixel& d, u32 rgb) { d = 0xFF000000u | rgb; }
 

@@ -161,11 +161,11 @@ inline u32 FetchBilinear(u32 u, u32 v, const SWTri_TextureInfo& tex)
         Texel(tex, index + width + 1), fu, fv);
 }
 
-// Four filtered fetches at (u + k du, v + k dv), k = 0..3, into out; the same results as
-// four calls of FetchBilinear.
-inline void FetchBilinear4(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out)
-{
 #if defined(__SSE2__)
+// Four filtered fetches at (u + k du, v + k dv), k = 0..3, one per 32-bit lane; the same
+// results as four calls of FetchBilinear.
+inline __m128i FetchBilinear4Lanes(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex)
+{
     const u32 width = u32(tex.width);
     const __m128i hiMask = _mm_set1_epi32(int(0xFFFF0000u));
     const __m128i U = _mm_setr_epi32(int(u), int(u + du), int(u + 2 * du), int(u + 3 * du));
@@ -183,9 +183,8 @@ inline void FetchBilinear4(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo
         index[k] = u32(cv[k]) * width + u32(cu[k]);
         if (uint64_t(index[k]) + width + 1 >= tex.texelCount) {
             // A tap outside the texture: the single fetch handles the edges.
-            for (int j = 0; j < 4; ++j)
-                out[j] = FetchBilinear(u + u32(j) * du, v + u32(j) * dv, tex);
-            return;
+            return _mm_setr_epi32(int(FetchBilinear(u, v, tex)), int(FetchBilinear(u + du, v + dv, tex)),
+                int(FetchBilinear(u + 2 * du, v + 2 * dv, tex)), int(FetchBilinear(u + 3 * du, v + 3 * dv, tex)));
         }
     }
     const __m128i fracMask = _mm_set1_epi32(0xFFFE);
@@ -225,8 +224,15 @@ inline void FetchBilinear4(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo
     const __m128i c2 = colour(2, _mm_shuffle_epi32(w23, 0x00), _mm_shuffle_epi32(w23, 0x55));
     const __m128i c3 = colour(3, _mm_shuffle_epi32(w23, 0xAA), _mm_shuffle_epi32(w23, 0xFF));
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c0, c1), _mm_packs_epi32(c2, c3));
-    const __m128i result = _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi32(0x00FFFFFF)), alpha);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+    return _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi32(0x00FFFFFF)), alpha);
+}
+#endif
+
+// Four filtered fetches at (u + k du, v + k dv), k = 0..3, into out.
+inline void FetchBilinear4(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), FetchBilinear4Lanes(u, du, v, dv, tex));
 #else
     for (int k = 0; k < 4; ++k)
         out[k] = FetchBilinear(u + u32(k) * du, v + u32(k) * dv, tex);
@@ -286,6 +292,7 @@ inline int32_t VertexSlot(const SWTri_FixedVertex& v, int slot)
 
 // Writer supplies the destination format:
 //   using Pixel = uint32_t or uint16_t;
+//   static constexpr bool kOpaqueWordOverwrite;  Overwrite stores 0xFF000000 | rgb
 //   static void Overwrite(Pixel& d, u32 rgb);            colour 0x00RRGGBB
 //   static void Blend(Pixel& d, u32 premultiplied, u32 sa);   sa below 240
 //   static void Shade(Pixel& d, u32 a, u32 r, u32 g, u32 b);  untextured, 8.16 channels
@@ -449,7 +456,24 @@ struct Member {
                             // Four filtered fetches at a time.
                             for (; pEnd - p >= 4; p += 4) {
                                 u32 texels[4];
+#if defined(__SSE2__)
+                                __m128i lanes = FetchBilinear4Lanes(
+                                    q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex);
+                                if constexpr (f.textureAlpha && !kModulated && Writer::kOpaqueWordOverwrite) {
+                                    // Four texels of alpha 240 or more overwrite at once.
+                                    __m128i alphas = _mm_srli_epi32(lanes, 24);
+                                    if (_mm_movemask_epi8(_mm_cmpgt_epi32(alphas, _mm_set1_epi32(239))) == 0xFFFF) {
+                                        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                                            _mm_or_si128(lanes, _mm_set1_epi32(int(0xFF000000u))));
+                                        q[SlotU] += 4 * u32(grad[SlotU]);
+                                        q[SlotV] += 4 * u32(grad[SlotV]);
+                                        continue;
+                                    }
+                                }
+                                _mm_storeu_si128(reinterpret_cast<__m128i*>(texels), lanes);
+#else
                                 FetchBilinear4(q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex, texels);
+#endif
                                 for (int k = 0; k < 4; ++k) {
                                     DrawTexel(p[k], texels[k], q, g);
                                     for (int s = kFirstSlot; s < kEndSlot; ++s)
