@@ -37,7 +37,8 @@ bool ScreenPresenter::Init(Window& window, int width, int height, std::string& e
         error = SDL_GetError();
         return false;
     }
-    mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    // The alpha byte of the pixels is not shown: the screen is opaque.
+    mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (mTexture == nullptr) {
         error = SDL_GetError();
         Release();

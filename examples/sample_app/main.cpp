@@ -6,10 +6,8 @@
 // nothing is redrawn.
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -17,8 +15,6 @@ using namespace Zorva;
 
 class MovingBox : public Widget {
 public:
-    explicit MovingBox(ZorvaAppBase* app) : mApp(app) {}
-
     bool mMoving = true;
 
     void Update() override
@@ -31,26 +27,18 @@ public:
         MarkDirty();
     }
 
-    void Draw(Graphics*) override
+    void Draw(Graphics* g) override
     {
-        DDInterface* display = mApp->mDisplay;
-        if (display == nullptr)
-            return;
-        uint32_t* bits = display->GetScreenBits();
-        const int width = display->mWidth;
-        const int height = display->mHeight;
-        std::fill(bits, bits + size_t(width) * height, 0xFF14285Au);
+        g->SetColor(20, 40, 90);
+        g->FillRect(0, 0, mWidth, mHeight);
         const int span = mWidth - kBoxSize;
         const int x = mPosition < span ? mPosition : 2 * span - mPosition;
-        const int y = (height - kBoxSize) / 2;
-        for (int row = y; row < y + kBoxSize && row < height; ++row)
-            std::fill(bits + size_t(row) * width + x, bits + size_t(row) * width + std::min(x + kBoxSize, width),
-                      0xFFE6B428u);
+        g->SetColor(230, 180, 40);
+        g->FillRect(x, (mHeight - kBoxSize) / 2, kBoxSize, kBoxSize);
     }
 
 private:
     static constexpr int kBoxSize = 100;
-    ZorvaAppBase* mApp;
     int mPosition = 0;
 };
 
@@ -79,7 +67,7 @@ public:
 
     void OnInitDone() override
     {
-        mBox = new MovingBox(this);
+        mBox = new MovingBox();
         mBox->Resize(0, 0, mWidth, mHeight);
         mBox->mMoving = !mIdle;
         mWidgetManager->AddWidget(mBox);

@@ -1,11 +1,15 @@
 #include "framework/app/ZorvaAppBase.h"
 
+#include "framework/audio/BassMusicInterface.h"
+#include "framework/audio/DSoundManager.h"
+#include "framework/audio/FModMusicInterface.h"
 #include "framework/audio/MusicInterface.h"
 #include "framework/audio/SoundInstance.h"
-#include "framework/audio/SoundManager.h"
 #include "framework/files/MersenneTwister.h"
+#include "framework/files/PakInterface.h"
 #include "framework/files/PathFunctions.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <unistd.h>
 
 namespace Zorva {
@@ -119,6 +124,7 @@ bool IsQueuedMessage(uint32_t message)
 ZorvaAppBase::ZorvaAppBase()
 {
     gZorvaApp = this;
+    SetImageHost(this);
     mWorkingFolder = RemoveTrailingSlash(ExecutableFolder());
     mTimeLoaded = TickCount();
     mLastPresentTime = TickCount();
@@ -183,8 +189,9 @@ ZorvaAppBase::~ZorvaAppBase()
     mWidgetManager = nullptr;
     delete mResourceManager;
     mResourceManager = nullptr;
-    delete mDisplay;
-    mDisplay = nullptr;
+    DDInterface* display = mDisplay;
+    mDisplay = nullptr; // its screen image unregisters under the application's own lock
+    delete display;
     delete mMusicInterface;
     mMusicInterface = nullptr;
     delete mSoundManager;
@@ -197,6 +204,8 @@ ZorvaAppBase::~ZorvaAppBase()
         gZorvaApp = nullptr;
     if (gCrashApp == this)
         gCrashApp = nullptr;
+    if (GetImageHost() == this)
+        SetImageHost(nullptr);
     mInstanceLock.reset();
 }
 
@@ -244,6 +253,10 @@ void ZorvaAppBase::Initialize()
             DebugPrintf("Cannot change to the working folder %s\r\n", mWorkingFolder.c_str());
     }
 
+    if (GetPakInterface() == nullptr)
+        mPakInterface = std::make_unique<PakInterface>();
+    GetPakInterface()->AddPakFile("main.pak");
+
     // One running copy per user: a later copy hands over to the first and ends.
     mNotifyMessage = WM_REGISTERED_FIRST;
     mInstanceLock = std::make_unique<SingleInstance>(mProductName);
@@ -268,8 +281,8 @@ void ZorvaAppBase::Initialize()
     }
     CreateMainWindow();
 
-    // The sound manager: none until the audio back end is linked in; every sound call
-    // does nothing without one.
+    if (mSoundManager == nullptr)
+        mSoundManager = new DSoundManager(mNoSound ? nullptr : mMainWindow.get(), mUseFmod);
     SetSfxVolume(mSfxVolume);
     mMusicInterface = CreateMusicInterface(mInvisibleWindow.get());
     SetMusicVolume(mMusicVolume);
@@ -1067,6 +1080,16 @@ bool ZorvaAppBase::Is3DAccelerated()
     return mDisplay != nullptr && mDisplay->mIs3D;
 }
 
+NativeDisplay* ZorvaAppBase::GetNativeDisplay()
+{
+    return mDisplay != nullptr ? mDisplay : ImageHost::GetNativeDisplay();
+}
+
+CriticalSection& ZorvaAppBase::GetDisplayLock()
+{
+    return mDisplay != nullptr ? mDisplay->mCritSect : ImageHost::GetDisplayLock();
+}
+
 void ZorvaAppBase::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 {
     if (mForcedFullScreen)
@@ -1104,9 +1127,6 @@ void ZorvaAppBase::SetSeparateDrawSurface(bool on)
     mWidgetManager->MarkAllDirty();
 }
 
-void ZorvaAppBase::ReInitImages() {}
-void ZorvaAppBase::DeleteImagesNativeData() {}
-void ZorvaAppBase::DeleteImagesExtraBuffers() {}
 
 void ZorvaAppBase::SetCursor(int kind)
 {
@@ -1140,8 +1160,11 @@ intptr_t ZorvaAppBase::BringToFront(uintptr_t wParam, intptr_t)
 
 MusicInterface* ZorvaAppBase::CreateMusicInterface(Platform::Window*)
 {
-    // The silent interface until a music back end is linked in.
-    return new MusicInterface();
+    if (mNoSound)
+        return new MusicInterface();
+    if (mUseFmod)
+        return new FModMusicInterface(mInvisibleWindow.get());
+    return new BassMusicInterface(mInvisibleWindow.get());
 }
 
 void ZorvaAppBase::PlaySample(int soundId)
@@ -1782,6 +1805,46 @@ void ZorvaAppBase::SetInteger(const std::string& id, int value)
 void ZorvaAppBase::SetDouble(const std::string& id, double value)
 {
     mDoubleProperties[id] = value;
+}
+
+void ZorvaAppBase::AddStringList(const std::string& id, const std::vector<std::string>& value)
+{
+    mStringListProperties.emplace(id, value);
+}
+
+bool ZorvaAppBase::LoadProperties(const std::string& path, bool required, bool checkSignature)
+{
+    Buffer buffer;
+    bool read = false;
+    if (PakFileHandle* file = PakOpen(path, "rb")) {
+        // The whole file, its size checked before anything is allocated.
+        if (PakSeek(file, 0, 2) == 0) {
+            const long size = PakTell(file);
+            if (size >= 0 && size <= long(std::numeric_limits<int>::max()) && PakSeek(file, 0, 0) == 0) {
+                std::vector<uint8_t> bytes(static_cast<size_t>(size));
+                read = PakRead(bytes.data(), 1, bytes.size(), file) == bytes.size();
+                if (read)
+                    buffer.SetDataVector(bytes);
+            }
+        }
+        PakClose(file);
+    }
+    if (!read) {
+        if (!required)
+            return true;
+        ShowFatalError(GetString("UNABLE_OPEN_PROPERTIES", "Unable to open properties file ") + path);
+        return false;
+    }
+    if (checkSignature && !CheckSignature(buffer, path)) {
+        ShowFatalError(GetString("PROPERTIES_SIG_FAILED", "Signature check failed on ") + path + "'");
+        return false;
+    }
+    PropertiesParser parser(this);
+    if (!parser.ParseBuffer(buffer)) {
+        ShowFatalError(parser.GetErrorText());
+        return false;
+    }
+    return true;
 }
 
 } // namespace Zorva

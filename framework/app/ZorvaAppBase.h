@@ -1,9 +1,11 @@
 #pragma once
 
 #include "framework/files/Buffer.h"
+#include "framework/files/PropertiesParser.h"
 #include "framework/files/Ratio.h"
 #include "framework/files/Rect.h"
 #include "framework/files/StringFunctions.h"
+#include "framework/graphics/ImageHost.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
 #include "platform/Cursors.h"
@@ -29,6 +31,7 @@ namespace Zorva {
 
 class DDInterface;
 class MusicInterface;
+class PakInterface;
 class ResourceManager;
 class SoundManager;
 class Widget;
@@ -59,9 +62,12 @@ constexpr uint32_t REG_DWORD = 4;
 // (Run) and ends in order (Shutdown, destructor). A game derives from it and overrides
 // the hooks.
 //
+// It is also what images register with (ImageHost) and what properties files fill
+// (PropertySink).
+//
 // Threads: the main thread runs everything; the loading thread runs LoadResources; the
 // cursor thread moves the software cursor. Every flag or counter they share is atomic.
-class ZorvaAppBase : public ButtonListener, public DialogListener {
+class ZorvaAppBase : public ButtonListener, public DialogListener, public ImageHost, public PropertySink {
 public:
     // Results of the display's initialisation that the window code handles.
     static constexpr int kResultOk = 0;
@@ -229,9 +235,6 @@ public:
     // Windows and cursors.
     virtual void CreateMainWindow();
     virtual void ApplyCursor();
-    virtual void ReInitImages();
-    virtual void DeleteImagesNativeData();
-    virtual void DeleteImagesExtraBuffers();
     virtual void OnLoadingComplete() {}
     virtual MusicInterface* CreateMusicInterface(Platform::Window* window);
     // Hooks of the lifecycle, in the order they run.
@@ -316,8 +319,13 @@ public:
 
     int InitDisplay();
     void Set3DAcceleration(bool on, bool reinit);
-    bool Is3DAccelerated();
     void SetCursor(int kind);
+
+    // What images need: the display's pixel format and lock (the application's own until
+    // the display exists) and whether drawing goes through the 3D device.
+    bool Is3DAccelerated() override;
+    NativeDisplay* GetNativeDisplay() override;
+    CriticalSection& GetDisplayLock() override;
 
     // The window procedure: answers a message at once or queues it for the main loop.
     intptr_t MainWindowProc(Platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -348,10 +356,15 @@ public:
     double GetDouble(const std::string& id, double defaultValue);
     std::string GetString(const std::string& id, const std::string& defaultValue);
     std::string GetStringById(const std::string& id);
-    void SetString(const std::string& id, const WideString& value);
-    void SetBoolean(const std::string& id, bool value);
-    void SetInteger(const std::string& id, int value);
-    void SetDouble(const std::string& id, double value);
+    void SetString(const std::string& id, const WideString& value) override;
+    void SetBoolean(const std::string& id, bool value) override;
+    void SetInteger(const std::string& id, int value) override;
+    void SetDouble(const std::string& id, double value) override;
+    // A list is kept only when its id has none yet.
+    void AddStringList(const std::string& id, const std::vector<std::string>& value) override;
+    // Reads a properties file (through the archive layer) into the maps. A missing file
+    // is fatal only when required; a parse error is always reported.
+    bool LoadProperties(const std::string& path, bool required, bool checkSignature);
 
     // The exit status of a fatal start-up error: anything but the hand-over to a running copy.
     static constexpr int kFatalExitStatus = 1;
@@ -371,6 +384,7 @@ protected:
     Platform::WindowId MainWindowId() const;
 
     Platform::EventSource mEvents;
+    std::unique_ptr<PakInterface> mPakInterface; // the process's file layer, when no other made one
     std::thread mLoadingThread;
     std::thread mCursorThread;
     std::unique_ptr<Platform::RegistryStore> mRegistryStore;

@@ -1,11 +1,15 @@
 #include "framework/graphics/DDInterface.h"
 
 #include "framework/app/ZorvaAppBase.h"
+#include "framework/graphics/MemoryImage.h"
 #include "platform/Window.h"
 
 namespace Zorva {
 
-DDInterface::DDInterface(ZorvaAppBase* app) : mApp(app) {}
+DDInterface::DDInterface(ZorvaAppBase* app) : mApp(app)
+{
+    SetPixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
+}
 
 DDInterface::~DDInterface()
 {
@@ -17,6 +21,7 @@ void DDInterface::Cleanup()
     ScopedLock lock(mCritSect);
     mInitialized = false;
     mPresenter.Release();
+    mScreenImage.reset();
 }
 
 int DDInterface::Init(Platform::Window* window, bool windowed)
@@ -45,8 +50,12 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     mRefreshRate = rate;
     mMsPerFrame = 1000 / rate;
 
-    if (mScreenBits.size() != size_t(mWidth) * size_t(mHeight))
-        mScreenBits.assign(size_t(mWidth) * size_t(mHeight), 0xFF000000u);
+    mScreenImage = std::make_unique<MemoryImage>(mApp);
+    if (!mScreenImage->Create(mWidth, mHeight)) {
+        mErrorText = "CreateSurface: screen size refused";
+        return RESULT_SURFACE_FAIL;
+    }
+    mScreenImage->SetImageMode(false, false);
     std::string error;
     if (!mPresenter.Init(*window, mWidth, mHeight, error)) {
         mErrorText = "CreateSurface: " + error;
@@ -77,7 +86,7 @@ bool DDInterface::Redraw(const Rect*)
     mInRedraw = true;
     UpdatePresentation();
     std::string error;
-    const bool ok = mPresenter.Present(mScreenBits.data(), mWidth * 4, error);
+    const bool ok = mPresenter.Present(mScreenImage->GetBits(), mWidth * 4, error);
     if (!ok)
         mErrorText = "Redraw: " + error;
     mInRedraw = false;

@@ -2,12 +2,13 @@
 
 #include "framework/files/CriticalSection.h"
 #include "framework/files/Rect.h"
+#include "framework/graphics/NativeDisplay.h"
 #include "platform/ScreenPresenter.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace Platform {
 class Window;
@@ -16,13 +17,15 @@ class Window;
 namespace Zorva {
 
 class Image;
+class MemoryImage;
 class ZorvaAppBase;
 
-// The display: the memory screen everything is drawn into and its presentation in the
-// main window. The picture keeps the application's logical size; in a full-screen window
-// it is scaled to the desktop with bars beside it. The lock guards the screen against the
-// cursor thread and the loading thread. Init and Redraw run on the main thread only.
-class DDInterface {
+// The display: the screen image everything is drawn into (32-bit pixels in memory) and
+// its presentation in the main window. The picture keeps the application's logical size;
+// in a full-screen window it is scaled to the desktop with bars beside it. The lock
+// guards the screen and the image registry against the cursor and loading threads.
+// Init and Redraw run on the main thread only.
+class DDInterface : public NativeDisplay {
 public:
     // Init results.
     enum {
@@ -54,7 +57,7 @@ public:
     bool mIsWindowed = true;
 
     explicit DDInterface(ZorvaAppBase* app);
-    virtual ~DDInterface();
+    ~DDInterface() override;
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
 
@@ -66,10 +69,8 @@ public:
     bool Redraw(const Rect* rect);
     static std::string ResultName(int result);
 
-    // The screen picture: mWidth x mHeight pixels 0xAARRGGBB, rows from the top.
-    uint32_t* GetScreenBits() { return mScreenBits.data(); }
-    // The image the widget tree draws into; none until images of the screen exist.
-    Image* GetScreenImage() { return nullptr; }
+    // The image the widget tree draws into, mWidth x mHeight; null before the first Init.
+    MemoryImage* GetScreenImage() { return mScreenImage.get(); }
 
     // No software cursor image is drawn: the system draws the cursor. True when that changed.
     bool SetCursorImage(Image* image);
@@ -80,7 +81,7 @@ private:
     void UpdatePresentation();
 
     Platform::ScreenPresenter mPresenter;
-    std::vector<uint32_t> mScreenBits;
+    std::unique_ptr<MemoryImage> mScreenImage;
 };
 
 } // namespace Zorva

@@ -1,9 +1,6 @@
 #include "framework/resources/ResourceManager.h"
 
-#include <tinyxml.h>
-
-#include <fstream>
-#include <sstream>
+#include "framework/files/TinyXmlFunctions.h"
 
 namespace Zorva {
 
@@ -20,18 +17,8 @@ bool ResourceManager::Fail(const std::string& error)
 
 bool ResourceManager::ParseResourcesFile(const std::string& path)
 {
-    std::string diskPath = path;
-    for (char& c : diskPath)
-        if (c == '\\')
-            c = '/';
-    std::ifstream file(diskPath, std::ios::binary);
-    if (!file)
-        return Fail("Resource manifest not found: " + path);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
     TiXmlDocument document;
-    document.Parse(bytes.str().c_str());
-    if (document.Error())
+    if (!LoadXmlDocument(document, path))
         return Fail(std::string(document.ErrorDesc()) + " in File '" + path + "'");
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr || root->ValueStr() != "ResourceManifest")

@@ -1,5 +1,6 @@
 #include "framework/widgets/WidgetContainer.h"
 
+#include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 
@@ -310,14 +311,27 @@ void WidgetContainer::Draw(Graphics*) {}
 void WidgetContainer::DrawTree(ModalFlags& flags, Graphics* g)
 {
     FlagsRestorer restore{flags, ApplyFlagsMod(flags)};
-    if ((flags.GetFlags() & WIDGETFLAGS_DRAW) != 0)
+    const int32_t inForce = flags.GetFlags();
+    if (mClips && (inForce & WIDGETFLAGS_CLIP) != 0)
+        g->ClipRect(0, 0, mWidth, mHeight);
+    if (mWidgets.empty()) {
+        if ((inForce & WIDGETFLAGS_DRAW) != 0)
+            Draw(g);
+        return;
+    }
+    if ((inForce & WIDGETFLAGS_DRAW) != 0) {
+        g->PushState();
         Draw(g);
+        g->PopState();
+    }
     for (Widget* child : mWidgets) {
         if (!child->mVisible)
             continue;
         if (mWidgetManager != nullptr && child == mWidgetManager->mModalWidget)
             flags.mIsOver = true;
-        child->DrawTree(flags, g);
+        Graphics childG(*g);
+        childG.Translate(child->mX, child->mY);
+        child->DrawTree(flags, &childG);
         child->mDirty = false;
     }
 }

@@ -1,5 +1,8 @@
 #include "framework/widgets/WidgetManager.h"
 
+#include "framework/app/ZorvaAppBase.h"
+#include "framework/graphics/Graphics.h"
+
 namespace Zorva {
 
 namespace {
@@ -72,16 +75,34 @@ bool WidgetManager::DrawScreen()
 {
     ModalFlags flags;
     GetModalFlags(flags);
+    int dirty = 0;
+    for (Widget* widget : mWidgets)
+        if (widget->mDirty)
+            ++dirty;
+    mLowestPriority = 2147483647;
+
+    Graphics g(mImage);
+    mCurrentG = &g;
     bool drew = false;
-    for (Widget* widget : mWidgets) {
-        if (widget == mModalWidget)
-            flags.mIsOver = true;
-        if (widget->mDirty && widget->mVisible) {
-            widget->DrawTree(flags, mCurrentG);
+    if (dirty > 0) {
+        Graphics screenG(g);
+        screenG.Translate(-mScreenRect.mX, -mScreenRect.mY);
+        const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
+        for (Widget* widget : mWidgets) {
+            if (widget == mModalWidget)
+                flags.mIsOver = true;
+            if (!widget->mDirty || !widget->mVisible)
+                continue;
+            Graphics widgetG(screenG);
+            widgetG.SetFastStretch(!is3D);
+            widgetG.SetLinearBlend(is3D);
+            widgetG.Translate(widget->mX, widget->mY);
+            widget->DrawTree(flags, &widgetG);
             drew = true;
             widget->mDirty = false;
         }
     }
+    mCurrentG = nullptr;
     return drew;
 }
 

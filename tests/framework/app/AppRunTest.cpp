@@ -1,5 +1,7 @@
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +22,11 @@ public:
         Widget::Update();
         MarkDirty();
         onUpdate();
+    }
+    void Draw(Graphics* g) override
+    {
+        g->SetColor(200, 100, 50);
+        g->FillRect(10, 20, 30, 40);
     }
 };
 
@@ -55,8 +62,6 @@ TEST(AppRunTest, HeadlessRunStartsTicksAndShutsDownWithSettingsSaved)
         Ticker ticker;
         ticker.Resize(0, 0, 800, 600);
         ticker.onUpdate = [&] {
-            uint32_t* bits = app.mDisplay->GetScreenBits();
-            bits[app.mUpdateCount % (800 * 600)] = 0xFFFFFFFF;
             if (app.mUpdateCount >= 30)
                 app.Shutdown();
         };
@@ -70,6 +75,10 @@ TEST(AppRunTest, HeadlessRunStartsTicksAndShutsDownWithSettingsSaved)
         EXPECT_GT(app.mDrawCount, 0);
         EXPECT_TRUE(app.mLoaded);
         EXPECT_FALSE(app.mCursorThreadRunning);
+        // The widget drew into the screen image, which the display presented.
+        const uint32_t* bits = app.mDisplay->GetScreenImage()->GetBits();
+        EXPECT_EQ(bits[25 * 800 + 15], 0xFFC86432u);
+        EXPECT_EQ(bits[0] & 0x00FFFFFFu, 0u);
         app.mWidgetManager->RemoveWidget(&ticker);
     }
     Platform::RegistryStore store(settings);
