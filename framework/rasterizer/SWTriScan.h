@@ -239,6 +239,13 @@ inline void FetchBilinear4(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo
 #endif
 }
 
+// Eight filtered fetches at (u + k du, v + k dv), k = 0..7, for processors where
+// HasWideFetch is true (elsewhere it makes eight single fetches). When opaque is given and
+// all eight come out with alpha 240 or more, they are stored there as 0xFF000000 | colour
+// and the result is true; otherwise the texels go to out and the result is false.
+bool HasWideFetch();
+bool FetchBilinear8(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out, uint32_t* opaque);
+
 // ---- Colour arithmetic on 0x00RRGGBB words ---------------------------------------------
 
 // Each colour channel times its factor, >> 8, kept to 8 bits.
@@ -434,6 +441,7 @@ struct Member {
         const i64 clipRight = clip.right;
         const i64 rowEnd = std::min<i64>(endRow, clip.bottom);
 
+        const bool wide = f.textured && f.bilinear && HasWideFetch();
         auto drawHalf = [&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
             for (i64 row = rowBegin; row < rowStop; ++row) {
                 if (row >= rowEnd)
@@ -453,7 +461,26 @@ struct Member {
                         Pixel* p = reinterpret_cast<Pixel*>(base + row * stride) + c0;
                         Pixel* pEnd = p + (c1 - c0);
                         if constexpr (f.textured && f.bilinear) {
-                            // Four filtered fetches at a time.
+                            // Eight, then four filtered fetches at a time.
+                            if (wide) {
+                                for (; pEnd - p >= 8; p += 8) {
+                                    u32 texels[8];
+                                    uint32_t* opaque = nullptr;
+                                    if constexpr (f.textureAlpha && !kModulated && Writer::kOpaqueWordOverwrite)
+                                        opaque = p;
+                                    if (FetchBilinear8(q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex,
+                                            texels, opaque)) {
+                                        q[SlotU] += 8 * u32(grad[SlotU]);
+                                        q[SlotV] += 8 * u32(grad[SlotV]);
+                                        continue;
+                                    }
+                                    for (int k = 0; k < 8; ++k) {
+                                        DrawTexel(p[k], texels[k], q, g);
+                                        for (int s = kFirstSlot; s < kEndSlot; ++s)
+                                            q[s] += u32(grad[s]);
+                                    }
+                                }
+                            }
                             for (; pEnd - p >= 4; p += 4) {
                                 u32 texels[4];
 #if defined(__SSE2__)

@@ -293,3 +293,31 @@ TEST(SWTriFetch, FourFetchesMatchSingleOnes)
             ASSERT_EQ(four[k], SWTriScan::FetchBilinear(u + k * du, v + k * dv, tex)) << round << " " << k;
     }
 }
+
+TEST(SWTriFetch, EightFetchesMatchSingleOnes)
+{
+    std::mt19937 random(5);
+    std::vector<uint32_t> texels(17 * 11);
+    for (int round = 0; round < 3000; ++round) {
+        for (uint32_t& t : texels) {
+            t = uint32_t(random());
+            if (round % 2 == 0)
+                t |= 0xF0000000; // mostly opaque, so the opaque store is taken too
+        }
+        SWTri_TextureInfo tex{texels.data(), 17, uint32_t(texels.size())};
+        std::uniform_int_distribution<int32_t> position(-2 << 16, 18 << 16), step(-2 << 16, 2 << 16);
+        uint32_t u = uint32_t(position(random)), v = uint32_t(position(random) / 2);
+        uint32_t du = uint32_t(step(random)), dv = uint32_t(step(random) / 8);
+        uint32_t eight[8] = {}, opaque[8] = {};
+        bool stored = SWTriScan::FetchBilinear8(u, du, v, dv, tex, eight, opaque);
+        for (uint32_t k = 0; k < 8; ++k) {
+            uint32_t expected = SWTriScan::FetchBilinear(u + k * du, v + k * dv, tex);
+            if (stored) {
+                ASSERT_GE(expected >> 24, 240u);
+                ASSERT_EQ(opaque[k], expected | 0xFF000000u) << round << " " << k;
+            } else {
+                ASSERT_EQ(eight[k], expected) << round << " " << k;
+            }
+        }
+    }
+}
