@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Zorva {
 
@@ -27,6 +32,7 @@ struct DirectSource {
     const uint32_t* pixels;
     uint32_t operator[](int64_t i) const { return pixels[i]; }
     void CopyRun(uint32_t* dest, int64_t i, int n) const { std::memcpy(dest, pixels + i, size_t(n) * 4); }
+    void BlendRun(uint32_t* dest, int64_t i, int n) const;
 };
 
 struct PaletteSource {
@@ -37,6 +43,13 @@ struct PaletteSource {
     {
         for (int k = 0; k < n; ++k)
             dest[k] = palette[indices[i + k]];
+    }
+    void BlendRun(uint32_t* dest, int64_t i, int n) const
+    {
+        for (int k = 0; k < n; ++k) {
+            uint32_t pixel = palette[indices[i + k]];
+            dest[k] = BlendOverOpaque(dest[k], pixel, pixel >> 24);
+        }
     }
 };
 
@@ -62,6 +75,42 @@ void ForEachBlitPixel(uint32_t* dest, const Source& src, const BlitArea& area, P
     }
 }
 
+// Over an opaque destination for a run of source pixels with their own alphas a. Per
+// channel the packed rule gives (d * (256 - a) + s * a) >> 8 for red and green and
+// ((d * (256 - a)) >> 8) + ((s * a) >> 8) for blue; in 16-bit lanes both fit.
+void BlendRunOverOpaque(uint32_t* dest, const uint32_t* source, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000));
+    auto blend = [&](__m128i d, __m128i s) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m128i destPart = _mm_mullo_epi16(d, _mm_sub_epi16(full, a));
+        __m128i sourcePart = _mm_mullo_epi16(s, a);
+        __m128i sumThenShift = _mm_srli_epi16(_mm_add_epi16(destPart, sourcePart), 8);
+        __m128i shiftThenSum = _mm_add_epi16(_mm_srli_epi16(destPart, 8), _mm_srli_epi16(sourcePart, 8));
+        return _mm_or_si128(_mm_andnot_si128(blueLanes, sumThenShift), _mm_and_si128(blueLanes, shiftThenSum));
+    };
+    for (; i + 4 <= count; i += 4) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        __m128i low = blend(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+        __m128i high = blend(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+#endif
+    for (; i < count; ++i)
+        dest[i] = BlendOverOpaque(dest[i], source[i], source[i] >> 24);
+}
+
+void DirectSource::BlendRun(uint32_t* dest, int64_t i, int n) const
+{
+    BlendRunOverOpaque(dest, pixels + i, n);
+}
+
 // Normal blit onto an opaque destination with white: copy opaque runs, skip transparent
 // runs, blend the rest, reading run lengths from the source's alpha-run data.
 template <typename Source>
@@ -78,10 +127,7 @@ void BlitOpaqueRuns(uint32_t* dest, const Source& src, const uint8_t* runs, cons
             if (alpha == 255) {
                 src.CopyRun(d + col, s + col, n);
             } else if (alpha != 0) {
-                for (int k = 0; k < n; ++k) {
-                    uint32_t pixel = src[s + col + k];
-                    d[col + k] = BlendOverOpaque(d[col + k], pixel, pixel >> 24);
-                }
+                src.BlendRun(d + col, s + col, n);
             }
             col += n;
         }
@@ -168,6 +214,59 @@ void BlitAdditive(uint32_t* dest, const Source& src, const BlitArea& area, const
     }
 }
 
+static_assert(sizeof(wchar_t) == sizeof(uint32_t), "pixel rows are filled as wide characters");
+
+void FillWords(uint32_t* words, int64_t count, uint32_t value)
+{
+    std::wmemset(reinterpret_cast<wchar_t*>(words), wchar_t(value), size_t(count));
+}
+
+bool AllOpaque(const uint32_t* pixels, int64_t count)
+{
+    uint32_t all = 0xFFFFFFFF;
+    for (int64_t i = 0; i < count; ++i)
+        all &= pixels[i];
+    return (all >> 24) == 0xFF;
+}
+
+// The exact over rule where every destination pixel is opaque: the weights are the same
+// for all of them (na 255, m = alpha). Each channel is (d * (256 - m) + s * m) >> 8, which
+// never exceeds 16 bits, so four pixels go through 16-bit lanes at once.
+void BlendOntoOpaque(uint32_t* pixels, int64_t count, uint32_t color, uint32_t alpha)
+{
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i inverseLanes = _mm_set1_epi16(short(256 - alpha));
+    const __m128i sourceLanes =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero), _mm_set1_epi16(short(alpha)));
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000));
+    for (; i + 4 <= count; i += 4) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        __m128i low = _mm_unpacklo_epi8(d, zero);
+        __m128i high = _mm_unpackhi_epi8(d, zero);
+        low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(low, inverseLanes), sourceLanes), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(high, inverseLanes), sourceLanes), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+#endif
+    const uint32_t inverse = 256 - alpha;
+    const uint32_t redBlue = (color & 0x00FF00FF) * alpha;
+    const uint32_t green = (color & 0x0000FF00) * alpha;
+    for (; i < count; ++i) {
+        uint32_t d = pixels[i];
+        pixels[i] = 0xFF000000 | ((((d & 0x00FF00FF) * inverse + redBlue) >> 8) & 0x00FF00FF)
+            | ((((d & 0x0000FF00) * inverse + green) >> 8) & 0x0000FF00);
+    }
+}
+
+void BlendOntoAny(uint32_t* pixels, int64_t count, uint32_t color, uint32_t alpha)
+{
+    const OverWeights* weights = GetOverWeightsTable() + (alpha << 8);
+    for (int64_t i = 0; i < count; ++i)
+        pixels[i] = BlendOverExact(pixels[i], color, weights[pixels[i] >> 24]);
+}
+
 // Composites one pixel with the exact over rule at an effective alpha of 0..255.
 inline void PlotOver(uint32_t* pixel, uint32_t colorRGB, uint32_t alpha)
 {
@@ -240,19 +339,18 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
     Rect r = ClipToImage(rect, mWidth, mHeight);
     uint32_t* pixels = r.mWidth > 0 && r.mHeight > 0 && c.mAlpha > 0 ? GetBits() : nullptr;
     if (pixels) {
-        uint32_t packed = c.ToInt();
-        if (c.mAlpha == 255) {
-            for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
-                uint32_t* row = pixels + int64_t(y) * mWidth + r.mX;
-                std::fill(row, row + r.mWidth, packed);
-            }
-        } else {
-            const OverWeights* weights = GetOverWeightsTable() + (uint32_t(c.mAlpha) << 8);
-            for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
-                uint32_t* row = pixels + int64_t(y) * mWidth + r.mX;
-                for (int x = 0; x < r.mWidth; ++x)
-                    row[x] = BlendOverExact(row[x], packed, weights[row[x] >> 24]);
-            }
+        const uint32_t packed = c.ToInt();
+        const bool wholeRows = r.mX == 0 && r.mWidth == mWidth;
+        const int rows = wholeRows ? 1 : r.mHeight;
+        const int64_t length = wholeRows ? int64_t(r.mWidth) * r.mHeight : r.mWidth;
+        for (int y = r.mY; y < r.mY + rows; ++y) {
+            uint32_t* row = pixels + int64_t(y) * mWidth + r.mX;
+            if (c.mAlpha == 255)
+                FillWords(row, length, packed);
+            else if (AllOpaque(row, length))
+                BlendOntoOpaque(row, length, packed, uint32_t(c.mAlpha));
+            else
+                BlendOntoAny(row, length, packed, uint32_t(c.mAlpha));
         }
     }
     BitsChanged();

@@ -1,3 +1,5 @@
+#include "framework/files/MersenneTwister.h"
+#include "framework/graphics/Compositing.h"
 #include "framework/graphics/MemoryImage.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,54 @@ TEST(MemoryImageBlit, OpaqueDestinationCopiesLongRunsAndSkipsClearOnes)
     EXPECT_EQ(At(*part, 360, 0), 0xFF0000FEu);
     EXPECT_EQ(At(*part, 409, 0), 0xFF00FF00u);
     EXPECT_EQ(At(*part, 410, 0), 0xFF0000FFu);
+}
+
+// The wide paths (four pixels at a time) against the per-pixel rules, on random pixels and
+// on widths that leave every possible tail.
+TEST(MemoryImageFill, WidePathsMatchThePixelRule)
+{
+    MersenneTwister random(3);
+    for (int width = 1; width <= 11; ++width) {
+        std::vector<uint32_t> pixels;
+        for (int i = 0; i < width * 3; ++i)
+            pixels.push_back(0xFF000000 | random.Next());
+        if (width == 11)
+            pixels[5] = 0x7F000000 | (pixels[5] & 0xFFFFFF); // one row that is not opaque
+        for (int alpha : {1, 77, 128, 254}) {
+            auto image = FromPixels(pixels, width, 3);
+            const Color color(int(random.Next() % 256), int(random.Next() % 256), int(random.Next() % 256), alpha);
+            image->FillRect(Rect(0, 0, width, 3), color, 0);
+            for (int i = 0; i < width * 3; ++i) {
+                uint32_t d = pixels[size_t(i)];
+                uint32_t expected = BlendOverExact(d, color.ToInt(), GetOverWeights(uint32_t(alpha), d >> 24));
+                ASSERT_EQ(image->GetBits()[i], expected) << "width " << width << " alpha " << alpha << " pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(MemoryImageBlit, WideRunBlendsMatchThePixelRule)
+{
+    MersenneTwister random(4);
+    for (int width : {1, 3, 4, 5, 8, 13, 300}) {
+        std::vector<uint32_t> source;
+        for (int i = 0; i < width * 4; ++i) {
+            uint32_t alpha = i % 29 < 3 ? 0 : i % 29 < 6 ? 255 : random.Next() % 256;
+            source.push_back(alpha << 24 | (random.Next() & 0xFFFFFF));
+        }
+        std::vector<uint32_t> dest;
+        for (int i = 0; i < width * 4; ++i)
+            dest.push_back(0xFF000000 | random.Next());
+        auto src = FromPixels(source, width, 4);
+        auto image = FromPixels(dest, width, 4);
+        image->Blit(src.get(), 0, 0, Rect(0, 0, width, 4), kWhite, 0);
+        for (int i = 0; i < width * 4; ++i) {
+            uint32_t s = source[size_t(i)];
+            uint32_t a = s >> 24;
+            uint32_t expected = a == 0 ? dest[size_t(i)] : a == 255 ? s : BlendOverOpaque(dest[size_t(i)], s, a);
+            ASSERT_EQ(image->GetBits()[i], expected) << "width " << width << " pixel " << i;
+        }
+    }
 }
 
 TEST(MemoryImageBlit, DestinationWithAlphaUsesTheOverRule)
