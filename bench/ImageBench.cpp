@@ -6,12 +6,11 @@
 #include <pixman.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/PixelRateCollector.h"
 #include "framework/graphics/MemoryImage.h"
 
 using namespace Zorva;
@@ -148,32 +147,6 @@ void RunPixman(benchmark::State& state, Operation op)
     state.counters["pixels/s"] = benchmark::Counter(double(PixelsOf(op)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Keeps every run's pixel rate for the table printed at the end.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    std::set<std::string> medians;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the median stands for the case.
-        for (const Run& run : runs) {
-            auto it = run.counters.find("pixels/s");
-            if (it == run.counters.end() || run.error_occurred)
-                continue;
-            std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") {
-                    rates[name] = it->second.value;
-                    medians.insert(name);
-                }
-            } else if (medians.count(name) == 0) {
-                rates[name] = it->second.value;
-            }
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,7 +158,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    PixelRateCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PixelRateCollector.h"
 #include "framework/rasterizer/SWTri.h"
 
 using namespace Zorva;
@@ -310,32 +311,6 @@ void RunSdl(benchmark::State& state, const Case& c)
 
 // ---- Comparison -------------------------------------------------------------------------
 
-// Keeps every run's pixel rate for the table printed at the end.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    std::set<std::string> medians;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the median stands for the case.
-        for (const Run& run : runs) {
-            auto it = run.counters.find("pixels/s");
-            if (it == run.counters.end() || run.error_occurred)
-                continue;
-            std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") {
-                    rates[name] = it->second.value;
-                    medians.insert(name);
-                }
-            } else if (medians.count(name) == 0) {
-                rates[name] = it->second.value;
-            }
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -352,7 +327,7 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    PixelRateCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 

@@ -134,6 +134,20 @@ void BlitOpaqueRuns(uint32_t* dest, const Source& src, const uint8_t* runs, cons
     }
 }
 
+// A tinted normal blit: the effective alpha is the source alpha times the colour's alpha;
+// channels(d, s, m) gives the colour bits of the result for the over rule's weight m.
+template <typename Source, typename Channels>
+void BlitTinted(uint32_t* dest, const Source& src, const BlitArea& area, uint32_t colorAlpha, Channels channels)
+{
+    ForEachBlitPixel(dest, src, area, [=](uint32_t d, uint32_t s) {
+        uint32_t a = (s >> 24) * colorAlpha / 255;
+        if (a == 0)
+            return d;
+        OverWeights w = GetOverWeights(a, d >> 24);
+        return (uint32_t(w.mAlpha) << 24) | channels(d, s, uint32_t(w.mWeight));
+    });
+}
+
 template <typename Source>
 void BlitNormal(uint32_t* dest, const Source& src, const BlitArea& area, const Color& c)
 {
@@ -147,33 +161,23 @@ void BlitNormal(uint32_t* dest, const Source& src, const BlitArea& area, const C
     const uint32_t colorAlpha = uint32_t(c.mAlpha);
     if (c.mRed == c.mGreen && c.mGreen == c.mBlue) {
         const uint32_t k = uint32_t(c.mRed);
-        ForEachBlitPixel(dest, src, area, [=](uint32_t d, uint32_t s) {
-            uint32_t a = (s >> 24) * colorAlpha / 255;
-            if (a == 0)
-                return d;
-            OverWeights w = GetOverWeights(a, d >> 24);
-            uint32_t m = w.mWeight;
+        BlitTinted(dest, src, area, colorAlpha, [=](uint32_t d, uint32_t s, uint32_t m) {
             uint32_t rb = (((((((s & 0x00FF00FF) * k) >> 8) & 0x00FF00FF) * m) >> 8)
                            + (((d & 0x00FF00FF) * (256 - m)) >> 8))
                 & 0x00FF00FF;
             uint32_t g = ((((s & 0x0000FF00) * m * k) >> 16) + (((d & 0x0000FF00) * (256 - m)) >> 8)) & 0x0000FF00;
-            return (uint32_t(w.mAlpha) << 24) | rb | g;
+            return rb | g;
         });
         return;
     }
     const uint32_t red = uint32_t(c.mRed);
     const uint32_t green = uint32_t(c.mGreen);
     const uint32_t blue = uint32_t(c.mBlue);
-    ForEachBlitPixel(dest, src, area, [=](uint32_t d, uint32_t s) {
-        uint32_t a = (s >> 24) * colorAlpha / 255;
-        if (a == 0)
-            return d;
-        OverWeights w = GetOverWeights(a, d >> 24);
-        uint32_t m = w.mWeight;
+    BlitTinted(dest, src, area, colorAlpha, [=](uint32_t d, uint32_t s, uint32_t m) {
         uint32_t r = (((((s & 0x00FF0000) * m) >> 8) * red) >> 8) + (((d & 0x00FF0000) * (256 - m)) >> 8);
         uint32_t g = (((s & 0x0000FF00) * m * green) >> 16) + (((d & 0x0000FF00) * (256 - m)) >> 8);
         uint32_t b = (((s & 0x000000FF) * m * blue) >> 16) + (((d & 0x000000FF) * (256 - m)) >> 8);
-        return (uint32_t(w.mAlpha) << 24) | (r & 0x00FF0000) | (g & 0x0000FF00) | (b & 0x000000FF);
+        return (r & 0x00FF0000) | (g & 0x0000FF00) | (b & 0x000000FF);
     });
 }
 

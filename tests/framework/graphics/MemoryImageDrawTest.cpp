@@ -209,55 +209,42 @@ TEST(MemoryImageBlit, DestinationWithAlphaUsesTheOverRule)
     EXPECT_EQ(At(*clear, 0, 0), 0x80FE7F3Fu);
 }
 
-TEST(MemoryImageBlit, TintsTable)
+TEST(MemoryImageBlit, TintsAndAdditiveTable)
 {
     struct Case {
         uint32_t source;
         Color color;
+        int mode;
         uint32_t dest;
         uint32_t expected;
     };
     const Case cases[] = {
         // Grey: red and blue scaled by k, then weighted.
-        {0xFF804020, {128, 128, 128, 255}, 0xFF000000, 0xFF3F1F0F},
+        {0xFF804020, {128, 128, 128, 255}, 0, 0xFF000000, 0xFF3F1F0F},
         // Other colours: each channel scaled by its own factor.
-        {0xFF808080, {255, 0, 128, 255}, 0xFF000000, 0xFF7F003F},
+        {0xFF808080, {255, 0, 128, 255}, 0, 0xFF000000, 0xFF7F003F},
         // Colour alpha lowers the effective alpha: 255 * 0 / 255 = 0 leaves the pixel.
-        {0xFFFFFFFF, {255, 0, 0, 0}, 0xFF123456, 0xFF123456},
+        {0xFFFFFFFF, {255, 0, 0, 0}, 0, 0xFF123456, 0xFF123456},
         // A clear source pixel changes nothing in either tint.
-        {0x00FFFFFF, {100, 100, 100, 255}, 0xFF123456, 0xFF123456},
+        {0x00FFFFFF, {100, 100, 100, 255}, 0, 0xFF123456, 0xFF123456},
+        // Additive: saturates and keeps the destination alpha.
+        {0xFFFFFFFF, {255, 255, 255, 255}, 1, 0x80FFFFFF, 0x80FFFFFF},
+        {0xFF102030, {255, 255, 255, 255}, 1, 0x40F00000, 0x40FF2030},
+        // Without partial alpha a clear pixel still adds its colour.
+        {0x00102030, {255, 255, 255, 255}, 1, 0xFF000000, 0xFF102030},
+        // Colour: k = channel * alpha / 255; amount (s * k) >> 8.
+        {0xFF808080, {255, 128, 0, 255}, 1, 0xFF000000, 0xFF7F4000},
     };
     for (const Case& c : cases) {
         auto source = Filled(1, 1, c.source);
         auto dest = Filled(1, 1, c.dest);
-        dest->Blit(source.get(), 0, 0, Rect(0, 0, 1, 1), c.color, 0);
+        dest->Blit(source.get(), 0, 0, Rect(0, 0, 1, 1), c.color, c.mode);
         EXPECT_EQ(At(*dest, 0, 0), c.expected) << std::hex << c.expected;
     }
 }
 
-TEST(MemoryImageBlit, AdditiveSaturatesAndKeepsDestinationAlpha)
+TEST(MemoryImageBlit, AdditiveWeighsByPartialAlpha)
 {
-    struct Case {
-        uint32_t source;
-        Color color;
-        uint32_t dest;
-        uint32_t expected;
-    };
-    const Case cases[] = {
-        {0xFFFFFFFF, {255, 255, 255, 255}, 0x80FFFFFF, 0x80FFFFFF},
-        {0xFF102030, {255, 255, 255, 255}, 0x40F00000, 0x40FF2030},
-        // Without partial alpha a clear pixel still adds its colour.
-        {0x00102030, {255, 255, 255, 255}, 0xFF000000, 0xFF102030},
-        // Colour: k = channel * alpha / 255; amount (s * k) >> 8.
-        {0xFF808080, {255, 128, 0, 255}, 0xFF000000, 0xFF7F4000},
-    };
-    for (const Case& c : cases) {
-        auto source = Filled(1, 1, c.source);
-        auto dest = Filled(1, 1, c.dest);
-        dest->Blit(source.get(), 0, 0, Rect(0, 0, 1, 1), c.color, 1);
-        EXPECT_EQ(At(*dest, 0, 0), c.expected) << std::hex << c.expected;
-    }
-
     // A source with partial alpha weighs each channel by its alpha.
     auto source = FromPixels({0x80FF8040, 0xFFFFFFFF}, 2, 1);
     ASSERT_TRUE(source->mHasAlpha);

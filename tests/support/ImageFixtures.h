@@ -1,15 +1,15 @@
 #pragma once
 
-// Image files made in the tests: PNG, JPEG and JPEG-2000 written by their libraries, GIF and
-// TGA put together byte by byte. Pixels are 0xAARRGGBB, rows from the top.
+// Image files made by tests and examples: PNG, JPEG and JPEG-2000 written by their
+// libraries, GIF and TGA put together byte by byte. Pixels are 0xAARRGGBB, rows from the top.
+// Writers give empty bytes (or false) when the library fails.
 
 #include <png.h>
 #include <cstdio>
 #include <jpeglib.h>
 #include <openjpeg.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -60,7 +60,6 @@ inline std::string PngBytes(int width, int height, const std::vector<std::string
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        ADD_FAILURE() << "libpng could not write the fixture";
         return {};
     }
     png_set_write_fn(png, &out, AppendToString, NoFlush);
@@ -178,8 +177,10 @@ inline std::string JpegBytes(int width, int height, const std::vector<uint32_t>&
 
 // ---- JPEG-2000 ----
 
-// Writes a lossless JPEG-2000 file of the pixels' colours: a J2K code stream, or a JP2 file.
-inline bool WriteJ2K(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels, bool jp2)
+// Writes a JPEG-2000 file of the pixels' colours: a J2K code stream, or a JP2 file;
+// lossless unless a compression ratio is given.
+inline bool WriteJ2K(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels, bool jp2,
+                     float compressionRatio = 0)
 {
     opj_image_cmptparm_t parameters[3] = {};
     for (auto& p : parameters) {
@@ -202,8 +203,9 @@ inline bool WriteJ2K(const std::string& path, int width, int height, const std::
     opj_cparameters_t encoding;
     opj_set_default_encoder_parameters(&encoding);
     encoding.tcp_numlayers = 1;
-    encoding.tcp_rates[0] = 0; // lossless
+    encoding.tcp_rates[0] = compressionRatio;
     encoding.cp_disto_alloc = 1;
+    encoding.irreversible = compressionRatio > 0 ? 1 : 0;
     encoding.numresolution = 3;
     opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
