@@ -299,8 +299,8 @@ inline int32_t VertexSlot(const SWTri_FixedVertex& v, int slot)
 
 // Writer supplies the destination format:
 //   using Pixel = uint32_t or uint16_t;
-//   static constexpr bool kOpaqueWordOverwrite;  Overwrite stores 0xFF000000 | rgb
-//   static void Overwrite(Pixel& d, u32 rgb);            colour 0x00RRGGBB
+//   static constexpr bool kOpaqueWordOverwrite;               Overwrite stores 0xFF000000 | rgb
+//   static void Overwrite(Pixel& d, u32 rgb);                 colour 0x00RRGGBB
 //   static void Blend(Pixel& d, u32 premultiplied, u32 sa);   sa below 240
 //   static void Shade(Pixel& d, u32 a, u32 r, u32 g, u32 b);  untextured, 8.16 channels
 template <class Writer, unsigned K>
@@ -313,11 +313,6 @@ struct Member {
     static constexpr bool kModulated = f.vertexColours || f.globalColour;
 
     using Pixel = typename Writer::Pixel;
-
-    struct Span {
-        u32 q[SlotCount];
-        int32_t dq[SlotCount];
-    };
 
     static inline void DrawPixel(Pixel& d, const u32* q, const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g)
     {
@@ -332,37 +327,35 @@ struct Member {
     // The per-pixel step after the fetch: modulation, skip, overwrite or blend.
     static inline void DrawTexel(Pixel& d, u32 t, const u32* q, const SWTri_ColorARGB& g)
     {
-        {
-            u32 ta = t >> 24;
-            if constexpr (f.textureAlpha) {
-                if (ta <= 8)
-                    return;
+        u32 ta = t >> 24;
+        if constexpr (f.textureAlpha) {
+            if (ta <= 8)
+                return;
+        }
+        if constexpr (!kModulated && !f.textureAlpha) {
+            Writer::Overwrite(d, t & 0xFFFFFF);
+        } else {
+            u32 src = t & 0xFFFFFF;
+            u32 m = 255;
+            if constexpr (f.vertexColours && f.globalColour) {
+                // The global colour acts again on channels already scaled at setup.
+                m = (q[SlotAlpha] * u32(g.alpha)) >> 24;
+                src = Modulate(src, (q[SlotRed] * u32(g.red)) >> 24, (q[SlotGreen] * u32(g.green)) >> 24,
+                    (q[SlotBlue] * u32(g.blue)) >> 24);
+            } else if constexpr (f.vertexColours) {
+                m = q[SlotAlpha] >> 16;
+                src = Modulate(src, q[SlotRed] >> 16, q[SlotGreen] >> 16, q[SlotBlue] >> 16);
+            } else if constexpr (f.globalColour) {
+                m = u32(g.alpha);
+                src = Modulate(src, u32(g.red), u32(g.green), u32(g.blue));
             }
-            if constexpr (!kModulated && !f.textureAlpha) {
-                Writer::Overwrite(d, t & 0xFFFFFF);
-            } else {
-                u32 src = t & 0xFFFFFF;
-                u32 m = 255;
-                if constexpr (f.vertexColours && f.globalColour) {
-                    // The global colour acts again on channels already scaled at setup.
-                    m = (q[SlotAlpha] * u32(g.alpha)) >> 24;
-                    src = Modulate(src, (q[SlotRed] * u32(g.red)) >> 24, (q[SlotGreen] * u32(g.green)) >> 24,
-                        (q[SlotBlue] * u32(g.blue)) >> 24);
-                } else if constexpr (f.vertexColours) {
-                    m = q[SlotAlpha] >> 16;
-                    src = Modulate(src, q[SlotRed] >> 16, q[SlotGreen] >> 16, q[SlotBlue] >> 16);
-                } else if constexpr (f.globalColour) {
-                    m = u32(g.alpha);
-                    src = Modulate(src, u32(g.red), u32(g.green), u32(g.blue));
-                }
-                if constexpr (f.bilinear && kModulated)
-                    src = Premultiply(src, m);
-                u32 sa = f.textureAlpha ? (kModulated ? (m * ta) >> 8 : ta) : (m * 255) >> 8;
-                if (sa >= 240)
-                    Writer::Overwrite(d, src);
-                else
-                    Writer::Blend(d, f.bilinear ? src : Premultiply(src, sa), sa);
-            }
+            if constexpr (f.bilinear && kModulated)
+                src = Premultiply(src, m);
+            u32 sa = f.textureAlpha ? (kModulated ? (m * ta) >> 8 : ta) : (m * 255) >> 8;
+            if (sa >= 240)
+                Writer::Overwrite(d, src);
+            else
+                Writer::Blend(d, f.bilinear ? src : Premultiply(src, sa), sa);
         }
     }
 
