@@ -60,14 +60,8 @@ struct WriterARGB {
 
     // The source terms keep different precision per channel: red from the full 8.16
     // value, green from 8.8, blue from the integer part.
-    static void Shade(Pixel& d, u32 a, u32 r, u32 g, u32 b)
+    static void ShadeBlend(Pixel& d, u32 a, u32 r, u32 g, u32 b)
     {
-        SWTriScan::ShadeStep step = SWTriScan::ClassifyShade(a);
-        if (step != SWTriScan::ShadeStep::Blend) {
-            if (step == SWTriScan::ShadeStep::Overwrite)
-                Overwrite(d, SWTriScan::ShadeColour(r, g, b));
-            return;
-        }
         u32 sa = a >> 16;
         Compose(d, (r * sa) >> 24, ((g >> 8) * sa) >> 16, ((b >> 16) * sa) >> 8, sa);
     }

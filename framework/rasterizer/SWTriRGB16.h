@@ -29,18 +29,10 @@ struct Writer16 {
         d = Pixel(rb + g + Pack(source));
     }
 
-    static void Shade(Pixel& d, u32 a, u32 r, u32 g, u32 b)
+    static void ShadeBlend(Pixel& d, u32 a, u32 r, u32 g, u32 b)
     {
-        ShadeStep step = ClassifyShade(a);
-        if (step == ShadeStep::Skip)
-            return;
-        u32 colour = ShadeColour(r, g, b);
-        if (step == ShadeStep::Overwrite) {
-            Overwrite(d, colour);
-            return;
-        }
         u32 sa = a >> 16;
-        Blend(d, Premultiply(colour, sa), sa);
+        Blend(d, Premultiply(ShadeColour(r, g, b), sa), sa);
     }
 };
 

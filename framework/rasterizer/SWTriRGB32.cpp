@@ -23,14 +23,9 @@ struct WriterRGB32 {
         d = 0xFF000000u | (source + rb + g);
     }
 
-    static void Shade(Pixel& d, u32 a, u32 r, u32 g, u32 b)
+    // Red and blue in one product, green in a second.
+    static void ShadeBlend(Pixel& d, u32 a, u32 r, u32 g, u32 b)
     {
-        SWTriScan::ShadeStep step = SWTriScan::ClassifyShade(a);
-        if (step != SWTriScan::ShadeStep::Blend) {
-            if (step == SWTriScan::ShadeStep::Overwrite)
-                Overwrite(d, SWTriScan::ShadeColour(r, g, b));
-            return;
-        }
         u32 alpha = a >> 16;
         u32 rb = ((((r & 0xFF0000u) | (b >> 16)) * alpha) >> 8) & 0xFF00FFu;
         u32 gg = (((g & 0xFF0000u) * alpha) >> 16) & 0xFF00u;

@@ -302,7 +302,8 @@ inline int32_t VertexSlot(const SWTri_FixedVertex& v, int slot)
 //   static constexpr bool kOpaqueWordOverwrite;               Overwrite stores 0xFF000000 | rgb
 //   static void Overwrite(Pixel& d, u32 rgb);                 colour 0x00RRGGBB
 //   static void Blend(Pixel& d, u32 premultiplied, u32 sa);   sa below 240
-//   static void Shade(Pixel& d, u32 a, u32 r, u32 g, u32 b);  untextured, 8.16 channels
+//   static void ShadeBlend(Pixel& d, u32 a, u32 r, u32 g, u32 b);
+//       untextured blend, 8.16 channels, alpha above 8.0 and at most 240.0
 template <class Writer, unsigned K>
 struct Member {
     static constexpr Features f = Features::From(K);
@@ -317,7 +318,11 @@ struct Member {
     static inline void DrawPixel(Pixel& d, const u32* q, const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g)
     {
         if constexpr (!f.textured) {
-            Writer::Shade(d, q[SlotAlpha], q[SlotRed], q[SlotGreen], q[SlotBlue]);
+            ShadeStep step = ClassifyShade(q[SlotAlpha]);
+            if (step == ShadeStep::Overwrite)
+                Writer::Overwrite(d, ShadeColour(q[SlotRed], q[SlotGreen], q[SlotBlue]));
+            else if (step == ShadeStep::Blend)
+                Writer::ShadeBlend(d, q[SlotAlpha], q[SlotRed], q[SlotGreen], q[SlotBlue]);
         } else {
             DrawTexel(d, f.bilinear ? FetchBilinear(q[SlotU], q[SlotV], tex) : FetchNearest(q[SlotU], q[SlotV], tex),
                 q, g);

@@ -44,7 +44,7 @@ struct WriterNone {
     static constexpr bool kOpaqueWordOverwrite = false;
     static void Overwrite(Pixel&, uint32_t) {}
     static void Blend(Pixel&, uint32_t, uint32_t) {}
-    static void Shade(Pixel&, uint32_t, uint32_t, uint32_t, uint32_t) {}
+    static void ShadeBlend(Pixel&, uint32_t, uint32_t, uint32_t, uint32_t) {}
 };
 
 } // namespace
