@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -218,4 +219,47 @@ TEST_F(Coverage, HugeAndOddFloatCoordinatesAreSafe)
         SWTri_DrawStrip(v, 3, &texture, Color::White, 0, Rect(0, 0, 16, 16), c.pixels.data(), 64, format, true, false);
     }
     SUCCEED();
+}
+
+// Random strips of every kind into every format: nothing may be written outside the
+// clip rectangle, which sits inside a larger buffer filled with a marker.
+TEST_F(Coverage, RandomStripsStayInsideTheClip)
+{
+    std::mt19937 random(4321);
+    std::uniform_real_distribution<float> coord(-40.0f, 80.0f), texcoord(-1.5f, 2.5f);
+    std::vector<uint32_t> texels(7 * 5);
+    for (uint32_t& t : texels)
+        t = uint32_t(random());
+    const int formats[] = {0x8888, 0x888, 0x565, 0x555};
+    constexpr int kW = 40, kH = 30;
+    int roundsThatDrew = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const int format = formats[round % 4];
+        const int bytes = format == 0x565 || format == 0x555 ? 2 : 4;
+        const int pitch = kW * bytes + 4 * (round % 3);
+        std::vector<uint8_t> buffer(size_t(pitch) * kH, 0xA5);
+        Rect clip(int(random() % 10), int(random() % 10), 5 + int(random() % 25), 5 + int(random() % 15));
+        SWTri_Vertex v[6];
+        for (SWTri_Vertex& x : v)
+            x = {coord(random), coord(random), texcoord(random), texcoord(random), uint32_t(random())};
+        SWTri_Texture texture;
+        texture.bits = texels.data();
+        texture.width = 7;
+        texture.height = 5;
+        texture.hasAlpha = random() % 2 == 0;
+        Color colour(int(random() % 256), int(random() % 256), int(random() % 256), int(random() % 256));
+        if (round % 5 == 0)
+            colour = Color::White;
+        SWTri_DrawStrip(v, 3 + int(random() % 4), round % 7 == 0 ? nullptr : &texture, colour, 0, clip,
+            buffer.data(), pitch, format, random() % 2 == 0, random() % 2 == 0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < pitch; ++x) {
+                bool inClip = y >= clip.mY && y < clip.mY + clip.mHeight && x >= clip.mX * bytes
+                    && x < (clip.mX + clip.mWidth) * bytes;
+                ASSERT_TRUE(inClip || buffer[size_t(y) * pitch + x] == 0xA5)
+                    << "round " << round << " byte " << x << "," << y;
+            }
+        roundsThatDrew += std::count(buffer.begin(), buffer.end(), uint8_t(0xA5)) != std::ptrdiff_t(buffer.size());
+    }
+    EXPECT_GT(roundsThatDrew, 500);
 }
