@@ -121,6 +121,71 @@ void WidgetContainer::RemoveAllWidgets(bool deleteThem, bool recursive)
 
 void WidgetContainer::SetFocus(Widget*) {}
 
+namespace {
+// Depth first, each container before its children: 1 when first is met before second,
+// -1 when second is met first, 0 when neither is met.
+int DrawOrder(WidgetContainer* container, Widget* first, Widget* second)
+{
+    for (Widget* child : container->mWidgets) {
+        if (child == first)
+            return 1;
+        if (child == second)
+            return -1;
+        if (const int found = DrawOrder(child, first, second); found != 0)
+            return found;
+    }
+    return 0;
+}
+} // namespace
+
+bool WidgetContainer::IsDrawnBelow(Widget* first, Widget* second)
+{
+    return DrawOrder(this, first, second) > 0;
+}
+
+bool WidgetContainer::UnlinkForReorder(Widget* child)
+{
+    auto it = std::find(mWidgets.begin(), mWidgets.end(), child);
+    if (it == mWidgets.end())
+        return false;
+    UnlinkChild(it);
+    return true;
+}
+
+void WidgetContainer::ReinsertAfterReorder(Widget* child, std::list<Widget*>::iterator hint)
+{
+    InsertChildSorted(hint, child);
+    child->OnReordered();
+}
+
+void WidgetContainer::BringToFront(Widget* child)
+{
+    if (UnlinkForReorder(child))
+        ReinsertAfterReorder(child, mWidgets.end());
+}
+
+void WidgetContainer::SendToBack(Widget* child)
+{
+    if (UnlinkForReorder(child))
+        ReinsertAfterReorder(child, mWidgets.begin());
+}
+
+void WidgetContainer::PlaceBelow(Widget* child, Widget* reference)
+{
+    if (UnlinkForReorder(child))
+        ReinsertAfterReorder(child, std::find(mWidgets.begin(), mWidgets.end(), reference));
+}
+
+void WidgetContainer::PlaceAbove(Widget* child, Widget* reference)
+{
+    if (!UnlinkForReorder(child))
+        return;
+    auto hint = std::find(mWidgets.begin(), mWidgets.end(), reference);
+    if (hint != mWidgets.end())
+        ++hint;
+    ReinsertAfterReorder(child, hint);
+}
+
 void WidgetContainer::MarkAllDirty()
 {
     MarkDirty();
@@ -236,8 +301,10 @@ void WidgetContainer::DetachFromManager()
         return;
     for (Widget* child : mWidgets)
         child->DetachFromManager();
-    if (Widget* self = dynamic_cast<Widget*>(this))
+    if (Widget* self = dynamic_cast<Widget*>(this)) {
         manager->ForgetWidget(self);
+        manager->ForgetModalReferences(self);
+    }
     OnDetach(manager);
     MarkChildDirtyWithOverlaps(this);
     mWidgetManager = nullptr;
@@ -310,6 +377,10 @@ void WidgetContainer::Draw(Graphics*) {}
 
 void WidgetContainer::DrawTree(ModalFlags& flags, Graphics* g)
 {
+    WidgetManager* manager = mWidgetManager;
+    // Overlays queued with a lower priority go below this widget.
+    if (manager != nullptr && manager->mLowestPriority < mPriority)
+        manager->DrawDeferredWidgets(mPriority);
     FlagsRestorer restore{flags, ApplyFlagsMod(flags)};
     const int32_t inForce = flags.GetFlags();
     if (mClips && (inForce & WIDGETFLAGS_CLIP) != 0)
@@ -327,7 +398,7 @@ void WidgetContainer::DrawTree(ModalFlags& flags, Graphics* g)
     for (Widget* child : mWidgets) {
         if (!child->mVisible)
             continue;
-        if (mWidgetManager != nullptr && child == mWidgetManager->mModalWidget)
+        if (manager != nullptr && child == manager->mModalWidget)
             flags.mIsOver = true;
         Graphics childG(*g);
         childG.Translate(child->mX, child->mY);

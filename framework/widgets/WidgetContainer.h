@@ -83,7 +83,16 @@ public:
     virtual void ForgetWidget(Widget* widget);
     virtual void RemoveAllWidgets(bool deleteThem, bool recursive);
     virtual void SetFocus(Widget* widget);
+    // True when a depth-first walk of this subtree (each container before its children)
+    // meets first before second; also when both are the same widget and it is met.
+    virtual bool IsDrawnBelow(Widget* first, Widget* second);
     virtual void MarkAllDirty();
+    // Reordering within the child's band of equal z-order; nothing when it is no child.
+    // None of them marks anything dirty.
+    virtual void BringToFront(Widget* child);
+    virtual void SendToBack(Widget* child);
+    virtual void PlaceBelow(Widget* child, Widget* reference);
+    virtual void PlaceAbove(Widget* child, Widget* reference);
     virtual void GetAbsolutePosition(int& x, int& y);
     virtual void MarkChildDirty(WidgetContainer* child);
     virtual void MarkDirty();
@@ -114,6 +123,10 @@ protected:
     void WalkChildren(Visit visit);
     // Applies this container's flag modifier to both sets; returns the old pair.
     ModalFlags ApplyFlagsMod(ModalFlags& flags);
+    // The first steps of a reordering: false when the widget is no child, else unlinked.
+    bool UnlinkForReorder(Widget* child);
+    // The last step: inserts the unlinked child again by z-order near the hint and tells it.
+    void ReinsertAfterReorder(Widget* child, std::list<Widget*>::iterator hint);
 };
 
 } // namespace Zorva

@@ -75,16 +75,17 @@ bool WidgetManager::DrawScreen()
 {
     ModalFlags flags;
     GetModalFlags(flags);
-    int dirty = 0;
+    int dirtyCount = 0;
     for (Widget* widget : mWidgets)
         if (widget->mDirty)
-            ++dirty;
-    mLowestPriority = 2147483647;
+            ++dirtyCount;
+    mLowestPriority = kNoPriority;
+    mDeferredDraws.clear();
 
     Graphics g(mImage);
     mCurrentG = &g;
     bool drew = false;
-    if (dirty > 0) {
+    if (dirtyCount > 0) {
         Graphics screenG(g);
         screenG.Translate(-mScreenRect.mX, -mScreenRect.mY);
         const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
@@ -102,8 +103,50 @@ bool WidgetManager::DrawScreen()
             widget->mDirty = false;
         }
     }
+    DrawDeferredWidgets(kNoPriority);
     mCurrentG = nullptr;
     return drew;
+}
+
+void WidgetManager::QueueDeferredDraw(Widget* widget, int32_t priority)
+{
+    mDeferredDraws.push_back({widget, priority});
+    if (priority < mLowestPriority)
+        mLowestPriority = priority;
+}
+
+void WidgetManager::DrawDeferredWidgets(int32_t limit)
+{
+    if (mCurrentG == nullptr)
+        return; // overlays are drawn only within a screen pass
+    for (;;) {
+        int32_t newLowest = kNoPriority;
+        // Drawing may queue more: the count is read afresh at every step.
+        for (size_t i = 0; i < mDeferredDraws.size(); ++i) {
+            Widget* widget = mDeferredDraws[i].mWidget;
+            if (widget == nullptr)
+                continue;
+            const int32_t priority = mDeferredDraws[i].mPriority;
+            if (priority == mLowestPriority) {
+                Graphics g(*mCurrentG);
+                g.Translate(-mScreenRect.mX, -mScreenRect.mY);
+                g.Translate(widget->mX, widget->mY);
+                g.SetFastStretch(!g.mTargetIs3D);
+                g.SetLinearBlend(g.mTargetIs3D);
+                mDeferredDraws[i].mWidget = nullptr;
+                widget->DrawDeferredWithPriority(&g, priority);
+            } else if (priority < newLowest) {
+                newLowest = priority;
+            }
+        }
+        mLowestPriority = newLowest;
+        if (newLowest == kNoPriority) {
+            mDeferredDraws.clear();
+            return;
+        }
+        if (newLowest >= limit)
+            return;
+    }
 }
 
 void WidgetManager::ForgetWidget(Widget* widget)
@@ -123,6 +166,76 @@ void WidgetManager::ForgetWidget(Widget* widget)
     }
     if (widget == mModalWidget)
         mModalWidget = nullptr;
+    // A queued overlay of a widget that left the tree is dropped.
+    for (DeferredDraw& draw : mDeferredDraws)
+        if (draw.mWidget == widget)
+            draw.mWidget = nullptr;
+}
+
+void WidgetManager::ForgetModalReferences(Widget* widget)
+{
+    for (ModalStackEntry& entry : mModalStack) {
+        if (entry.mPreviousModal == widget)
+            entry.mPreviousModal = nullptr;
+        if (entry.mPreviousFocus == widget)
+            entry.mPreviousFocus = nullptr;
+    }
+}
+
+void WidgetManager::PushModal(Widget* widget, const FlagsMod& belowModalFlagsMod)
+{
+    mModalStack.push_back({widget, mModalWidget, mFocusWidget, mBelowModalFlagsMod});
+    SetModalWidget(widget, belowModalFlagsMod);
+}
+
+void WidgetManager::PushModalDefault(Widget* widget)
+{
+    PushModal(widget, mDefaultBelowModalFlagsMod);
+}
+
+void WidgetManager::PopModal(Widget* widget)
+{
+    if (mModalStack.empty() || mModalStack.back().mWidget != widget)
+        return;
+    for (;;) {
+        const ModalStackEntry entry = mModalStack.back();
+        const bool done = entry.mPreviousModal != nullptr || mModalStack.size() == 1;
+        SetModalWidget(entry.mPreviousModal, entry.mPreviousBelowModalFlagsMod);
+        if (mFocusWidget == nullptr) {
+            mFocusWidget = entry.mPreviousFocus;
+            if (mFocusWidget != nullptr)
+                mFocusWidget->GotFocus();
+        }
+        mModalStack.pop_back();
+        if (done || mModalStack.empty())
+            return;
+    }
+}
+
+void WidgetManager::SetModalWidget(Widget* widget, const FlagsMod& belowModalFlagsMod)
+{
+    mModalWidget = widget;
+    mBelowModalFlagsMod = belowModalFlagsMod;
+    if ((belowModalFlagsMod.mRemoveFlags & WIDGETFLAGS_ALLOW_MOUSE) != 0) {
+        if (mOverWidget != nullptr && IsDrawnBelow(mOverWidget, widget)) {
+            Widget* old = mOverWidget;
+            mOverWidget = nullptr;
+            SendMouseLeave(old);
+        }
+        if (mPressedWidget != nullptr && IsDrawnBelow(mPressedWidget, widget)) {
+            Widget* old = mPressedWidget;
+            const int buttons = mPressedButtons;
+            mPressedWidget = nullptr;
+            mPressedButtons = 0;
+            ReleaseButtons(old, buttons);
+        }
+    }
+    if ((belowModalFlagsMod.mRemoveFlags & WIDGETFLAGS_ALLOW_FOCUS) != 0 && mFocusWidget != nullptr
+        && IsDrawnBelow(mFocusWidget, widget)) {
+        Widget* old = mFocusWidget;
+        mFocusWidget = nullptr;
+        old->LostFocus();
+    }
 }
 
 void WidgetManager::SetFocus(Widget* widget)

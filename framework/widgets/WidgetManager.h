@@ -4,11 +4,26 @@
 #include "framework/widgets/Widget.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zorva {
 
 class Image;
 class ZorvaAppBase;
+
+// One modal widget pushed on the manager's modal stack, with what it replaced.
+struct ModalStackEntry {
+    Widget* mWidget = nullptr;         // made modal by this entry
+    Widget* mPreviousModal = nullptr;  // cleared when that widget leaves the tree
+    Widget* mPreviousFocus = nullptr;  // cleared when that widget leaves the tree
+    FlagsMod mPreviousBelowModalFlagsMod;
+};
+
+// An overlay queued by Widget::DeferDraw; done once the widget is cleared.
+struct DeferredDraw {
+    Widget* mWidget = nullptr;
+    int32_t mPriority = 0;
+};
 
 // The root of the widget tree and the one way in for input, update ticks and drawing.
 // It tracks the widget under the mouse, the widget holding the pressed buttons, the
@@ -21,11 +36,13 @@ public:
     static constexpr int kRightButton = 2;
     static constexpr int kMiddleButton = 4;
     static constexpr int kKeyCount = 255; // virtual keys 0 to 254 are tracked
+    static constexpr int32_t kNoPriority = 2147483647; // no deferred draw is queued
 
     ZorvaAppBase* mApp;
     Image* mImage = nullptr;     // what DrawScreen draws into (not owned)
-    Graphics* mCurrentG = nullptr;
-    int32_t mLowestPriority = 2147483647;
+    Graphics* mCurrentG = nullptr; // while DrawScreen runs
+    std::vector<DeferredDraw> mDeferredDraws;
+    int32_t mLowestPriority = kNoPriority; // of the queued deferred draws
     bool mHasFocus = true;       // the application has the focus
     Widget* mFocusWidget = nullptr;
     Widget* mPressedWidget = nullptr;
@@ -34,10 +51,11 @@ public:
     FlagsMod mLostFocusFlagsMod;
     FlagsMod mBelowModalFlagsMod;
     FlagsMod mDefaultBelowModalFlagsMod{0, WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS};
+    std::vector<ModalStackEntry> mModalStack; // last pushed at the end
     Rect mScreenRect;  // the logical screen in widget coordinates
     Rect mWindowRect;  // the client-area rectangle that window mouse positions refer to
     bool mMouseIn = false;
-    int32_t mLastMouseX = 0;
+    int32_t mLastMouseX = 0; // logical screen coordinates
     int32_t mLastMouseY = 0;
     int32_t mPressedButtons = 0; // held buttons pressed on the pressed widget
     int32_t mAllButtons = 0;     // every held button
@@ -59,8 +77,13 @@ public:
     void GetModalFlags(ModalFlags& flags) const;
     bool UpdateFrame();
     bool UpdateFrameFraction(float fraction);
-    // Draws the dirty top-level widgets; true when any was drawn.
+    // Draws the dirty top-level widgets and then every queued overlay; true when any
+    // top-level widget was drawn.
     bool DrawScreen();
+    // Draws the queued overlays of priority below the limit, lowest priority first and
+    // equal priorities in queue order.
+    void DrawDeferredWidgets(int32_t limit);
+    void QueueDeferredDraw(Widget* widget, int32_t priority);
 
     // Input, in logical screen coordinates; each answers true.
     bool MouseMove(int x, int y);
@@ -85,6 +108,17 @@ public:
     void SendMouseLeave(Widget* widget);
     void ReleaseButtons(Widget* widget, int buttonMask);
     bool IsLeftButtonDown() const { return (mAllButtons & kLeftButton) != 0; }
+
+    // Modality. Below the modal widget the below-modal modifier applies (by default the
+    // mouse and focus bits are taken away).
+    void PushModal(Widget* widget, const FlagsMod& belowModalFlagsMod);
+    void PushModalDefault(Widget* widget);
+    // Nothing unless the last entry was pushed for the widget. Entries whose previous modal
+    // widget has left the tree are unwound together with it.
+    void PopModal(Widget* widget);
+    void SetModalWidget(Widget* widget, const FlagsMod& belowModalFlagsMod);
+    // Clears the stack's references to a widget leaving the tree.
+    void ForgetModalReferences(Widget* widget);
 
     // The button bit of a click code.
     static int ButtonBit(int clickCode);

@@ -1,8 +1,11 @@
 #include "framework/widgets/WidgetManager.h"
+#include "tests/framework/graphics/RecordingImage.h"
+#include "tests/framework/widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace Zorva;
 
@@ -82,5 +85,218 @@ TEST(WidgetManagerTest, ZOrderBandsKeepInsertionOrder)
     manager.AddWidget(&second);
     const std::list<Widget*> expected = {&first, &second, &high};
     EXPECT_EQ(manager.mWidgets, expected);
+    manager.RemoveAllWidgets(false, false);
+}
+
+namespace {
+
+using WidgetTesting::LogWidget;
+
+// A 200 x 200 screen whose widgets write into one log.
+struct Scene {
+    WidgetManager manager{nullptr};
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<LogWidget>> widgets;
+
+    Scene() { manager.SetScreenRects(Rect(0, 0, 200, 200), Rect(0, 0, 200, 200)); }
+    ~Scene() { manager.RemoveAllWidgets(false, true); }
+
+    LogWidget* Add(const std::string& name, const Rect& rect, WidgetContainer* parent = nullptr)
+    {
+        widgets.push_back(std::make_unique<LogWidget>(log, name));
+        LogWidget* w = widgets.back().get();
+        w->ResizeToRect(rect);
+        (parent != nullptr ? parent : &manager)->AddWidget(w);
+        return w;
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(log);
+        return taken;
+    }
+};
+
+} // namespace
+
+TEST(WidgetManagerTest, SecondButtonGoesToTheWidgetOfTheFirstUntilBothAreUp)
+{
+    Scene scene;
+    LogWidget* a = scene.Add("a", Rect(0, 0, 50, 50));
+    scene.Add("b", Rect(50, 0, 50, 50));
+    scene.manager.MouseMove(10, 10);
+    scene.manager.MouseDown(10, 10, -1);
+    scene.manager.MouseMove(60, 10);
+    scene.manager.MouseDown(60, 10, 1);
+    EXPECT_EQ(scene.Take(), (std::vector<std::string>{"a:enter", "a:move 10,10", "a:down 10,10 b1 c1",
+                                                       "a:drag 60,10", "a:leave", "b:enter", "b:move 10,10",
+                                                       "a:down 10,10 b0 c1"}));
+    EXPECT_TRUE(scene.manager.IsLeftButtonDown());
+    scene.manager.MouseUp(60, 10, 1);
+    EXPECT_EQ(scene.manager.mPressedWidget, a);
+    EXPECT_TRUE(a->mIsDown == false);
+    scene.manager.MouseUp(60, 10, -1);
+    EXPECT_EQ(scene.manager.mPressedWidget, nullptr);
+    EXPECT_EQ(scene.Take(), (std::vector<std::string>{"a:up 60,10 b0 c1", "a:up 60,10 b1 c1"}));
+    EXPECT_FALSE(scene.manager.IsLeftButtonDown());
+}
+
+TEST(WidgetManagerTest, PushingAModalWidgetTakesHoverPressAndFocusFromBelow)
+{
+    Scene scene;
+    LogWidget* screen = scene.Add("s", Rect(0, 0, 100, 100));
+    scene.manager.SetFocus(screen);
+    scene.manager.MouseMove(10, 10);
+    scene.manager.MouseDown(10, 10, 1);
+    scene.manager.MouseDown(10, 10, -1);
+    LogWidget* dialog = scene.Add("d", Rect(50, 50, 20, 20));
+    scene.Take();
+
+    scene.manager.PushModalDefault(dialog);
+    EXPECT_EQ(scene.Take(), (std::vector<std::string>{"s:leave", "s:up 10,10 b0 c1", "s:up 10,10 b1 c1",
+                                                       "s:lostfocus"}));
+    EXPECT_EQ(scene.manager.mFocusWidget, nullptr);
+    EXPECT_EQ(scene.manager.mPressedWidget, nullptr);
+
+    int lx = 0, ly = 0;
+    EXPECT_EQ(scene.manager.FindWidgetAt(10, 10, lx, ly), nullptr);
+    EXPECT_EQ(scene.manager.FindWidgetAt(55, 56, lx, ly), dialog);
+    EXPECT_EQ(lx, 5);
+    EXPECT_EQ(ly, 6);
+    // Widgets added above the modal widget are hit as usual.
+    LogWidget* above = scene.Add("t", Rect(0, 0, 20, 20));
+    EXPECT_EQ(scene.manager.FindWidgetAt(10, 10, lx, ly), above);
+    // Keys go nowhere below it.
+    scene.manager.KeyDown('Q');
+    scene.Take();
+
+    scene.manager.PopModal(above); // not the last pushed: nothing
+    EXPECT_EQ(scene.manager.mModalWidget, dialog);
+    scene.manager.PopModal(dialog);
+    EXPECT_EQ(scene.manager.mModalWidget, nullptr);
+    EXPECT_EQ(scene.manager.mFocusWidget, screen);
+    EXPECT_TRUE(scene.manager.mModalStack.empty());
+    EXPECT_EQ(scene.Take(), (std::vector<std::string>{"s:gotfocus"}));
+}
+
+TEST(WidgetManagerTest, PopModalUnwindsEntriesWhosePreviousModalWidgetLeft)
+{
+    Scene scene;
+    LogWidget* focus = scene.Add("f", Rect(0, 0, 10, 10));
+    scene.manager.SetFocus(focus);
+    LogWidget* first = scene.Add("a", Rect(20, 20, 10, 10));
+    scene.manager.PushModalDefault(first);
+    LogWidget* second = scene.Add("b", Rect(40, 40, 10, 10));
+    scene.manager.PushModalDefault(second);
+    scene.manager.RemoveWidget(first);
+    EXPECT_EQ(scene.manager.mModalStack.back().mPreviousModal, nullptr);
+    scene.manager.PopModal(second);
+    EXPECT_TRUE(scene.manager.mModalStack.empty());
+    EXPECT_EQ(scene.manager.mModalWidget, nullptr);
+    EXPECT_EQ(scene.manager.mFocusWidget, focus);
+    EXPECT_EQ(scene.manager.mBelowModalFlagsMod.mRemoveFlags, 0);
+}
+
+TEST(WidgetManagerTest, RefusedPointsAndDisabledWidgetsLetTheMouseThrough)
+{
+    Scene scene;
+    LogWidget* below = scene.Add("b", Rect(0, 0, 100, 100));
+    LogWidget* top = scene.Add("t", Rect(0, 0, 50, 50));
+    top->mRefuse = Rect(0, 0, 10, 10);
+    int lx, ly;
+    EXPECT_EQ(scene.manager.FindWidgetAt(5, 5, lx, ly), below);
+    EXPECT_EQ(scene.manager.FindWidgetAt(20, 5, lx, ly), top);
+    top->mInsetLeft = 25; // the inner rectangle limits hits too
+    EXPECT_EQ(scene.manager.FindWidgetAt(20, 5, lx, ly), below);
+    top->mInsetLeft = 0;
+
+    scene.manager.MouseMove(20, 20);
+    scene.Take();
+    top->SetDisabled(true);
+    EXPECT_EQ(scene.Take(), (std::vector<std::string>{"t:leave"}));
+    EXPECT_EQ(scene.manager.mOverWidget, nullptr);
+    top->SetDisabled(false);
+    EXPECT_EQ(scene.Take(), (std::vector<std::string>{"t:enter", "t:move 20,20"}));
+    EXPECT_EQ(scene.manager.mOverWidget, top);
+
+    // A child outside its parent's rectangle is still hit.
+    LogWidget* child = scene.Add("c", Rect(120, 120, 10, 10), top);
+    EXPECT_EQ(scene.manager.FindWidgetAt(125, 125, lx, ly), child);
+    EXPECT_EQ(lx, 5);
+}
+
+TEST(WidgetManagerTest, TabKeysAndControl)
+{
+    Scene scene;
+    LogWidget* a = scene.Add("a", Rect(0, 0, 10, 10));
+    LogWidget* b = scene.Add("b", Rect(0, 0, 10, 10));
+    a->mTabNext = b;
+    b->mTabPrev = a;
+    scene.manager.SetFocus(a);
+    scene.manager.KeyDown(9);
+    EXPECT_EQ(scene.manager.mFocusWidget, b);
+    scene.manager.KeyUp(9);
+    scene.manager.KeyDown(16);
+    scene.manager.KeyDown(9);
+    EXPECT_EQ(scene.manager.mFocusWidget, a);
+    scene.manager.KeyUp(16);
+    scene.manager.KeyDown(17);
+    scene.manager.KeyChar(9);
+    scene.manager.KeyUp(9);
+    scene.manager.KeyUp(17);
+    EXPECT_EQ(scene.Take(), (std::vector<std::string>{"a:gotfocus", "a:keydown 9", "a:lostfocus", "b:gotfocus",
+                                                       "b:keyup 9", "b:keydown 16", "b:keydown 9", "b:lostfocus",
+                                                       "a:gotfocus", "a:keyup 16", "a:keydown 17", "a:keyup 17"}));
+}
+
+namespace {
+
+// Draws itself into the log and queues the overlays it is given.
+class Overlayer : public LogWidget {
+public:
+    using LogWidget::LogWidget;
+    std::vector<int> defer;
+    void Draw(Graphics* g) override
+    {
+        LogWidget::Draw(g);
+        for (int priority : defer)
+            DeferDraw(priority);
+    }
+};
+
+} // namespace
+
+TEST(WidgetManagerTest, DeferredDrawsComeOutInPriorityOrder)
+{
+    GraphicsTesting::RecordingImage screen(200, 200);
+    WidgetManager manager(nullptr);
+    manager.SetScreenRects(Rect(0, 0, 200, 200), Rect(0, 0, 200, 200));
+    manager.mImage = &screen;
+    std::vector<std::string> log;
+    Overlayer a(log, "a"), b(log, "b"), c(log, "c"), dialog(log, "d");
+    a.defer = {5};
+    b.defer = {1, 0};
+    c.defer = {5};
+    dialog.mPriority = 1;
+    for (Overlayer* w : {&a, &b, &dialog, &c}) {
+        w->Resize(0, 0, 10, 10);
+        manager.AddWidget(w);
+    }
+    EXPECT_TRUE(manager.DrawScreen());
+    // The overlay of priority 0 goes under the dialog (priority 1); the rest come after
+    // everything, lowest priority first, equal ones in queue order.
+    EXPECT_EQ(log, (std::vector<std::string>{"a:draw", "b:draw", "b:deferred 0", "d:draw", "c:draw",
+                                             "b:deferred 1", "a:deferred 5", "c:deferred 5"}));
+    log.clear();
+
+    // Nothing dirty: nothing drawn, and overlays queued outside a pass are dropped.
+    a.DeferDraw(3);
+    EXPECT_FALSE(manager.DrawScreen());
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(manager.mDeferredDraws.empty());
+
+    c.MarkDirty();
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(log, (std::vector<std::string>{"c:draw", "c:deferred 5"}));
     manager.RemoveAllWidgets(false, false);
 }

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetFonts.h"
+
+#include <string>
+#include <vector>
+
+namespace WidgetTesting {
+
+using Zorva::Color;
+using Zorva::Font;
+using Zorva::Graphics;
+using Zorva::Rect;
+
+// Every character is 8 pixels wide except '~' (0, a character the font cannot show); ascent
+// 10 with 2 of padding, height 14, lines 16 apart. Records the texts it is asked to draw,
+// with the colour and the position in target coordinates.
+class FixedFont : public Font {
+public:
+    struct DrawnText {
+        std::string text;
+        int x;
+        int y;
+        uint32_t color;
+        Rect clip;
+    };
+
+    FixedFont()
+    {
+        mAscent = 10;
+        mAscentPadding = 2;
+        mHeight = 14;
+        mLineSpacingOffset = 2;
+    }
+    explicit FixedFont(std::vector<DrawnText>* log) : FixedFont() { mLog = log; }
+
+    int StringWidth(const std::string& text) override
+    {
+        int width = 0;
+        for (char ch : text)
+            width += ch == '~' ? 0 : 8;
+        return width;
+    }
+    void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
+                    const Rect& clip) override
+    {
+        if (mLog != nullptr && !text.empty())
+            mLog->push_back({text, x + int(g->mTranslateX), y + int(g->mTranslateY), color.ToInt(), clip});
+    }
+    Font* Duplicate() override
+    {
+        auto* copy = new FixedFont();
+        copy->mLog = mLog;
+        copy->mLineSpacingOffset = mLineSpacingOffset;
+        return copy;
+    }
+
+    std::vector<DrawnText>* mLog = nullptr;
+};
+
+// Makes every control's default font a FixedFont for the lifetime of the object and
+// records what was asked for.
+class FixedFontFactoryScope {
+public:
+    struct Request {
+        std::string face;
+        int points;
+        int charSet;
+    };
+
+    explicit FixedFontFactoryScope(std::vector<FixedFont::DrawnText>* log = nullptr)
+    {
+        mPrevious = Zorva::SetWidgetFontFactory(
+            [this, log](const std::string& face, int points, int charSet, bool, bool, bool) -> Font* {
+                mRequests.push_back({face, points, charSet});
+                return new FixedFont(log);
+            });
+    }
+    ~FixedFontFactoryScope() { Zorva::SetWidgetFontFactory(mPrevious); }
+
+    std::vector<Request> mRequests;
+
+private:
+    Zorva::WidgetFontFactory mPrevious;
+};
+
+// A widget that writes what reaches it into a shared log as "<name>:<event>".
+class LogWidget : public Zorva::Widget {
+public:
+    LogWidget(std::vector<std::string>& log, std::string name) : mLog(log), mName(std::move(name)) {}
+
+    using Widget::MouseDown;
+    using Widget::MouseUp;
+
+    void MouseEnter() override { Add("enter"); }
+    void MouseLeave() override { Add("leave"); }
+    void MouseMove(int x, int y) override { Add("move " + Point(x, y)); }
+    void MouseDown(int x, int y, int button, int count) override
+    {
+        Add("down " + Point(x, y) + " b" + std::to_string(button) + " c" + std::to_string(count));
+    }
+    void MouseUp(int x, int y, int button, int count) override
+    {
+        Add("up " + Point(x, y) + " b" + std::to_string(button) + " c" + std::to_string(count));
+    }
+    void MouseDrag(int x, int y) override { Add("drag " + Point(x, y)); }
+    void GotFocus() override
+    {
+        Widget::GotFocus();
+        Add("gotfocus");
+    }
+    void LostFocus() override
+    {
+        Widget::LostFocus();
+        Add("lostfocus");
+    }
+    void KeyDown(int key) override
+    {
+        Add("keydown " + std::to_string(key));
+        Widget::KeyDown(key);
+    }
+    void KeyUp(int key) override { Add("keyup " + std::to_string(key)); }
+    void KeyChar(char ch) override { Add(std::string("char ") + ch); }
+    bool HitTestPoint(int x, int y) override { return !mRefuse.Contains(x, y); }
+    void Draw(Graphics*) override { Add("draw"); }
+    void DrawDeferredWithPriority(Graphics*, int priority) override { Add("deferred " + std::to_string(priority)); }
+    void Update() override
+    {
+        Widget::Update();
+        Add("update");
+    }
+
+    Rect mRefuse; // own coordinates that HitTestPoint refuses
+
+private:
+    void Add(const std::string& event) { mLog.push_back(mName + ":" + event); }
+    static std::string Point(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+
+    std::vector<std::string>& mLog;
+    std::string mName;
+};
+
+} // namespace WidgetTesting
