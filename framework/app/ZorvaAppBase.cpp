@@ -1167,32 +1167,34 @@ MusicInterface* ZorvaAppBase::CreateMusicInterface(Platform::Window*)
     return new BassMusicInterface(mInvisibleWindow.get());
 }
 
+namespace {
+// Plays a new instance of the sound once, forgotten at once (the manager reclaims it);
+// setup adjusts the instance first. Nothing happens without a manager or an instance.
+template <typename Setup>
+void PlayOnce(SoundManager* manager, int soundId, Setup setup)
+{
+    if (manager == nullptr)
+        return;
+    if (SoundInstance* instance = manager->GetSoundInstance(soundId)) {
+        setup(instance);
+        instance->Play(false, true);
+    }
+}
+} // namespace
+
 void ZorvaAppBase::PlaySample(int soundId)
 {
-    if (mSoundManager == nullptr)
-        return;
-    if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId))
-        instance->Play(false, true);
+    PlayOnce(mSoundManager, soundId, [](SoundInstance*) {});
 }
 
 void ZorvaAppBase::PlaySampleVolume(int soundId, double volume)
 {
-    if (mSoundManager == nullptr)
-        return;
-    if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId)) {
-        instance->SetVolume(volume);
-        instance->Play(false, true);
-    }
+    PlayOnce(mSoundManager, soundId, [volume](SoundInstance* instance) { instance->SetVolume(volume); });
 }
 
 void ZorvaAppBase::PlaySamplePan(int soundId, int pan)
 {
-    if (mSoundManager == nullptr)
-        return;
-    if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId)) {
-        instance->SetPan(pan);
-        instance->Play(false, true);
-    }
+    PlayOnce(mSoundManager, soundId, [pan](SoundInstance* instance) { instance->SetPan(pan); });
 }
 
 void ZorvaAppBase::SetMusicVolume(double volume)
@@ -1234,8 +1236,13 @@ void ZorvaAppBase::Unmute(bool automatic)
 
 void ZorvaAppBase::PumpWindowMessages()
 {
-    if (mInstanceLock != nullptr && mMainWindow != nullptr && mInstanceLock->PollBringToFront())
-        mEvents.PostMessage({mMainWindow->Id(), mNotifyMessage, 0, 0});
+    // Notices of a second copy are looked for a few times a second, not at every step.
+    const uint32_t now = TickCount();
+    if (mInstanceLock != nullptr && mMainWindow != nullptr && uint32_t(now - mLastInstancePoll) >= 50) {
+        mLastInstancePoll = now;
+        if (mInstanceLock->PollBringToFront())
+            mEvents.PostMessage({mMainWindow->Id(), mNotifyMessage, 0, 0});
+    }
     WindowMessage message;
     while (!mShutdown && mEvents.PeekMessage(message))
         MainWindowProc(message.window, message.message, message.wParam, message.lParam);

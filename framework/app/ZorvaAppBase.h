@@ -390,6 +390,7 @@ protected:
     std::unique_ptr<Platform::RegistryStore> mRegistryStore;
     std::string mSettingsFile;
     std::vector<std::string> mArguments;
+    uint32_t mLastInstancePoll = 0; // when the single-instance notices were last looked for
     // Where the program last put the framed window; a move there is not the user's.
     int32_t mPlacedFrameX = 0;
     int32_t mPlacedFrameY = 0;

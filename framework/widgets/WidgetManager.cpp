@@ -81,6 +81,8 @@ bool WidgetManager::DrawScreen()
             ++dirtyCount;
     mLowestPriority = kNoPriority;
     mDeferredDraws.clear();
+    if (dirtyCount == 0)
+        return false; // nothing to draw and no deferred draw queued: no context is made
 
     Graphics g(mImage);
     mCurrentG = &g;
