@@ -1,0 +1,42 @@
+#include "framework/graphics/FontHost.h"
+
+#include "framework/app/ZorvaAppBase.h"
+#include "framework/graphics/MemoryImage.h"
+#include "platform/CodePage1252.h"
+#include "platform/MessageBox.h"
+
+namespace Zorva {
+
+MemoryImage* FontHost::CopyImage(MemoryImage* image)
+{
+    return CopyMemoryImage(image);
+}
+
+void FontHost::ShowFatalError(const std::string& text)
+{
+    if (gZorvaApp != nullptr) {
+        gZorvaApp->ShowFatalError(text);
+        return;
+    }
+    Platform::MessageBoxRequest request;
+    request.caption = "FATAL ERROR";
+    request.text = Platform::CodePage1252ToUtf8(text);
+    request.icon = Platform::MessageBoxIcon::Error;
+    Platform::ShowMessageBox(request);
+}
+
+MemoryImage* FontHost::CopyMemoryImage(MemoryImage* image)
+{
+    if (image == nullptr)
+        return nullptr;
+    auto* copy = new MemoryImage(image->mApp);
+    copy->SetBits(image->GetBits(), image->mWidth, image->mHeight, true);
+    copy->CopyAttributes(image);
+    if (image->mModeFixed)
+        copy->SetImageMode(image->mHasTransparency, image->mHasAlpha);
+    if (image->IsPalettized())
+        copy->Palettize();
+    return copy;
+}
+
+} // namespace Zorva
