@@ -143,8 +143,9 @@ TEST(SysFontTest, ShadowOneRightAndDown)
                 EXPECT_EQ(shadowed.At(x + 1, y + 1), 0xFF000000) << x << "," << y;
                 ++checked;
             }
-            if (plain.At(x, y) == 0xFFFF0000)
+            if (plain.At(x, y) == 0xFFFF0000) {
                 EXPECT_EQ(shadowed.At(x, y), 0xFFFF0000);
+            }
         }
     }
     EXPECT_GT(checked, 5);
