@@ -1631,12 +1631,16 @@ bool ZorvaAppBase::RegistryLocation(const std::string& valueName, std::string& k
     return true;
 }
 
+Platform::RegistryStore* ZorvaAppBase::RegistryFor(const std::string& valueName, std::string& keyPath,
+                                                   std::string& name)
+{
+    return RegistryLocation(valueName, keyPath, name) ? GetRegistryStore() : nullptr;
+}
+
 bool ZorvaAppBase::RegistryWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size)
 {
     std::string keyPath, name;
-    if (!RegistryLocation(valueName, keyPath, name))
-        return false;
-    RegistryStore* store = GetRegistryStore();
+    RegistryStore* store = RegistryFor(valueName, keyPath, name);
     if (store == nullptr)
         return false;
     const RegistryType storedType = type == REG_DWORD ? RegistryType::Integer
@@ -1667,9 +1671,7 @@ bool ZorvaAppBase::RegistryWriteBoolean(const std::string& valueName, bool value
 bool ZorvaAppBase::RegistryRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size)
 {
     std::string keyPath, name;
-    if (!RegistryLocation(valueName, keyPath, name))
-        return false;
-    RegistryStore* store = GetRegistryStore();
+    RegistryStore* store = RegistryFor(valueName, keyPath, name);
     if (store == nullptr)
         return false;
     const std::optional<RegistryValue> value = store->Read(keyPath, name);
@@ -1710,9 +1712,7 @@ bool ZorvaAppBase::RegistryReadBoolean(const std::string& valueName, bool& value
 void ZorvaAppBase::RegistryEraseValue(const std::string& valueName)
 {
     std::string keyPath, name;
-    if (!RegistryLocation(valueName, keyPath, name))
-        return;
-    if (RegistryStore* store = GetRegistryStore())
+    if (RegistryStore* store = RegistryFor(valueName, keyPath, name))
         store->Delete(keyPath, name);
 }
 

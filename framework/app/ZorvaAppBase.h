@@ -378,6 +378,8 @@ protected:
     Platform::RegistryStore* GetRegistryStore();
     // Splits a value name into the key path below the application's key and the name.
     bool RegistryLocation(const std::string& valueName, std::string& keyPath, std::string& name) const;
+    // The store and the place of a value; null when there is no registry access.
+    Platform::RegistryStore* RegistryFor(const std::string& valueName, std::string& keyPath, std::string& name);
     void ApplyMouseSensitivity(QueuedMessage& message, bool& drop);
     void DefaultWindowProc(Platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);
     bool IsOwnWindow(Platform::WindowId window) const;

@@ -62,6 +62,11 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
         return RESULT_SURFACE_FAIL;
     }
     UpdatePresentation();
+    if (mIs3D) {
+        // There is no 3D device behind this display: the caller falls back to 2D.
+        mErrorText = "3D init error: no 3D device";
+        return RESULT_3D_FAIL;
+    }
     mInitialized = true;
     return RESULT_OK;
 }

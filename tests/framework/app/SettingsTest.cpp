@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace AppTest;
 using namespace Zorva;
@@ -196,4 +197,29 @@ TEST(SettingsTest, PropertyMapsGiveDefaultsForUnknownIds)
     app.SetDouble("d", 2.25);
     EXPECT_DOUBLE_EQ(app.GetDouble("d", 0.5), 2.25);
     EXPECT_EQ(app.GetInteger("I", 1), 1); // ids compare exactly
+}
+
+// A stored choice of hardware acceleration that this display cannot honour falls back to
+// drawing in software without a message, and the change is remembered for the exit.
+TEST(SettingsTest, Stored3DChoiceFallsBackToSoftware)
+{
+    TestSupport::TempDir folder;
+    {
+        struct HeadlessApp : ZorvaAppBase {};
+        HeadlessApp app;
+        app.mProductName = "ZorvaSettings3D" + std::to_string(::getpid());
+        app.mRegistryKey = kKey;
+        app.mWidth = 320;
+        app.mHeight = 240;
+        app.SetSettingsFile(folder.File("registry.dat"));
+        ASSERT_TRUE(app.RegistryWriteInteger("Is3D", 1));
+        app.Initialize();
+        EXPECT_TRUE(app.mTest3D);
+        EXPECT_FALSE(app.Is3DAccelerated());
+        EXPECT_TRUE(app.mSwitched3DThisRun);
+        ASSERT_NE(app.mWidgetManager->mImage, nullptr);
+    }
+    // The stored value follows what the run ended with.
+    Platform::RegistryStore store(folder.File("registry.dat"));
+    EXPECT_EQ(store.ReadInteger(kAppKey, "Is3D"), 0u);
 }
