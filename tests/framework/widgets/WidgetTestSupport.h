@@ -2,8 +2,13 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/CheckboxListener.h"
+#include "framework/widgets/SliderListener.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetFonts.h"
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -87,6 +92,16 @@ private:
     Zorva::WidgetFontFactory mPrevious;
 };
 
+// An image of a size that draws nothing, for controls that only need sizes.
+class SizedImage : public Zorva::Image {
+public:
+    SizedImage(int width, int height)
+    {
+        mWidth = width;
+        mHeight = height;
+    }
+};
+
 // A widget that writes what reaches it into a shared log as "<name>:<event>".
 class LogWidget : public Zorva::Widget {
 public:
@@ -141,6 +156,40 @@ private:
 
     std::vector<std::string>& mLog;
     std::string mName;
+};
+
+// Writes every notification of the controls into a log, as "press 7 1" or "slider 3 0.25".
+class ListenerLog : public Zorva::ButtonListener, public Zorva::CheckboxListener, public Zorva::SliderListener {
+public:
+    std::vector<std::string> mEvents;
+
+    void OnButtonPress(int id, int clickCount) override { Add("press " + Id(id) + " " + std::to_string(clickCount)); }
+    void OnButtonRelease(int id) override { Add("release " + Id(id)); }
+    void OnButtonHeld(int id) override { Add("held " + Id(id)); }
+    void OnButtonEnter(int id) override { Add("enter " + Id(id)); }
+    void OnButtonLeave(int id) override { Add("leave " + Id(id)); }
+    void OnButtonMouseMove(int id, int x, int y) override
+    {
+        Add("move " + Id(id) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void OnCheckboxChanged(int id, bool checked) override { Add("checkbox " + Id(id) + (checked ? " on" : " off")); }
+    void OnSliderChanged(int id, double value) override
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        Add("slider " + Id(id) + " " + text);
+    }
+
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(mEvents);
+        return taken;
+    }
+
+private:
+    void Add(const std::string& event) { mEvents.push_back(event); }
+    static std::string Id(int id) { return std::to_string(id); }
 };
 
 } // namespace WidgetTesting
