@@ -308,36 +308,44 @@ TEST(FontDataTest, ImagesResolveAgainstTheDescriptorFolderAndArePalettizedOnFirs
     EXPECT_EQ(data.mFontLayerMap["A"]->mImage.GetImage(), image);
 }
 
-TEST(FontDataTest, DefinitionsCannotNestWithoutEnd)
+// A descriptor of 1 + count definitions, each made by the pattern from the one before
+// ("%" stands for its name); returns the texts shown and the data's definition count.
+std::vector<std::string> ChainOfDefinitions(const std::string& first, const std::string& pattern, int count,
+                                            int64_t* definedElements = nullptr)
 {
-    // Each definition holds the one before it, a level deeper.
-    std::string descriptor = "Define D0 x";
-    for (int i = 1; i <= 80; ++i)
-        descriptor += ";\nDefine D" + std::to_string(i) + " (D" + std::to_string(i - 1) + ")";
+    std::string descriptor = "Define D0 " + first;
+    for (int i = 1; i <= count; ++i) {
+        std::string value = pattern;
+        for (size_t at; (at = value.find('%')) != std::string::npos;)
+            value.replace(at, 1, "D" + std::to_string(i - 1));
+        descriptor += ";\nDefine D" + std::to_string(i) + " " + value;
+    }
     TestSupport::TempDir folder;
     folder.WriteFile("font.txt", descriptor);
     FakeFontHost host;
     FontData data;
     data.Load(&host, folder.File("font.txt"));
-    EXPECT_EQ(host.Messages(), std::vector<std::string>{"Lists Nested Too Deeply"});
-    ASSERT_EQ(host.mErrors.size(), 1u);
-    EXPECT_NE(host.mErrors[0].find("on Line 66:"), std::string::npos) << host.mErrors[0];
+    if (definedElements != nullptr)
+        *definedElements = data.mDefinedElementCount;
+    return host.mErrors;
+}
+
+TEST(FontDataTest, DefinitionsCannotNestWithoutEnd)
+{
+    // Each definition holds the one before it, a level deeper.
+    std::vector<std::string> errors = ChainOfDefinitions("x", "(%)", 80);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Lists Nested Too Deeply on Line 66:"), std::string::npos) << errors[0];
 }
 
 TEST(FontDataTest, DefinitionsCannotMultiplyWithoutEnd)
 {
     // Each definition holds the one before it twice: 2^n elements after n lines.
-    std::string descriptor = "Define D0 (1 1)";
-    for (int i = 1; i <= 40; ++i)
-        descriptor += ";\nDefine D" + std::to_string(i) + " (D" + std::to_string(i - 1) + " D"
-            + std::to_string(i - 1) + ")";
-    TestSupport::TempDir folder;
-    folder.WriteFile("font.txt", descriptor);
-    FakeFontHost host;
-    FontData data;
-    data.Load(&host, folder.File("font.txt"));
-    EXPECT_EQ(host.Messages(), std::vector<std::string>{"List Too Large"});
-    EXPECT_LE(data.mDefinedElementCount, FontData::kMaxDefinedElements);
+    int64_t definedElements = 0;
+    std::vector<std::string> errors = ChainOfDefinitions("(1 1)", "(% %)", 40, &definedElements);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("List Too Large on Line"), std::string::npos) << errors[0];
+    EXPECT_LE(definedElements, FontData::kMaxDefinedElements);
 }
 
 TEST(FontDataTest, UnquoteKeepsDoubledQuotes)

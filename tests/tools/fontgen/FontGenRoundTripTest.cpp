@@ -1,0 +1,232 @@
+#include "framework/files/StringFunctions.h"
+#include "framework/graphics/FontData.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageFont.h"
+#include "framework/graphics/MemoryImage.h"
+#include "platform/SystemFont.h"
+#include "tests/support/TempDir.h"
+#include "tools/fontgen/FontGenerator.h"
+#include "tools/fontgen/FontSheetHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zorva;
+
+namespace {
+
+std::string DejaVuSans()
+{
+    auto face = Platform::SystemFont::Create("DejaVu Sans", 16, false, false, false);
+    return face ? face->FilePath() : std::string();
+}
+
+// Collects what a font descriptor reports instead of showing it.
+class QuietSheetHost : public FontGen::FontSheetHost {
+public:
+    std::vector<std::string> mErrors;
+    void ShowFatalError(const std::string& text) override { mErrors.push_back(text); }
+};
+
+struct RoundTrip {
+    TestSupport::TempDir folder;
+    FontGen::GeneratedFont generated;
+    QuietSheetHost host;
+    std::unique_ptr<ImageFont> font;
+
+    explicit RoundTrip(const FontGen::FontGenOptions& options)
+    {
+        std::string error;
+        EXPECT_TRUE(FontGen::GenerateFont(options, generated, error)) << error;
+        EXPECT_TRUE(FontGen::WriteFont(generated, folder.Path(), error)) << error;
+        font = std::make_unique<ImageFont>(&host, folder.File(generated.mDescriptorFileName));
+        EXPECT_TRUE(host.mErrors.empty()) << host.mErrors[0];
+    }
+};
+
+FontGen::FontGenOptions Options()
+{
+    FontGen::FontGenOptions options;
+    options.mFontFile = DejaVuSans();
+    options.mPixelSize = 16;
+    options.mName = "Sans16";
+    options.mOutlineWidth = 1;
+    options.mShadow = true;
+    options.mShadowBlur = 1;
+    return options;
+}
+
+TEST(FontGenRoundTripTest, GeneratedFontLoadsAsWritten)
+{
+    RoundTrip trip(Options());
+    ImageFont& font = *trip.font;
+    const FontGen::GeneratedFont& g = trip.generated;
+    ASSERT_TRUE(font.mFontData->mInitialized);
+    EXPECT_EQ(font.GetDefaultPointSize(), 16);
+    EXPECT_EQ(font.GetAscent(), g.mAscent);
+    EXPECT_EQ(font.GetHeight(), g.mHeight);
+    EXPECT_EQ(font.GetAscentPadding(), g.mAscentPadding);
+    EXPECT_GT(g.mCharacters.size(), 200u);
+    EXPECT_GT(g.mKerningPairs.size(), 0u);
+    ASSERT_EQ(g.mLayers.size(), 3u);
+    ASSERT_EQ(font.mActiveLayerList.size(), 3u);
+
+    for (const FontGen::GeneratedLayer& layer : g.mLayers) {
+        SCOPED_TRACE(layer.mName);
+        const FontLayer& read = *font.mFontData->mFontLayerMap.at(StringToUpper(layer.mName));
+        MemoryImage* sheet = read.mImage.GetImage();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->mWidth, layer.mSheet.mWidth);
+        ASSERT_EQ(sheet->mHeight, layer.mSheet.mHeight);
+        const uint32_t* bits = sheet->GetBits();
+        EXPECT_TRUE(std::equal(layer.mSheet.mPixels.begin(), layer.mSheet.mPixels.end(), bits));
+        for (size_t i = 0; i < layer.mGlyphs.size(); ++i) {
+            const FontGen::GeneratedGlyph& glyph = layer.mGlyphs[i];
+            const CharData& data = read.mCharData[glyph.mCharacter];
+            EXPECT_EQ(data.mImageRect, Rect(glyph.mX, glyph.mY, glyph.mWidth, glyph.mHeight)) << int(glyph.mCharacter);
+            EXPECT_EQ(data.mOffsetX, glyph.mOffsetX);
+            EXPECT_EQ(data.mOffsetY, glyph.mOffsetY);
+            EXPECT_EQ(data.mWidth, g.mAdvances[i]);
+        }
+        for (size_t i = 0; i < g.mKerningPairs.size(); ++i) {
+            const std::string& pair = g.mKerningPairs[i];
+            EXPECT_EQ(read.mCharData[uint8_t(pair[0])].mKerningOffsets[uint8_t(pair[1])], g.mKerningOffsets[i]);
+        }
+    }
+    // Every shadow lies under every outline, every outline under every fill.
+    EXPECT_LT(font.mFontData->mFontLayerMap.at("SHADOW")->mBaseOrder,
+              font.mFontData->mFontLayerMap.at("OUTLINE")->mBaseOrder);
+    EXPECT_LT(font.mFontData->mFontLayerMap.at("OUTLINE")->mBaseOrder,
+              font.mFontData->mFontLayerMap.at("FILL")->mBaseOrder);
+}
+
+TEST(FontGenRoundTripTest, WidthsFollowTheFaceAdvancesAndKerning)
+{
+    FontGen::FontGenOptions options = Options();
+    options.mOutlineWidth = 0;
+    options.mShadow = false;
+    RoundTrip trip(options);
+    const FontGen::GeneratedFont& g = trip.generated;
+    const std::string text = "The quick brown fox AVATAR";
+    int expected = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        size_t at = size_t(std::find(g.mCharacters.begin(), g.mCharacters.end(), uint8_t(text[i]))
+                           - g.mCharacters.begin());
+        ASSERT_LT(at, g.mCharacters.size());
+        int kern = 0;
+        if (i > 0) {
+            auto pair = std::find(g.mKerningPairs.begin(), g.mKerningPairs.end(), text.substr(i - 1, 2));
+            if (pair != g.mKerningPairs.end())
+                kern = g.mKerningOffsets[size_t(pair - g.mKerningPairs.begin())];
+        }
+        expected += std::max(0, g.mAdvances[at] + kern);
+    }
+    EXPECT_EQ(trip.font->StringWidth(text), expected);
+    // Kerning pairs of the face reach the font: "AV" is narrower than "A" and "V" apart.
+    EXPECT_LT(trip.font->StringWidth("AV"), trip.font->StringWidth("A") + trip.font->StringWidth("V"));
+}
+
+TEST(FontGenRoundTripTest, DrawsTheQuickBrownFox)
+{
+    RoundTrip trip(Options());
+    ImageFont& font = *trip.font;
+    const std::string text = "The quick brown fox";
+    MemoryImage picture;
+    picture.Create(300, 40);
+    Graphics g(&picture);
+    g.SetColor(Color(255, 255, 255));
+    g.FillRect(0, 0, 300, 40);
+    std::vector<Rect> areas;
+    int width = 0;
+    font.DrawStringEx(&g, 10, 28, text, Color(255, 0, 0), nullptr, &areas, &width, false);
+    EXPECT_EQ(width, font.StringWidth(text));
+    EXPECT_EQ(areas.size(), 3 * text.size());
+
+    const uint32_t* bits = picture.GetBits();
+    int red = 0;
+    int dark = 0;
+    int left = 300;
+    int right = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 300; ++x) {
+            uint32_t pixel = bits[y * 300 + x] & 0xFFFFFF;
+            if (pixel == 0xFFFFFF)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            red += (pixel >> 16) > 0xE0 && ((pixel >> 8) & 0xFF) < 0x20 && (pixel & 0xFF) < 0x20 ? 1 : 0;
+            dark += (pixel >> 16) < 0x40 && ((pixel >> 8) & 0xFF) < 0x40 ? 1 : 0;
+        }
+    EXPECT_GT(red, 100);  // the fill, on top
+    EXPECT_GT(dark, 100); // outline and shadow around it
+    EXPECT_GE(left, 8);
+    EXPECT_LE(right, 10 + width + 4);
+
+    // The same font rescaled keeps its drawn width equal to its measured one.
+    ImageFont small(font);
+    small.SetPointSize(11);
+    font.DrawStringEx(&g, 10, 28, text, Color(255, 0, 0), nullptr, nullptr, &width, true);
+    small.DrawStringEx(&g, 10, 28, text, Color(255, 0, 0), nullptr, nullptr, &width, false);
+    EXPECT_EQ(width, small.StringWidth(text));
+    EXPECT_LT(width, font.StringWidth(text));
+}
+
+TEST(FontGenRoundTripTest, EveryCharacterAndPairQuotesBack)
+{
+    std::vector<std::string> texts;
+    for (uint8_t c : FontGen::PrintableCharacters())
+        texts.push_back(std::string(1, char(c)));
+    for (const char* pair : {"\"\"", "''", "\\\\", "\\\"", "'\\", "a\"", "';", "#(", ") ", "\xE9\""})
+        texts.push_back(pair);
+    std::string list;
+    for (const std::string& text : texts) {
+        std::string token = FontGen::QuoteToken(text);
+        ASSERT_FALSE(token.empty()) << text;
+        list += " " + token;
+    }
+    EXPECT_EQ(FontGen::QuoteToken("'\""), "");
+
+    TestSupport::TempDir folder;
+    folder.WriteFile("font.txt", "Define Texts (" + list + ");\n# and on a line of its own\nDefine Again (\n"
+                                     + list + ")");
+    QuietSheetHost host;
+    FontData data;
+    data.Load(&host, folder.File("font.txt"));
+    ASSERT_TRUE(data.mInitialized) << host.mErrors[0];
+    for (const char* name : {"Texts", "Again"}) {
+        std::vector<std::string> read;
+        SingleDataElement element(name);
+        ASSERT_TRUE(data.DataToStringVector(&element, read));
+        EXPECT_EQ(read, texts);
+    }
+}
+
+TEST(FontGenRoundTripTest, GenerationErrors)
+{
+    FontGen::FontGenOptions options = Options();
+    FontGen::GeneratedFont font;
+    std::string error;
+    options.mFontFile = "/nonexistent/face.ttf";
+    EXPECT_FALSE(FontGen::GenerateFont(options, font, error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+
+    options = Options();
+    options.mPixelSize = 0;
+    EXPECT_FALSE(FontGen::GenerateFont(options, font, error));
+
+    options = Options();
+    options.mCharacters = {0x01, 0x7F};
+    EXPECT_FALSE(FontGen::GenerateFont(options, font, error));
+
+    options = Options();
+    options.mCharacters = {'b', 'a', 'b'};
+    ASSERT_TRUE(FontGen::GenerateFont(options, font, error)) << error;
+    EXPECT_EQ(font.mCharacters, (std::vector<uint8_t>{'a', 'b'}));
+    EXPECT_FALSE(FontGen::WriteFont(font, "/nonexistent/folder", error));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#pragma once
+
+// Makes an image font from a TrueType file: one glyph sheet per layer (white glyphs whose
+// alpha is their coverage, so the text colour tints them) and a font descriptor that
+// places them. The fill layer is always made; an outline layer (the glyphs widened by a
+// stroke) and a shadow layer (the outermost shape, moved and optionally softened) are
+// optional, each with a base order of its own so that every shadow lies under every
+// outline and every outline under every fill.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace FontGen {
+
+struct LayerColor {
+    double mRed = 0;
+    double mGreen = 0;
+    double mBlue = 0;
+    double mAlpha = 1;
+};
+
+struct FontGenOptions {
+    std::string mFontFile;  // the TrueType (or other FreeType) face
+    int mFaceIndex = 0;
+    int mPixelSize = 16;    // em height in pixels
+    int mPointSize = 0;     // the size the descriptor names; 0 takes the pixel size
+    std::string mName;      // base of the output names: <name>.txt, <name>_fill.png...
+    std::vector<uint8_t> mCharacters; // code page 1252 bytes; empty takes every printable one
+    int mOutlineWidth = 0;  // pixels; 0 makes no outline layer
+    int mOutlineOrder = -1;
+    LayerColor mOutlineColor{0, 0, 0, 1};
+    bool mShadow = false;
+    int mShadowX = 2;
+    int mShadowY = 2;
+    int mShadowBlur = 0;    // box-blur radius in pixels
+    int mShadowOrder = -2;
+    LayerColor mShadowColor{0, 0, 0, 0.5};
+    bool mKerning = true;   // pairs from the face's kerning table
+    int mSheetWidth = 512;  // sheets are at most this wide and grow downward
+};
+
+// One glyph sheet, pixels 0xAARRGGBB from the top row.
+struct GeneratedSheet {
+    std::string mFileName; // without folder
+    int mWidth = 0;
+    int mHeight = 0;
+    std::vector<uint32_t> mPixels;
+};
+
+// One glyph as placed by the descriptor.
+struct GeneratedGlyph {
+    uint8_t mCharacter = 0;
+    int mX = 0; // rectangle in the layer's sheet
+    int mY = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    int mOffsetX = 0; // from the pen and the top of the line
+    int mOffsetY = 0;
+};
+
+struct GeneratedLayer {
+    std::string mName;
+    GeneratedSheet mSheet;
+    std::vector<GeneratedGlyph> mGlyphs; // in the order of the character list
+};
+
+struct GeneratedFont {
+    std::string mDescriptorFileName;
+    std::string mDescriptor; // the descriptor's text, bytes in code page 1252
+    int mAscent = 0;
+    int mAscentPadding = 0;
+    int mHeight = 0;
+    std::vector<uint8_t> mCharacters;
+    std::vector<int> mAdvances;                 // by position in mCharacters
+    std::vector<std::string> mKerningPairs;     // two characters each
+    std::vector<int> mKerningOffsets;           // pixels, by position in mKerningPairs
+    std::vector<GeneratedLayer> mLayers;        // fill first
+};
+
+// Fills font; false with a message in error when the face cannot be used.
+bool GenerateFont(const FontGenOptions& options, GeneratedFont& font, std::string& error);
+
+// Writes the sheets and the descriptor into a folder; every file appears only complete.
+bool WriteFont(const GeneratedFont& font, const std::string& folder, std::string& error);
+
+// A descriptor token whose value, as the descriptor reader unquotes it, is the text.
+// Empty when the text holds both kinds of quote and cannot be written.
+std::string QuoteToken(const std::string& text);
+
+// The printable characters of code page 1252: 0x20 to 0x7E and 0x80 to 0xFF without the
+// five bytes the code page leaves unassigned.
+std::vector<uint8_t> PrintableCharacters();
+
+} // namespace FontGen
