@@ -37,8 +37,8 @@ struct GlyphPool {
 
 GlyphPool& TheGlyphPool()
 {
-    static GlyphPool* pool = new GlyphPool();
-    return *pool;
+    static GlyphPool pool;
+    return pool;
 }
 
 int Scaled(int64_t value, double factor)
