@@ -174,7 +174,8 @@ TEST(PropertiesParser, RandomMutationsGiveValuesOrACleanError)
             }
         }
         Parsed p = Parse(text);
-        if (!p.ok)
+        if (!p.ok) {
             EXPECT_FALSE(p.error.empty()) << text;
+        }
     }
 }

@@ -244,9 +244,11 @@ TEST(XMLParser, RandomMutationsGiveElementsOrACleanError)
         }
         XMLElement element;
         int count = 0;
-        while (reader.NextElement(&element))
+        while (reader.NextElement(&element)) {
             ASSERT_LT(++count, 10000) << text;
-        if (reader.HasFailed())
+        }
+        if (reader.HasFailed()) {
             EXPECT_FALSE(reader.GetErrorText().empty());
+        }
     }
 }
