@@ -11,7 +11,9 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/CodePage1252.h"
 #include "platform/DebugOutput.h"
@@ -181,6 +183,17 @@ ZorvaAppBase::~ZorvaAppBase()
     WaitForLoadingThread();
     if (mCursorThread.joinable())
         mCursorThread.join();
+
+    for (Dialog* dialog : mDialogList) {
+        mWidgetManager->RemoveWidget(dialog);
+        delete dialog;
+    }
+    mDialogList.clear();
+    mDialogMap.clear();
+    // Widgets still waiting for deletion when the main loop never ran to its end.
+    for (SafeDelete& entry : mSafeDeletes)
+        delete entry.widget;
+    mSafeDeletes.clear();
 
     if (mInvisibleWindow != nullptr)
         mEvents.ForgetWindow(mInvisibleWindow->Id());
@@ -492,6 +505,20 @@ void ZorvaAppBase::OnDialogButtonRelease(int dialogId, int buttonId)
         OnButtonRelease(dialogId + 2000);
     else if (buttonId == 1001)
         OnButtonRelease(dialogId + 3000);
+}
+
+void ZorvaAppBase::CopyToClipboard(const std::string& text)
+{
+    if (mDemoPlaying)
+        return;
+    Platform::GetClipboard().SetText(text);
+}
+
+std::string ZorvaAppBase::GetClipboardText()
+{
+    if (mDemoPlaying)
+        return std::string();
+    return Platform::GetClipboard().GetText();
 }
 
 // ---------------------------------------------------------------------------------------

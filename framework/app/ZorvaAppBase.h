@@ -34,6 +34,7 @@ class MusicInterface;
 class PakInterface;
 class ResourceManager;
 class SoundManager;
+class Dialog;
 class Widget;
 class WidgetManager;
 
@@ -304,6 +305,36 @@ public:
     // (button 1000, yes or OK) and dialog id + 3000 (button 1001, no or cancel).
     void OnDialogButtonPress(int dialogId, int buttonId) override;
     void OnDialogButtonRelease(int dialogId, int buttonId) override;
+
+    // The registry of open dialogs by id. A modal dialog stays on the widget manager's
+    // modal stack while it is registered; a killed dialog is deleted through
+    // SafeDeleteWidget. Button modes: 1 yes and no, 2 OK and cancel, 3 one button labelled
+    // with the footer, anything else none.
+    std::map<int, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList; // in the order added
+    // A dialog without frame images.
+    virtual Dialog* NewDialog(int id, bool modal, const std::string& header, const std::string& body,
+                              const std::string& footer, int buttonMode);
+    // Replaces any dialog of that id with a new one and adds it.
+    virtual Dialog* ShowDialog(int id, bool modal, const std::string& header, const std::string& body,
+                               const std::string& footer, int buttonMode);
+    virtual Dialog* GetDialog(int id);
+    virtual void AddDialog(Dialog* dialog);
+    // Sizes a dialog of width 0 (half the screen wide, centred, a fifth down), adds it to
+    // the widget tree and makes a modal one modal. Another dialog of the id is killed.
+    virtual void AddDialogWithId(int id, Dialog* dialog);
+    virtual bool KillDialog(Dialog* dialog);
+    virtual bool KillDialogById(int id);
+    // False when no dialog has the id.
+    virtual bool KillDialogEx(int id, bool removeWidget, bool deleteIt);
+    virtual int GetDialogCount();
+    virtual void OnDialogAdded(Dialog* dialog) { (void)dialog; }
+    virtual void OnDialogKilled(Dialog* dialog) { (void)dialog; }
+
+    // Clipboard text in code page 1252. A demo replay leaves the user's clipboard alone
+    // and reads it as empty.
+    void CopyToClipboard(const std::string& text);
+    std::string GetClipboardText();
 
     // Ends the process at once with the status (the application object is not destroyed).
     [[noreturn]] static void ExitProcess(int status);

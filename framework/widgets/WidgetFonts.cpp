@@ -1,19 +1,20 @@
 #include "framework/widgets/WidgetFonts.h"
 
-#include "framework/graphics/Font.h"
+#include "framework/app/ZorvaAppBase.h"
+#include "framework/graphics/SysFont.h"
 
 namespace Zorva {
 
 namespace {
 
-Font* NoSystemFont(const std::string&, int, int, bool, bool, bool)
+Font* MakeSysFont(const std::string& face, int pointSize, int charSet, bool bold, bool italic, bool underline)
 {
-    return nullptr;
+    return new SysFont(gZorvaApp, face, pointSize, charSet, bold, italic, underline);
 }
 
 WidgetFontFactory& Factory()
 {
-    static WidgetFontFactory factory = NoSystemFont;
+    static WidgetFontFactory factory = MakeSysFont;
     return factory;
 }
 
@@ -27,7 +28,7 @@ Font* CreateWidgetFont(const std::string& face, int pointSize, int charSet, bool
 WidgetFontFactory SetWidgetFontFactory(WidgetFontFactory factory)
 {
     WidgetFontFactory previous = Factory();
-    Factory() = factory ? std::move(factory) : WidgetFontFactory(NoSystemFont);
+    Factory() = factory ? std::move(factory) : WidgetFontFactory(MakeSysFont);
     return previous;
 }
 

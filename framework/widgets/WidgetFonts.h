@@ -12,13 +12,14 @@ class Font;
 using WidgetFontFactory =
     std::function<Font*(const std::string& face, int pointSize, int charSet, bool bold, bool italic, bool underline)>;
 
-// The font a control makes for itself when it was given none, owned by the caller; null
-// when no system font can be made, and the control then draws no text.
+// The font a control makes for itself when it was given none, owned by the caller: a
+// SysFont of the application unless a test installed another factory. A control given
+// no font draws no text.
 Font* CreateWidgetFont(const std::string& face, int pointSize, int charSet, bool bold = false, bool italic = false,
                        bool underline = false);
 
 // Installs the factory behind CreateWidgetFont and returns the previous one; an empty
-// factory restores the built-in one. Main thread only.
+// factory restores the SysFont one. Main thread only.
 WidgetFontFactory SetWidgetFontFactory(WidgetFontFactory factory);
 
 } // namespace Zorva
