@@ -74,9 +74,9 @@ Dialog::Dialog(Image* componentImage, Image* buttonComponentImage, int id, bool 
 
 Dialog::~Dialog()
 {
-    for (WaitState* state = mWaitState; state != nullptr; state = state->outer) {
-        state->destroyed = true;
-        state->result = mResult;
+    if (mDeathNotice != nullptr) {
+        mDeathNotice->destroyed = true;
+        mDeathNotice->result = mResult;
     }
     if (mYesButton != nullptr)
         RemoveWidget(mYesButton.get());
@@ -281,18 +281,17 @@ void Dialog::OnButtonRelease(int id)
 int Dialog::RunUntilResult(bool autoKill)
 {
     ZorvaAppBase* app = gZorvaApp;
-    WaitState state;
-    state.outer = mWaitState;
-    mWaitState = &state;
-    // A step may delete the dialog (killed from inside the loop): then its last result
-    // is in the state and the dialog is not touched again.
-    while (!state.destroyed && mWidgetManager != nullptr && mResult == kNoResult) {
+    if (mDeathNotice == nullptr)
+        mDeathNotice = std::make_shared<DeathNotice>();
+    const std::shared_ptr<DeathNotice> notice = mDeathNotice;
+    // A step may delete the dialog (killed from inside the loop): its last result is then
+    // in the notice and the dialog is not touched again.
+    while (!notice->destroyed && mWidgetManager != nullptr && mResult == kNoResult) {
         if (app == nullptr || !app->StepStateMachine(nullptr))
             break;
     }
-    if (state.destroyed)
-        return state.result;
-    mWaitState = state.outer;
+    if (notice->destroyed)
+        return notice->result;
     const int result = mResult;
     if (autoKill && app != nullptr)
         app->KillDialogById(mId);

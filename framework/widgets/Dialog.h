@@ -94,13 +94,13 @@ public:
     void CreateDefaultFonts();
 
 private:
-    // Set while RunUntilResult runs, so that it notices when a step deleted the dialog.
-    struct WaitState {
+    // Told by the destructor, so that a RunUntilResult whose loop step deleted the dialog
+    // notices it and does not touch the dialog again.
+    struct DeathNotice {
         bool destroyed = false;
         int32_t result = kNoResult;
-        WaitState* outer = nullptr; // of an enclosing RunUntilResult of this dialog
     };
-    WaitState* mWaitState = nullptr;
+    std::shared_ptr<DeathNotice> mDeathNotice;
 };
 
 } // namespace Zorva
