@@ -88,35 +88,30 @@ void ButtonWidget::Draw(Graphics* g)
             g->SetColor(GetColor(5));
             g->FillRect(0, 0, mWidth, mHeight);
         }
-        if (looksPressed) {
-            if (!mNoFrame) {
-                g->SetColor(GetColor(2));
-                g->FillRect(0, 0, mWidth - 1, 1);
-                g->FillRect(0, 0, 1, mHeight - 1);
-                g->SetColor(GetColor(3));
-                g->FillRect(0, mHeight - 1, mWidth, 1);
-                g->FillRect(mWidth - 1, 0, 1, mHeight);
-                g->SetColor(GetColor(4));
+        if (!mNoFrame) {
+            // Pressed: dark edges top and left, shade inside them; released: the other way.
+            const int topLeft = looksPressed ? 2 : 3;
+            const int bottomRight = looksPressed ? 3 : 2;
+            g->SetColor(GetColor(topLeft));
+            g->FillRect(0, 0, mWidth - 1, 1);
+            g->FillRect(0, 0, 1, mHeight - 1);
+            g->SetColor(GetColor(bottomRight));
+            g->FillRect(0, mHeight - 1, mWidth, 1);
+            g->FillRect(mWidth - 1, 0, 1, mHeight);
+            g->SetColor(GetColor(4));
+            if (looksPressed) {
                 g->FillRect(1, 1, mWidth - 3, 1);
                 g->FillRect(1, 1, 1, mHeight - 3);
-            }
-            g->SetColor(labelColor);
-            g->DrawString(mLabel, labelX + mPressedOffsetX, labelY + mPressedOffsetY);
-        } else {
-            if (!mNoFrame) {
-                g->SetColor(GetColor(3));
-                g->FillRect(0, 0, mWidth - 1, 1);
-                g->FillRect(0, 0, 1, mHeight - 1);
-                g->SetColor(GetColor(2));
-                g->FillRect(0, mHeight - 1, mWidth, 1);
-                g->FillRect(mWidth - 1, 0, 1, mHeight);
-                g->SetColor(GetColor(4));
+            } else {
                 g->FillRect(1, mHeight - 2, mWidth - 2, 1);
                 g->FillRect(mWidth - 2, 1, 1, mHeight - 2);
             }
-            g->SetColor(labelColor);
-            g->DrawString(mLabel, labelX, labelY);
         }
+        g->SetColor(labelColor);
+        if (looksPressed)
+            g->DrawString(mLabel, labelX + mPressedOffsetX, labelY + mPressedOffsetY);
+        else
+            g->DrawString(mLabel, labelX, labelY);
         return;
     }
 

@@ -33,7 +33,7 @@ void Checkbox::Draw(Graphics* g)
     } else if (mCheckedImage == nullptr && mUncheckedImage == nullptr) {
         g->SetColor(mOutlineColor);
         g->FillRect(0, 0, mWidth, mHeight);
-        g->SetColor(mBkgColor);
+        g->SetColor(mInsideColor);
         g->FillRect(1, 1, mWidth - 2, mHeight - 2);
         if (mChecked) {
             g->SetColor(mCheckColor);

@@ -22,7 +22,7 @@ public:
     Rect mCheckedRect;   // with a width, both states are cels of the unchecked image
     Rect mUncheckedRect;
     Color mOutlineColor = Color(255, 255, 255, 255);
-    Color mBkgColor = Color(80, 80, 80, 255);
+    Color mInsideColor = Color(80, 80, 80, 255);
     Color mCheckColor = Color(255, 255, 0, 255);
 
     Checkbox(Image* uncheckedImage, Image* checkedImage, int id, CheckboxListener* listener);

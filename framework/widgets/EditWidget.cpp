@@ -217,11 +217,20 @@ void EditWidget::HandleKey(int key, char character)
         const int length = Length(shown);
         switch (key) {
         case kBackspaceKey:
+        case kDeleteKey:
             if (mText.empty())
                 break;
             if (HasSelection()) {
                 ReplaceSelection(std::string());
                 recordUndo = true;
+                break;
+            }
+            if (key == kDeleteKey) {
+                if (mCursor >= 0 && mCursor < Length(mText))
+                    mText.erase(size_t(mCursor), 1);
+                if (mCursor != mLastEditPos)
+                    recordUndo = true;
+                mLastEditPos = mCursor;
                 break;
             }
             if (mCursor > 0 && mCursor <= Length(mText))
@@ -231,20 +240,6 @@ void EditWidget::HandleKey(int key, char character)
             if (mCursor != mLastEditPos)
                 recordUndo = true;
             mLastEditPos = mCursor - 1;
-            break;
-        case kDeleteKey:
-            if (mText.empty())
-                break;
-            if (HasSelection()) {
-                ReplaceSelection(std::string());
-                recordUndo = true;
-                break;
-            }
-            if (mCursor >= 0 && mCursor < Length(mText))
-                mText.erase(size_t(mCursor), 1);
-            if (mCursor != mLastEditPos)
-                recordUndo = true;
-            mLastEditPos = mCursor;
             break;
         case kHomeKey:
             mCursor = 0;

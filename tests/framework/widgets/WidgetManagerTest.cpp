@@ -9,22 +9,7 @@
 
 using namespace Zorva;
 
-namespace {
-
-class Counter : public Widget {
-public:
-    int updates = 0;
-    std::function<void()> onUpdate;
-    void Update() override
-    {
-        Widget::Update();
-        ++updates;
-        if (onUpdate)
-            onUpdate();
-    }
-};
-
-} // namespace
+using Counter = WidgetTesting::UpdateProbe;
 
 TEST(WidgetManagerTest, MapMouseToScreenScalesByTheWindowRectangle)
 {

@@ -9,6 +9,7 @@
 #include "framework/widgets/WidgetFonts.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -100,6 +101,23 @@ public:
         mWidth = width;
         mHeight = height;
     }
+};
+
+// A widget that counts its updates and reorderings and runs a function on each update.
+class UpdateProbe : public Zorva::Widget {
+public:
+    int updates = 0;
+    int reordered = 0;
+    std::function<void()> onUpdate;
+
+    void Update() override
+    {
+        Widget::Update();
+        ++updates;
+        if (onUpdate)
+            onUpdate();
+    }
+    void OnReordered() override { ++reordered; }
 };
 
 // A widget that writes what reaches it into a shared log as "<name>:<event>".

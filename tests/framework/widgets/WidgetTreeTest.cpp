@@ -13,20 +13,7 @@ using WidgetTesting::LogWidget;
 
 namespace {
 
-class Probe : public Widget {
-public:
-    int updates = 0;
-    int reordered = 0;
-    std::function<void()> onUpdate;
-    void Update() override
-    {
-        Widget::Update();
-        ++updates;
-        if (onUpdate)
-            onUpdate();
-    }
-    void OnReordered() override { ++reordered; }
-};
+using Probe = WidgetTesting::UpdateProbe;
 
 std::vector<int> ZOrders(WidgetContainer& container)
 {
