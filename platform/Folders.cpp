@@ -78,22 +78,26 @@ std::string ConfigFolder(const std::string& company, const std::string& product)
     return UserFolder("XDG_CONFIG_HOME", ".config", company, product);
 }
 
-std::string ExecutableFolder()
+std::string ExecutablePath()
 {
     std::vector<char> buffer(4096);
     for (;;) {
         ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0)
             return {};
-        if (size_t(length) < buffer.size()) {
-            std::string path(buffer.data(), size_t(length));
-            size_t slash = path.rfind('/');
-            return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-        }
+        if (size_t(length) < buffer.size())
+            return std::string(buffer.data(), size_t(length));
         if (buffer.size() >= (1u << 20))
             return {};
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string ExecutableFolder()
+{
+    const std::string path = ExecutablePath();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 bool MakeFolders(const std::string& path, mode_t mode)

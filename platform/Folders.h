@@ -17,6 +17,8 @@ std::string ConfigFolder(const std::string& company, const std::string& product)
 // The folder of the running executable, with a trailing '/'; empty when it cannot be read.
 // The program makes it its working folder so that its data is found beside it.
 std::string ExecutableFolder();
+// The full path of the running executable; empty when it cannot be read.
+std::string ExecutablePath();
 
 // Creates every missing folder along an absolute or relative path, each new one with the
 // given mode (before the umask). True when the path is a folder at the end.

@@ -2,8 +2,13 @@
 // moving on the fixed update tick. Alt+Enter switches between window and full screen;
 // closing the window ends the program and stores its settings.
 //
+// Developer keys (after Ctrl+Alt+D, or from the start with -debugkeys): F3 shows the frame
+// rate (Shift+F3 the mouse position), F11 saves a screenshot into "_screenshots" below the
+// data folder, F2 starts and stops the profiler, F8 shows the video statistics.
+//
 // Switches: -updates=N ends after N update ticks; -idle keeps the rectangle still, so
-// nothing is redrawn.
+// nothing is redrawn; -debugkeys switches the developer keys on; -showfps shows the frame
+// rate from the start.
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "framework/graphics/Graphics.h"
@@ -61,6 +66,10 @@ public:
             mUpdateLimit = count;
         else if (name == "-idle")
             mIdle = true;
+        else if (name == "-debugkeys")
+            mDebugKeys = true;
+        else if (name == "-showfps")
+            mShowFpsAtStart = true;
         else
             ZorvaAppBase::HandleCommandLineArgument(name, value);
     }
@@ -71,6 +80,17 @@ public:
         mBox->Resize(0, 0, mWidth, mHeight);
         mBox->mMoving = !mIdle;
         mWidgetManager->AddWidget(mBox);
+        if (mShowFpsAtStart)
+            SetShowFPS(true);
+    }
+
+    bool OnDebugKey(int key) override
+    {
+        if (key == kScreenshotKey) {
+            TakeScreenshot();
+            return true;
+        }
+        return ZorvaAppBase::OnDebugKey(key);
     }
 
     void TickUpdate() override
@@ -89,7 +109,10 @@ public:
     }
 
 private:
+    static constexpr int kScreenshotKey = 0x7A; // F11
+
     MovingBox* mBox = nullptr;
+    bool mShowFpsAtStart = false;
     int mUpdateLimit = 0;
     bool mIdle = false;
 };

@@ -1,5 +1,6 @@
 #include "framework/app/ZorvaAppBase.h"
 
+#include "framework/app/DebugOverlay.h"
 #include "framework/audio/BassMusicInterface.h"
 #include "framework/audio/DSoundManager.h"
 #include "framework/audio/FModMusicInterface.h"
@@ -128,6 +129,7 @@ ZorvaAppBase::ZorvaAppBase()
     gZorvaApp = this;
     SetImageHost(this);
     mWorkingFolder = RemoveTrailingSlash(ExecutableFolder());
+    mProductVersion = GetProductVersion(ExecutablePath());
     mTimeLoaded = TickCount();
     mLastPresentTime = TickCount();
     mNextDrawTime = mLastPresentTime;
@@ -202,6 +204,8 @@ ZorvaAppBase::~ZorvaAppBase()
     mWidgetManager = nullptr;
     delete mResourceManager;
     mResourceManager = nullptr;
+    mDebugOverlay.reset();
+    DeleteSharedImages();
     DDInterface* display = mDisplay;
     mDisplay = nullptr; // its screen image unregisters under the application's own lock
     delete display;
@@ -810,6 +814,7 @@ void ZorvaAppBase::TickUpdate()
         mWidgetManager->UpdateFrame();
     if (mMusicInterface != nullptr)
         mMusicInterface->Update();
+    CleanSharedImages();
 }
 
 void ZorvaAppBase::FractionalUpdate(float fraction)
@@ -827,6 +832,7 @@ bool ZorvaAppBase::DrawIfNeeded()
         return false;
     }
 
+    PrepareDebugOverlays();
     const uint32_t now = TickCount();
     mDrawingScreen = true;
     const bool drew = mWidgetManager->DrawScreen();
@@ -844,6 +850,7 @@ bool ZorvaAppBase::DrawIfNeeded()
     ++mDrawCount;
     mLastDrawSkipped = false;
     mDrawTime += int32_t(TickCount() - now);
+    PlaceDebugOverlays();
 
     if (mWaitForVSync && mWindowedNow && mSleepPacedVSync && mDisplay != nullptr) {
         const uint32_t since = TickCount() - mLastPresentTime;
@@ -1474,6 +1481,8 @@ bool ZorvaAppBase::ProcessDeferredMessages(bool single)
                     SetActive();
                     if (mActive && !mWindowed)
                         mWidgetManager->MarkAllDirty();
+                    if (mUrlPending && !mActive)
+                        OnUrlOpened(mPendingUrl); // the browser came to the front
                 }
                 break;
             case WM_KEYDOWN:
@@ -1508,6 +1517,7 @@ bool ZorvaAppBase::ProcessDeferredMessages(bool single)
                 if (uint32_t(t - mLastTimerTick) > 500)
                     mTimerResumeTime = t;
                 mLastTimerTick = t;
+                CheckPendingUrl(t);
                 bool inside = false;
                 if (mMainWindow != nullptr && mDisplay != nullptr && mMainWindow->HasMouse()) {
                     int x, y;

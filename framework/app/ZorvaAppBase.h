@@ -5,7 +5,9 @@
 #include "framework/files/Ratio.h"
 #include "framework/files/Rect.h"
 #include "framework/files/StringFunctions.h"
+#include "framework/graphics/FontHost.h"
 #include "framework/graphics/ImageHost.h"
+#include "framework/graphics/SharedImageRef.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
 #include "platform/Cursors.h"
@@ -30,6 +32,9 @@ class Window;
 namespace Zorva {
 
 class DDInterface;
+class DebugOverlay;
+class Image;
+class MemoryImage;
 class MusicInterface;
 class PakInterface;
 class ResourceManager;
@@ -63,12 +68,16 @@ constexpr uint32_t REG_DWORD = 4;
 // (Run) and ends in order (Shutdown, destructor). A game derives from it and overrides
 // the hooks.
 //
-// It is also what images register with (ImageHost) and what properties files fill
-// (PropertySink).
+// It is also what images register with (ImageHost), what properties files fill
+// (PropertySink) and where image fonts find their shared glyph sheets (FontHost).
 //
 // Threads: the main thread runs everything; the loading thread runs LoadResources; the
 // cursor thread moves the software cursor. Every flag or counter they share is atomic.
-class ZorvaAppBase : public ButtonListener, public DialogListener, public ImageHost, public PropertySink {
+class ZorvaAppBase : public ButtonListener,
+                     public DialogListener,
+                     public ImageHost,
+                     public PropertySink,
+                     public FontHost {
 public:
     // Results of the display's initialisation that the window code handles.
     static constexpr int kResultOk = 0;
@@ -290,7 +299,8 @@ public:
     virtual void OnGotFocus() {}
     virtual void OnLostFocus() {}
     virtual bool HandleSysChar(int character);
-    virtual bool OnDebugKey(int key) { (void)key; return false; }
+    // The developer keys (F2 profiler, F3 overlay, F8 video statistics); true consumes the key.
+    virtual bool OnDebugKey(int key);
     virtual bool HandleGlobalKey(int key, bool ctrl, bool alt) { (void)key; (void)ctrl; (void)alt; return false; }
     virtual void OnCloseRequest() {}
     virtual bool CheckSignature(const Buffer& buffer, const std::string& path) { (void)buffer; (void)path; return false; }
@@ -397,6 +407,68 @@ public:
     // is fatal only when required; a parse error is always reported.
     bool LoadProperties(const std::string& path, bool required, bool checkSignature);
 
+
+    // ---- Services offered to the whole program (AppServices.cpp, AppDebugTools.cpp) ----
+
+    // The shared images by (name, variant), both upper-cased; the map owns each image.
+    // Guarded by the display lock.
+    std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
+    // Update ticks of the demo being replayed (the replay clock counts down to it).
+    int32_t mDemoLength = 0;
+
+    // The output master volume (0 to 1), with or without a sound manager; setting it
+    // also stores it as the effects volume.
+    virtual double GetMasterVolume();
+    virtual void SetMasterVolume(double volume);
+
+    // An empty image of the kind the display draws fastest; owned by the caller.
+    MemoryImage* CreateDisplayImage();
+    // Decodes an image file (through the archive layer, with its alpha companion) into a
+    // new display image; null when it cannot be decoded.
+    virtual MemoryImage* LoadImage(const std::string& path, bool commit);
+    MemoryImage* CopyImage(MemoryImage* image) override;
+    // A new image holding that rectangle of the image, with its cels and animation.
+    MemoryImage* CopyImageRect(Image* image, const Rect& rect);
+    // The shared image of (name, variant), letter case ignored. A name beginning with "!"
+    // makes an empty image for the caller to fill; any other is loaded from that file the
+    // first time (a failed load leaves the entry without an image).
+    SharedImageRef GetSharedImage(const std::string& name, const std::string& variant, bool* created) override;
+    // Deletes the shared images nobody refers to any more; runs once per update tick.
+    void CleanSharedImages();
+    // Deletes every shared image, referenced or not (the application's end).
+    void DeleteSharedImages();
+
+    // Saves the screen as "_screenshots/image<N>.png" below the data folder, N one above
+    // the highest number already there. Nothing without a display.
+    void TakeScreenshot();
+
+    // Asks the desktop to open a web page (http and https only). Asking again for the same
+    // page while it is still being opened does nothing and answers true.
+    virtual bool OpenUrl(const std::string& url, bool quitAfter);
+    virtual void OnUrlOpened(const std::string& url);
+    virtual void OnUrlOpenFailed(const std::string& url);
+    // Decides a pending web page from the timer: opened once the application lost the
+    // focus some seconds after the request, failed when it kept the focus for 12 seconds.
+    void CheckPendingUrl(uint32_t now);
+
+    // The product version of a file: the build's version for this program's own
+    // executable, empty for any other file.
+    virtual std::string GetProductVersion(const std::string& path);
+
+    // Debug overlay, statistics and profiler.
+    void SetShowFPS(bool on);
+    void DrawFPS();
+    void DrawMouseCoords(int x, int y);
+    void DrawDemoTime();
+    void ShowVideoStats();
+    // The draw step's two overlay hooks: refresh the overlay images before the widgets
+    // draw, copy them onto the screen image before it is presented.
+    void PrepareDebugOverlays();
+    void PlaceDebugOverlays();
+    // The "Video Stats" text.
+    std::string GetVideoStatsText();
+    std::unique_ptr<DebugOverlay> mDebugOverlay; // made on first use
+
     // The exit status of a fatal start-up error: anything but the hand-over to a running copy.
     static constexpr int kFatalExitStatus = 1;
 
@@ -446,5 +518,9 @@ extern ZorvaAppBase* gZorvaApp;
 // The application as the crash reporter sees it: set at the end of construction, cleared
 // by the destructor.
 extern ZorvaAppBase* gCrashApp;
+
+// The next screenshot's file in the folder (ending in a separator): "image<N>.png" with N
+// one above the highest number of the folder's "image<N>....png" files, 1 in an empty one.
+std::string ScreenshotFileName(const std::string& folder);
 
 } // namespace Zorva
