@@ -520,9 +520,11 @@ void ZorvaAppBase::CopyToClipboard(const std::string& text)
 
 std::string ZorvaAppBase::GetClipboardText()
 {
-    if (mDemoPlaying)
-        return std::string();
-    return Platform::GetClipboard().GetText();
+    std::string text;
+    if (!mDemoPlaying)
+        text = Platform::GetClipboard().GetText();
+    SyncString(text); // a replay gets the text of its recording
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -415,6 +415,9 @@ public:
     std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
     // Update ticks of the demo being replayed (the replay clock counts down to it).
     int32_t mDemoLength = 0;
+    // Passes a text read from outside through the demo: a recording keeps it and a replay
+    // hands the recorded text back. Without demo recording and replay it changes nothing.
+    void SyncString(std::string& text);
 
     // The output master volume (0 to 1), with or without a sound manager; setting it
     // also stores it as the effects volume.
