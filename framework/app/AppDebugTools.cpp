@@ -66,35 +66,33 @@ void ZorvaAppBase::SetShowFPS(bool on)
 {
     mShowFPS = on;
     mWidgetManager->MarkAllDirty();
-    if (on) {
-        if (mDebugOverlay == nullptr)
-            mDebugOverlay = std::make_unique<DebugOverlay>(this);
-        mDebugOverlay->RestartFrameRate();
-    }
+    if (on)
+        GetDebugOverlay().RestartFrameRate();
+}
+
+DebugOverlay& ZorvaAppBase::GetDebugOverlay()
+{
+    if (mDebugOverlay == nullptr)
+        mDebugOverlay = std::make_unique<DebugOverlay>(this);
+    return *mDebugOverlay;
 }
 
 void ZorvaAppBase::DrawFPS()
 {
-    if (mDebugOverlay == nullptr)
-        mDebugOverlay = std::make_unique<DebugOverlay>(this);
-    mDebugOverlay->DrawFPS();
+    GetDebugOverlay().DrawFPS();
 }
 
 void ZorvaAppBase::DrawMouseCoords(int x, int y)
 {
-    if (mDebugOverlay == nullptr)
-        mDebugOverlay = std::make_unique<DebugOverlay>(this);
-    mDebugOverlay->DrawMouseCoords(x, y);
+    GetDebugOverlay().DrawMouseCoords(x, y);
 }
 
 void ZorvaAppBase::DrawDemoTime()
 {
-    if (mDebugOverlay == nullptr)
-        mDebugOverlay = std::make_unique<DebugOverlay>(this);
     // The text changes once per second of replayed time.
     const uint32_t refresh = mUpdateSpeed > 0.0 ? uint32_t(1000.0 / mUpdateSpeed) : 1000;
     const int64_t remaining = int64_t(mDemoLength - mUpdateCount) * mFrameTime;
-    mDebugOverlay->DrawDemoTime(remaining, refresh);
+    GetDebugOverlay().DrawDemoTime(remaining, refresh);
 }
 
 void ZorvaAppBase::PrepareDebugOverlays()

@@ -121,9 +121,9 @@ SharedImageRef ZorvaAppBase::GetSharedImage(const std::string& name, const std::
 
 void ZorvaAppBase::CleanSharedImages()
 {
-    ScopedLock lock(GetDisplayLock());
     if (!TakeSharedImagesDirty())
-        return;
+        return; // nothing was let go since the last cleanup
+    ScopedLock lock(GetDisplayLock());
     for (auto it = mSharedImages.begin(); it != mSharedImages.end();) {
         if (it->second.mRefCount.load() == 0) {
             delete it->second.mImage;

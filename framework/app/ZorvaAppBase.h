@@ -471,6 +471,7 @@ public:
     // The "Video Stats" text.
     std::string GetVideoStatsText();
     std::unique_ptr<DebugOverlay> mDebugOverlay; // made on first use
+    DebugOverlay& GetDebugOverlay();
 
     // The exit status of a fatal start-up error: anything but the hand-over to a running copy.
     static constexpr int kFatalExitStatus = 1;
