@@ -6,8 +6,14 @@
 namespace Platform {
 
 namespace {
-SystemClock gSystemClock;
-std::atomic<Clock*> gClock{&gSystemClock};
+// Never destroyed: threads still running while the process exits (after an X connection
+// is lost, say) may ask for the time after static destructors have run.
+SystemClock& TheSystemClock()
+{
+    static SystemClock* clock = new SystemClock;
+    return *clock;
+}
+std::atomic<Clock*> gClock{nullptr};
 } // namespace
 
 uint32_t SystemClock::TickCount()
@@ -27,11 +33,16 @@ uint64_t SystemClock::HighResCounter()
     return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
-Clock& GetClock() { return *gClock.load(); }
+Clock& GetClock()
+{
+    Clock* clock = gClock.load();
+    return clock != nullptr ? *clock : TheSystemClock();
+}
 
 Clock* SetClock(Clock* clock)
 {
-    return gClock.exchange(clock != nullptr ? clock : &gSystemClock);
+    Clock* previous = gClock.exchange(clock);
+    return previous != nullptr ? previous : &TheSystemClock();
 }
 
 } // namespace Platform
