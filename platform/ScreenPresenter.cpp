@@ -21,7 +21,7 @@ void ScreenPresenter::Release()
     mRenderer = nullptr;
 }
 
-bool ScreenPresenter::Init(Window& window, int width, int height, std::string& error)
+bool ScreenPresenter::Init(Window& window, int width, int height, PixelLayout layout, std::string& error)
 {
     Release();
     if (window.Handle() == nullptr || width <= 0 || height <= 0) {
@@ -37,8 +37,11 @@ bool ScreenPresenter::Init(Window& window, int width, int height, std::string& e
         error = SDL_GetError();
         return false;
     }
-    // The alpha byte of the pixels is not shown: the screen is opaque.
-    mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    // The top byte of 32-bit pixels is not shown: the screen is opaque.
+    const uint32_t format = layout == PixelLayout::Rgb565   ? SDL_PIXELFORMAT_RGB565
+                            : layout == PixelLayout::Rgb555 ? SDL_PIXELFORMAT_RGB555
+                                                            : SDL_PIXELFORMAT_RGB888;
+    mTexture = SDL_CreateTexture(mRenderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (mTexture == nullptr) {
         error = SDL_GetError();
         Release();
@@ -46,6 +49,7 @@ bool ScreenPresenter::Init(Window& window, int width, int height, std::string& e
     }
     mWidth = width;
     mHeight = height;
+    mLayout = layout;
     return true;
 }
 
@@ -63,7 +67,7 @@ ScreenArea ScreenPresenter::PresentationArea() const
     return LetterboxArea(w, h, mWidth, mHeight);
 }
 
-bool ScreenPresenter::Present(const uint32_t* pixels, int pitchBytes, std::string& error)
+bool ScreenPresenter::Present(const void* pixels, int pitchBytes, std::string& error)
 {
     if (mTexture == nullptr || pixels == nullptr) {
         error = "nothing to present";

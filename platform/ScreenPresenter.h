@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Surface.h"
 #include "platform/WindowPlacement.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace Platform {
 class Window;
 
 // Shows a picture held in memory in a window: the picture is copied into a streaming
-// texture of the same size and scaled into the largest area of the window that keeps
+// texture of the same size and pixel layout and scaled into the largest area of the window that keeps
 // its aspect, with black bars beside it. Main thread only.
 class ScreenPresenter {
 public:
@@ -22,9 +23,9 @@ public:
     ScreenPresenter(const ScreenPresenter&) = delete;
     ScreenPresenter& operator=(const ScreenPresenter&) = delete;
 
-    // Binds to the window for pictures of width x height in 32-bit 0xAARRGGBB pixels.
-    // False with the reason when the window cannot show pictures.
-    bool Init(Window& window, int width, int height, std::string& error);
+    // Binds to the window for pictures of width x height in the layout. False with the
+    // reason when the window cannot show pictures.
+    bool Init(Window& window, int width, int height, PixelLayout layout, std::string& error);
     void Release();
     bool IsReady() const { return mTexture != nullptr; }
 
@@ -34,13 +35,14 @@ public:
     ScreenArea PresentationArea() const;
 
     // Copies the rows of the picture (pitch in bytes) and shows the frame.
-    bool Present(const uint32_t* pixels, int pitchBytes, std::string& error);
+    bool Present(const void* pixels, int pitchBytes, std::string& error);
 
 private:
     SDL_Renderer* mRenderer = nullptr;
     SDL_Texture* mTexture = nullptr;
     int mWidth = 0;
     int mHeight = 0;
+    PixelLayout mLayout = PixelLayout::Xrgb8888;
 };
 
 } // namespace Platform

@@ -210,6 +210,12 @@ void Window::ClientSize(int& width, int& height) const
         SDL_GetWindowSize(mWindow, &width, &height);
 }
 
+void Window::SetClientSize(int width, int height)
+{
+    if (mWindow != nullptr && width > 0 && height > 0)
+        SDL_SetWindowSize(mWindow, width, height);
+}
+
 bool Window::HasMouse() const
 {
     return mWindow != nullptr && SDL_GetMouseFocus() == mWindow;

@@ -66,6 +66,8 @@ public:
     // Moves the frame's top-left corner.
     void MoveFrameTo(int x, int y);
     void ClientSize(int& width, int& height) const;
+    // Gives the client area a new size; the frame's top-left corner stays.
+    void SetClientSize(int width, int height);
 
     // The mouse is over this window; its position in client coordinates.
     bool HasMouse() const;

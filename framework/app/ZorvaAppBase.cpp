@@ -11,6 +11,7 @@
 #include "framework/files/PathFunctions.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/rasterizer/SWTri.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
@@ -128,6 +129,9 @@ ZorvaAppBase::ZorvaAppBase()
 {
     gZorvaApp = this;
     SetImageHost(this);
+    // The software triangle routines are chosen from a table that must be filled before
+    // anything is drawn.
+    SWTri_InitTable();
     mWorkingFolder = RemoveTrailingSlash(ExecutableFolder());
     mProductVersion = GetProductVersion(ExecutablePath());
     mTimeLoaded = TickCount();
@@ -614,12 +618,25 @@ void ZorvaAppBase::CursorThreadProc()
     while (!mShutdown) {
         const int32_t x = mMouseClientX;
         const int32_t y = mMouseClientY;
-        if (mDisplay != nullptr && (x != lastX || y != lastY)) {
-            // The display draws the cursor with its next present, or at once when the
-            // main loop has not presented for longer than a frame.
-            mDisplay->SetCursorPos(x, y);
-            lastX = x;
-            lastY = y;
+        DDInterface* display = mDisplay;
+        if (display != nullptr) {
+            if (mDrawCount != 0) {
+                lastX = display->mCursorDrawnX;
+                lastY = display->mCursorDrawnY;
+            }
+            if (x != lastX || y != lastY) {
+                // The main loop has not presented for longer than a frame (or draws are
+                // throttled while loading): the display moves the cursor at once. Otherwise
+                // the next present draws it at the new place.
+                if (uint32_t(TickCount() - mNextDrawTime) > uint32_t(display->mMsPerFrame + 5)) {
+                    display->SetCursorPos(x, y);
+                    lastX = x;
+                    lastY = y;
+                } else {
+                    display->mCursorX = x;
+                    display->mCursorY = y;
+                }
+            }
         }
         Sleep(10);
     }
@@ -666,6 +683,9 @@ bool ZorvaAppBase::StepStateMachine(bool* updated)
         mTimingState = 0;
     ++mLoopDepth;
     if (mTimingState == 0) {
+        // What the cursor thread drew on the visible surface is shown from here.
+        if (mDisplay != nullptr)
+            mDisplay->PresentIfFrontChanged();
         PumpWindowMessages();
         ProcessDeferredMessages(true);
         if (mDeferredMessages.empty())
@@ -937,7 +957,7 @@ void ZorvaAppBase::PresentScreen(const Rect* rect)
 void ZorvaAppBase::UpdatePresentationRects()
 {
     // A full-screen desktop window reaches its final size some time after it was made.
-    const Rect& where = mDisplay->mPresentationRect;
+    const Rect where = mDisplay->WindowPresentationRect();
     if (where.mWidth > 0 && where.mHeight > 0 && !(where == mWidgetManager->mWindowRect))
         mWidgetManager->SetScreenRects(mScreenRect, where);
 }
@@ -1083,7 +1103,8 @@ int ZorvaAppBase::InitDisplay()
         return result;
     mScreenRect = Rect((mWidth - mDisplay->mWidth) / 2, (mHeight - mDisplay->mHeight) / 2, mDisplay->mWidth,
                        mDisplay->mHeight);
-    mWidgetManager->SetScreenRects(mScreenRect, mDisplay->mPresentationRect);
+    // Mouse positions arrive in window pixels; the display knows where the picture lands.
+    mWidgetManager->SetScreenRects(mScreenRect, mDisplay->WindowPresentationRect());
     OnAfterDisplayInit();
     return kResultOk;
 }
@@ -1119,6 +1140,18 @@ bool ZorvaAppBase::Is3DAccelerated()
 NativeDisplay* ZorvaAppBase::GetNativeDisplay()
 {
     return mDisplay != nullptr ? mDisplay : ImageHost::GetNativeDisplay();
+}
+
+void ZorvaAppBase::RemoveImageFromDisplay(MemoryImage* image)
+{
+    if (mDisplay != nullptr)
+        mDisplay->RemoveImageTextures(image);
+}
+
+bool ZorvaAppBase::IsDisplay3DTarget(const Image* image)
+{
+    auto* surfaceImage = dynamic_cast<const DDImage*>(image);
+    return surfaceImage != nullptr && surfaceImage->Is3DTarget();
 }
 
 CriticalSection& ZorvaAppBase::GetDisplayLock()
@@ -1158,8 +1191,10 @@ void ZorvaAppBase::SetSeparateDrawSurface(bool on)
     if (on == mSeparateDrawSurface)
         return;
     mSeparateDrawSurface = on;
-    if (mDisplay != nullptr)
+    if (mDisplay != nullptr) {
+        mDisplay->SetSeparateDrawSurface(on);
         mWidgetManager->mImage = mDisplay->GetScreenImage();
+    }
     mWidgetManager->MarkAllDirty();
 }
 
@@ -1336,8 +1371,13 @@ intptr_t ZorvaAppBase::MainWindowProc(Platform::WindowId window, uint32_t messag
     if (message == WM_ACTIVATEAPP && !mDemoPlaying && isMain)
         mActive = wParam != 0;
     if (message == WM_MOUSEMOVE && isMain) {
-        mMouseClientX = LowWordSigned(lParam);
-        mMouseClientY = HighWordSigned(lParam);
+        // The cursor thread works in the display's coordinates (the window may show the
+        // picture scaled).
+        int x = LowWordSigned(lParam), y = HighWordSigned(lParam);
+        if (mDisplay != nullptr)
+            mDisplay->WindowToClient(x, y);
+        mMouseClientX = x;
+        mMouseClientY = y;
     }
     if (mInSystemPopup) {
         DefaultWindowProc(window, message, wParam, lParam);
@@ -1524,7 +1564,9 @@ bool ZorvaAppBase::ProcessDeferredMessages(bool single)
                 if (mMainWindow != nullptr && mDisplay != nullptr && mMainWindow->HasMouse()) {
                     int x, y;
                     mMainWindow->MousePosition(x, y);
-                    inside = x >= 0 && y >= 0 && x < mDisplay->mDisplayWidth && y < mDisplay->mDisplayHeight;
+                    int width, height;
+                    mMainWindow->ClientSize(width, height);
+                    inside = x >= 0 && y >= 0 && x < width && y < height;
                 }
                 if (inside != mMouseInWindow) {
                     if (!inside)

@@ -367,6 +367,8 @@ public:
     bool Is3DAccelerated() override;
     NativeDisplay* GetNativeDisplay() override;
     CriticalSection& GetDisplayLock() override;
+    void RemoveImageFromDisplay(MemoryImage* image) override;
+    bool IsDisplay3DTarget(const Image* image) override;
 
     // The window procedure: answers a message at once or queues it for the main loop.
     intptr_t MainWindowProc(Platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -512,7 +514,7 @@ protected:
     int32_t mSensitivityLastY = 0;
     float mSensitivityRemainderX = 0.0f;
     float mSensitivityRemainderY = 0.0f;
-    // The latest mouse position in client coordinates, for the cursor thread.
+    // The latest mouse position in the display's client coordinates, for the cursor thread.
     std::atomic<int32_t> mMouseClientX{0};
     std::atomic<int32_t> mMouseClientY{0};
 };

@@ -1,101 +1,72 @@
 #include "framework/graphics/DDInterface.h"
 
 #include "framework/app/ZorvaAppBase.h"
-#include "framework/graphics/MemoryImage.h"
-#include "platform/Window.h"
+#include "framework/files/StringFunctions.h"
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DirectXResultNames.h"
+#include "platform/Clock.h"
+#include "platform/Device3D.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace Zorva {
 
-DDInterface::DDInterface(ZorvaAppBase* app) : mApp(app)
+namespace {
+
+using Platform::ScreenArea;
+using Platform::SurfaceResult;
+
+uint32_t ToDirectXResult(SurfaceResult result)
 {
-    SetPixelFormat(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
+    switch (result) {
+    case SurfaceResult::Ok: return DD_OK;
+    case SurfaceResult::InvalidParams: return DDERR_INVALIDPARAMS;
+    case SurfaceResult::InvalidRect: return DDERR_INVALIDRECT;
+    case SurfaceResult::SurfaceBusy: return DDERR_SURFACEBUSY;
+    case SurfaceResult::NotLocked: return DDERR_NOTLOCKED;
+    case SurfaceResult::OutOfMemory: return DDERR_OUTOFMEMORY;
+    case SurfaceResult::InvalidPixelFormat: return DDERR_INVALIDPIXELFORMAT;
+    case SurfaceResult::Unsupported: return DDERR_UNSUPPORTED;
+    case SurfaceResult::NotFlippable: return DDERR_NOTFLIPPABLE;
+    case SurfaceResult::NoDisplay: return DDERR_SURFACELOST;
+    case SurfaceResult::VerticalBlankInProgress: return DDERR_VERTICALBLANKINPROGRESS;
+    }
+    return DDERR_GENERIC;
 }
+
+// aspect is narrower than a:b (integer divisions, as the aspect checks have always been made).
+bool IsNarrower(const Ratio& aspect, const Ratio& other)
+{
+    const int a = other.mNumerator, b = other.mDenominator;
+    if (b == 0 || aspect.mDenominator == 0)
+        return false;
+    return aspect.mNumerator * b / aspect.mDenominator < a || aspect.mNumerator < a * aspect.mDenominator / b;
+}
+
+ScreenArea ToArea(const Rect& r)
+{
+    return {r.mX, r.mY, r.mWidth, r.mHeight};
+}
+
+// The longest the split present waits for a usable beam position, in each half.
+constexpr uint32_t kScanLineWaitMs = 200;
+
+} // namespace
+
+DDInterface::DDInterface(ZorvaAppBase* app) : mApp(app), mD3DInterface(std::make_unique<D3DInterface>()) {}
 
 DDInterface::~DDInterface()
 {
     Cleanup();
-}
-
-void DDInterface::Cleanup()
-{
+    mD3DInterface.reset();
+    // Images that outlive the display keep their pixels in memory and draw in software.
     ScopedLock lock(mCritSect);
-    mInitialized = false;
-    mPresenter.Release();
-    mScreenImage.reset();
-}
-
-int DDInterface::Init(Platform::Window* window, bool windowed)
-{
-    ScopedLock lock(mCritSect);
-    mInitialized = false;
-    Cleanup();
-    mWidth = mApp->mWidth;
-    mHeight = mApp->mHeight;
-    mIsWindowed = windowed;
-    mDisplayWidth = mWidth;
-    mDisplayHeight = mHeight;
-    mPresentationRect = Rect(0, 0, mWidth, mHeight);
-    mApp->mScreenRect = Rect(0, 0, mWidth, mHeight);
-    if (mWidth <= 0 || mHeight <= 0 || window == nullptr) {
-        mErrorText = "CreateSurface: no screen size or window";
-        return RESULT_SURFACE_FAIL;
-    }
-
-    // Monitors outside 60 to 100 Hz (or that do not tell) make frame pacing unreliable.
-    int rate = window->RefreshRate();
-    if (rate < 60 || rate > 100) {
-        mApp->mVsyncUnreliable = true;
-        rate = rate > 100 ? 100 : 60;
-    }
-    mRefreshRate = rate;
-    mMsPerFrame = 1000 / rate;
-
-    mScreenImage = std::make_unique<MemoryImage>(mApp);
-    if (!mScreenImage->Create(mWidth, mHeight)) {
-        mErrorText = "CreateSurface: screen size refused";
-        return RESULT_SURFACE_FAIL;
-    }
-    mScreenImage->SetImageMode(false, false);
-    std::string error;
-    if (!mPresenter.Init(*window, mWidth, mHeight, error)) {
-        mErrorText = "CreateSurface: " + error;
-        return RESULT_SURFACE_FAIL;
-    }
-    UpdatePresentation();
-    if (mIs3D) {
-        // There is no 3D device behind this display: the caller falls back to 2D.
-        mErrorText = "3D init error: no 3D device";
-        return RESULT_3D_FAIL;
-    }
-    mInitialized = true;
-    return RESULT_OK;
-}
-
-void DDInterface::UpdatePresentation()
-{
-    int w, h;
-    mPresenter.OutputSize(w, h);
-    if (w <= 0 || h <= 0)
-        return;
-    mDisplayWidth = w;
-    mDisplayHeight = h;
-    const Platform::ScreenArea area = mPresenter.PresentationArea();
-    mPresentationRect = Rect(area.x, area.y, area.width, area.height);
-}
-
-bool DDInterface::Redraw(const Rect*)
-{
-    ScopedLock lock(mCritSect);
-    if (!mInitialized)
-        return false;
-    mInRedraw = true;
-    UpdatePresentation();
-    std::string error;
-    const bool ok = mPresenter.Present(mScreenImage->GetBits(), mWidth * 4, error);
-    if (!ok)
-        mErrorText = "Redraw: " + error;
-    mInRedraw = false;
-    return ok;
+    const std::set<DDImage*> images = mImages;
+    for (DDImage* image : images)
+        image->DetachFromDisplay();
+    mImages.clear();
 }
 
 std::string DDInterface::ResultName(int result)
@@ -112,15 +83,503 @@ std::string DDInterface::ResultName(int result)
     }
 }
 
-bool DDInterface::SetCursorImage(Image*)
+bool DDInterface::CheckResult(uint32_t result, const char* step)
 {
+    if (!Failed(result))
+        return false;
+    mErrorText = FormatString("%s: %s", step, GetDirectXErrorString(result).c_str());
+    return true;
+}
+
+void DDInterface::Cleanup()
+{
+    ScopedLock lock(mCritSect);
+    mInitialized = false;
+    mD3DInterface->Cleanup();
+    mOldCursorAreaImage.reset();
+    mNewCursorAreaImage.reset();
+    mOldCursorArea.reset();
+    mNewCursorArea.reset();
+    mScreenImage.reset();
+    mDrawSurface.reset();
+    mSecondarySurface.reset();
+    mPrimarySurface.reset();
+    mDevice.reset();
+    mCursorDrawn = false;
+    mFrontChanged = false;
+}
+
+int DDInterface::Init(Platform::Window* window, bool windowed)
+{
+    ScopedLock lock(mCritSect);
+    mInitialized = false;
+    Cleanup();
+
+    // The display device of the window stands where the display driver's object stood.
+    std::string reason;
+    mDevice = mDeviceFactory ? mDeviceFactory(window, reason) : Platform::DisplayDevice::CreateForWindow(window, reason);
+    if (mDevice == nullptr) {
+        mErrorText = "DirectDrawCreateEx: " + GetDirectXErrorString(DDERR_NODIRECTDRAWHW);
+        return RESULT_DD_CREATE_FAIL;
+    }
+
+    Decide3D(window);
+
+    mHwnd = window;
+    mWidth = mApp->mWidth;
+    mHeight = mApp->mHeight;
+    mAspect.Set(mWidth, mHeight);
+    const Platform::DisplayMode desktop = mDevice->DesktopMode();
+    mDesktopWidth = desktop.width;
+    mDesktopHeight = desktop.height;
+    mDesktopAspect.Set(mDesktopWidth, mDesktopHeight);
+    mDisplayWidth = mWidth;
+    mDisplayHeight = mHeight;
+    mDisplayAspect = mAspect;
+    mAspectCorrected = false;
+    mPresentationRect = Rect(0, 0, mWidth, mHeight);
+    mApp->mScreenRect = Rect(0, 0, mWidth, mHeight);
+    mColorDepth = mApp->mColorDepth;
+    mCursorDrawn = false;
+    mIsWindowed = windowed;
+    DebugPrintf("Application requests %4u x %4u [%2d:%2d]\n", unsigned(mWidth), unsigned(mHeight),
+                mAspect.mNumerator, mAspect.mDenominator);
+
+    const int result = windowed ? InitWindowed() : InitFullScreen();
+    if (result != RESULT_OK)
+        return result;
+    DebugPrintf("Draw buffer is       %4u x %4u [%2d:%2d]\n", unsigned(mWidth), unsigned(mHeight),
+                mAspect.mNumerator, mAspect.mDenominator);
+
+    // Monitors outside 60 to 100 Hz (or that do not tell) make frame pacing unreliable.
+    const int rate = mDevice->RefreshRate();
+    if (rate < 60 || rate > 100) {
+        mRefreshRate = rate > 100 ? 100 : 60;
+        mApp->mVsyncUnreliable = true;
+    } else {
+        mRefreshRate = uint32_t(rate);
+    }
+    mMsPerFrame = int32_t(1000 / mRefreshRate);
+
+    SurfaceDesc cursorDesc;
+    cursorDesc.caps = SurfaceDesc::kOffscreen | SurfaceDesc::kSystemMemory;
+    cursorDesc.width = mCursorAreaWidth;
+    cursorDesc.height = mCursorAreaHeight;
+    if (CheckResult(CreateSurface(cursorDesc, mOldCursorArea), "CreateSurface OldCursorArea")
+        || CheckResult(CreateSurface(cursorDesc, mNewCursorArea), "CreateSurface NewCursorArea"))
+        return RESULT_SURFACE_FAIL;
+    mOldCursorAreaImage = std::make_unique<DDImage>(this);
+    mOldCursorAreaImage->SetSurface(mOldCursorArea);
+    mOldCursorAreaImage->SetImageMode(false, false);
+    mNewCursorAreaImage = std::make_unique<DDImage>(this);
+    mNewCursorAreaImage->SetSurface(mNewCursorArea);
+    mNewCursorAreaImage->SetImageMode(false, false);
+
+    const int bits = mPrimarySurface->BitsPerPixel();
+    if (bits != 16 && bits != 32)
+        return RESULT_INVALID_COLORDEPTH;
+    FillPixelFormat();
+
+    SetSeparateDrawSurface(mSeparateDrawSurface);
+
+    if (mIs3D && !mD3DInterface->InitFromDisplay(this)) {
+        mErrorText = "3D init error: " + D3DInterface::ErrorText();
+        return RESULT_3D_FAIL;
+    }
+
+    // The cursor image's derived data is built here, not on the cursor thread.
+    if (mCursorImage != nullptr) {
+        mCursorImage->GetNativeColorData(this);
+        mCursorImage->GetAlphaRunData();
+    }
+    mWindowArea = mDevice->PresentationArea(mDisplayWidth, mDisplayHeight);
+    mInitialized = true;
+    return RESULT_OK;
+}
+
+int DDInterface::InitWindowed()
+{
+    DebugPrintf("Hack aspect is                   [%2d:%2d]\n", mApp->mWindowedAspect.mNumerator,
+                mApp->mWindowedAspect.mDenominator);
+    if (mApp->mWindowedAspectCorrection && IsNarrower(mAspect, mApp->mWindowedAspect)) {
+        const Ratio& wanted = mApp->mWindowedAspect;
+        mAspectCorrected = true;
+        mDisplayHeight = mHeight;
+        mDisplayWidth = mHeight * wanted.mNumerator / wanted.mDenominator;
+        mDisplayAspect = wanted;
+        mDevice->ResizeClientAboutCentre(mDisplayWidth, mDisplayHeight);
+        if (mApp->mStretchToDisplay) {
+            mWidth = mDisplayWidth;
+            mHeight = mDisplayHeight;
+            mAspect = mDisplayAspect;
+            mPresentationRect = Rect(0, 0, mDisplayWidth, mDisplayHeight);
+        } else {
+            mPresentationRect = Rect((mDisplayWidth - mWidth) / 2, 0, mWidth, mHeight);
+        }
+    }
+    DebugPrintf("Window is            %4u x %4u [%2d:%2d]\n", unsigned(mDisplayWidth), unsigned(mDisplayHeight),
+                mDisplayAspect.mNumerator, mDisplayAspect.mDenominator);
+
+    SurfaceDesc primary;
+    primary.caps = SurfaceDesc::kPrimary | (mIs3D ? SurfaceDesc::k3DDevice : 0);
+    primary.width = mDisplayWidth;
+    primary.height = mDisplayHeight;
+    const uint32_t created = CreateSurface(primary, mPrimarySurface);
+    if (created == DDERR_INVALIDPIXELFORMAT) {
+        CheckResult(created, "CreateSurface Windowed Primary");
+        return RESULT_INVALID_COLORDEPTH;
+    }
+    if (CheckResult(created, "CreateSurface Windowed Primary"))
+        return RESULT_SURFACE_FAIL;
+
+    SurfaceDesc draw;
+    draw.caps = SurfaceDesc::kOffscreen
+                | (mIs3D ? SurfaceDesc::k3DDevice | SurfaceDesc::kVideoMemory : SurfaceDesc::kSystemMemory);
+    draw.width = mWidth;
+    draw.height = mHeight;
+    if (CheckResult(CreateSurface(draw, mDrawSurface), "CreateSurface Windowed DrawSurface"))
+        return RESULT_SURFACE_FAIL;
+    // The window's clipper: copies onto the primary are cut to the window.
+    mPrimarySurface->SetClipToBounds(true);
+    return RESULT_OK;
+}
+
+int DDInterface::InitFullScreen()
+{
+    DebugPrintf("Desktop is           %4u x %4u [%2d:%2d]\n", unsigned(mDesktopWidth), unsigned(mDesktopHeight),
+                mDesktopAspect.mNumerator, mDesktopAspect.mDenominator);
+    const bool altVideoInit = mApp->GetBoolean("alt_video_init", false);
+    if (mIs3D && IsNarrower(mAspect, mDesktopAspect) && !mApp->GetBoolean("screen_stretch", false)) {
+        mAspectCorrected = true;
+        mDisplayWidth = mDesktopWidth;
+        mDisplayHeight = mDesktopHeight;
+        mDisplayAspect = mDesktopAspect;
+        if (mApp->mStretchToDisplay) {
+            mAspect = mDesktopAspect;
+            mWidth = mDesktopAspect.mDenominator != 0
+                         ? mDesktopAspect.mNumerator * mHeight / mDesktopAspect.mDenominator
+                         : mWidth;
+            if (altVideoInit) {
+                mDisplayWidth = mApp->mWidth;
+                mDisplayHeight = mApp->mHeight;
+                mWidth = mApp->mWidth;
+            }
+            mPresentationRect = Rect(0, 0, mDisplayWidth, mDisplayHeight);
+        } else {
+            const int w = mHeight != 0 ? mWidth * mDesktopHeight / mHeight : 0;
+            mPresentationRect = Rect((mDesktopWidth - w) / 2, 0, w, mDesktopHeight);
+        }
+    }
+    DebugPrintf("Display is           %4u x %4u [%2d:%2d]\n", unsigned(mDisplayWidth), unsigned(mDisplayHeight),
+                mDisplayAspect.mNumerator, mDisplayAspect.mDenominator);
+
+    // The window covers the desktop whatever the mode; the mode is the picture's size and
+    // depth, shown scaled into the window.
+    const int modeWidth = altVideoInit ? mApp->mWidth : mDisplayWidth;
+    const int modeHeight = altVideoInit ? mApp->mHeight : mDisplayHeight;
+    if (CheckResult(ToDirectXResult(mDevice->SetDisplayMode(modeWidth, modeHeight, mColorDepth)),
+                    "SetDisplayMode FullScreen"))
+        return RESULT_DISPCHANGE_FAIL;
+
+    SurfaceDesc primary;
+    primary.caps = SurfaceDesc::kPrimary | SurfaceDesc::kFlip | (mIs3D ? SurfaceDesc::k3DDevice : 0);
+    if (CheckResult(CreateSurface(primary, mPrimarySurface), "CreateSurface FullScreen Primary"))
+        return RESULT_SURFACE_FAIL;
+    mSecondarySurface = mPrimarySurface->GetAttachedBackBuffer();
+    if (mSecondarySurface == nullptr) {
+        CheckResult(DDERR_NOTFLIPPABLE, "GetAttachedSurface");
+        return RESULT_SURFACE_FAIL;
+    }
+    if (mAspectCorrected) {
+        ClearSurface(mPrimarySurface.get());
+        ClearSurface(mSecondarySurface.get());
+    }
+
+    SurfaceDesc draw;
+    draw.caps = SurfaceDesc::kOffscreen
+                | (mIs3D ? SurfaceDesc::k3DDevice | SurfaceDesc::kVideoMemory : SurfaceDesc::kSystemMemory);
+    draw.width = mWidth;
+    draw.height = mHeight;
+    if (CheckResult(CreateSurface(draw, mDrawSurface), "CreateSurface FullScreen DrawSurface"))
+        return RESULT_SURFACE_FAIL;
+    mPrimarySurface->SetClipToBounds(true);
+    mSecondarySurface->SetClipToBounds(true);
+    return RESULT_OK;
+}
+
+void DDInterface::FillPixelFormat()
+{
+    const Platform::PixelLayoutInfo info = Platform::LayoutInfo(mPrimarySurface->Layout());
+    SetPixelFormat(info.bitsPerPixel, info.redMask, info.greenMask, info.blueMask);
+    auto makeAddTable = [](std::vector<int32_t>& table, int bits) {
+        const int32_t top = (int32_t(1) << bits) - 1;
+        table.assign(size_t(2 * top + 1), 0);
+        for (int32_t i = 0; i <= 2 * top; ++i)
+            table[size_t(i)] = std::min(i, top);
+    };
+    makeAddTable(mRedAddTable, mRedBits);
+    makeAddTable(mGreenAddTable, mGreenBits);
+    makeAddTable(mBlueAddTable, mBlueBits);
+    for (uint32_t v = 0; v < 256; ++v) {
+        mRedConvTable[v] = mRedMask & (v * mRedMask / 255);
+        mGreenConvTable[v] = mGreenMask & (v * mGreenMask / 255);
+        mBlueConvTable[v] = mBlueMask & (v * mBlueMask / 255);
+    }
+}
+
+uint32_t DDInterface::CreateSurface(const SurfaceDesc& desc, SurfacePtr& out)
+{
+    ScopedLock lock(mCritSect);
+    out.reset();
+    if (mDevice == nullptr)
+        return DDERR_NODIRECTDRAWHW;
+    SurfaceResult result;
+    if ((desc.caps & SurfaceDesc::kPrimary) != 0) {
+        result = mDevice->CreatePrimary(desc.width, desc.height, (desc.caps & SurfaceDesc::kFlip) != 0, out);
+    } else {
+        const Platform::Surface* primary = mPrimarySurface.get();
+        if (primary == nullptr)
+            return DDERR_INVALIDPIXELFORMAT;
+        out = Platform::Surface::Create(desc.width, desc.height, primary->Layout(),
+                                        (desc.caps & SurfaceDesc::kVideoMemory) != 0, &result);
+    }
+    if (result != SurfaceResult::Ok)
+        return ToDirectXResult(result);
+    const Platform::Surface& primary = (desc.caps & SurfaceDesc::kPrimary) != 0 ? *out : *mPrimarySurface;
+    const Platform::PixelLayoutInfo info = Platform::LayoutInfo(primary.Layout());
+    mColorOrderRGB = info.blueMask < info.greenMask && info.greenMask < info.redMask;
+    if (info.bitsPerPixel != 16 && info.bitsPerPixel != 32) {
+        out.reset();
+        return DDERR_INVALIDPIXELFORMAT;
+    }
+    return DD_OK;
+}
+
+void DDInterface::ClearSurface(Platform::Surface* surface)
+{
+    if (surface == nullptr)
+        return;
+    Platform::SurfaceLock locked;
+    if (surface->Lock(locked) != SurfaceResult::Ok)
+        return;
+    const size_t rowBytes = size_t(locked.bitsPerPixel / 8) * size_t(locked.width);
+    for (int y = 0; y < locked.height; ++y)
+        std::fill_n(locked.pixels + size_t(y) * size_t(locked.pitch), rowBytes, uint8_t(0));
+    surface->Unlock();
+}
+
+void DDInterface::SetSeparateDrawSurface(bool separate)
+{
+    ScopedLock lock(mCritSect);
+    mSeparateDrawSurface = separate;
+    if (mSecondarySurface == nullptr) {
+        SurfaceDesc desc;
+        desc.caps = SurfaceDesc::kVideoMemory;
+        desc.width = mWidth;
+        desc.height = mHeight;
+        if (Failed(CreateSurface(desc, mSecondarySurface)))
+            mSeparateDrawSurface = false;
+    }
+    mScreenImage.reset();
+    mScreenImage = std::make_unique<DDImage>(this);
+    mScreenImage->SetSurface(mSeparateDrawSurface ? mSecondarySurface : mDrawSurface);
+    mScreenImage->mNoLock = mSeparateDrawSurface;
+    mScreenImage->mVideoMemory = mSeparateDrawSurface;
+    mScreenImage->SetImageMode(false, false);
+}
+
+uint32_t DDInterface::PresentPrimary()
+{
+    const uint32_t result = ToDirectXResult(mDevice->Present(*mPrimarySurface));
+    mWindowArea = mDevice->PresentationArea(mPrimarySurface->Width(), mPrimarySurface->Height());
+    mFrontChanged = false;
+    return result;
+}
+
+bool DDInterface::Redraw(const Rect* region)
+{
+    ScopedLock lock(mCritSect);
+    if (!mInitialized)
+        return false;
+    mInRedraw = true;
+    if (mIs3D) {
+        if (!D3DInterface::ErrorText().empty()) {
+            mInRedraw = false;
+            mIs3D = false;
+            return false;
+        }
+        if (mD3DInterface->mSceneOpen) {
+            mD3DInterface->Flush();
+            D3DInterface::ErrorText().clear();
+        }
+    }
+
+    ScreenArea src, dest;
+    if (region != nullptr && !mAspectCorrected) {
+        src = dest = ToArea(region->Intersection(Rect(0, 0, mWidth, mHeight)));
+    } else {
+        dest = ToArea(mPresentationRect);
+        src = {0, 0, mWidth, mHeight};
+    }
+
+    const char* step;
+    uint32_t result = DD_OK;
+    const bool vsyncWait = mApp->mWaitForVSync && !mApp->mSleepPacedVSync;
+    if (mIsWindowed && !mSeparateDrawSurface) {
+        step = "Redraw Windowed";
+        mCursorDrawnX = mCursorX.load();
+        mCursorDrawnY = mCursorY.load();
+        DrawCursor(mDrawSurface.get(), false);
+        bool presented = false;
+        if (vsyncWait) {
+            if (mVsyncMisses < 3)
+                presented = SplitBlit(dest, src, result);
+            if (!presented)
+                mDevice->WaitForVerticalBlank();
+        }
+        if (!presented)
+            result = ToDirectXResult(mPrimarySurface->Blt(&dest, *mDrawSurface, &src, 0));
+        if (mCursorDrawn) {
+            // Only the draw surface is cleaned: the cursor stays on the visible surface.
+            RestoreCursorArea(mDrawSurface.get(), false);
+            mCursorDrawn = true;
+        }
+    } else if (mIsWindowed) {
+        step = "Redraw Windowed";
+        if (vsyncWait)
+            mDevice->WaitForVerticalBlank();
+        mCursorDrawnX = mCursorX.load();
+        mCursorDrawnY = mCursorY.load();
+        DrawCursor(mSecondarySurface.get(), true);
+        result = ToDirectXResult(mPrimarySurface->Blt(&dest, *mSecondarySurface, &src, 0));
+    } else if (mApp->mInSystemPopup || !mApp->mAllowPageFlip) {
+        step = "Redraw FullScreen Blt";
+        result = ToDirectXResult(mPrimarySurface->Blt(&dest, *mDrawSurface, &src, 0));
+    } else {
+        step = "Redraw FullScreen Flip";
+        if (!mSeparateDrawSurface)
+            mSecondarySurface->Blt(&dest, *mDrawSurface, &src, 0);
+        mCursorDrawnX = mCursorX.load();
+        mCursorDrawnY = mCursorY.load();
+        DrawCursor(mSecondarySurface.get(), true);
+        result = ToDirectXResult(mPrimarySurface->Flip());
+    }
+    if (!Failed(result))
+        result = PresentPrimary();
+    mInRedraw = false;
+    return !CheckResult(result, step);
+}
+
+bool DDInterface::SplitBlit(const ScreenArea& dest, const ScreenArea& src, uint32_t& result)
+{
+    const int h = mApp->mHeight / 2;
+    const int64_t mid = int64_t(dest.y) + h;
+    const int64_t bottom = int64_t(dest.y) + mHeight;
+    const int64_t screenHeight = mPrimarySurface->Height();
+    uint32_t scanLine = uint32_t(INT32_MAX);
+    bool startedWaiting = false;
+    const uint32_t start = Platform::TickCount();
+
+    auto presentHalves = [&](bool fromRead) {
+        if (fromRead)
+            mTopHalfWait = int32_t(Platform::TickCount() - start);
+        mVsyncMisses = 0;
+        const ScreenArea topDest = {dest.x, dest.y, dest.width, int(mid - dest.y)};
+        const ScreenArea topSrc = {src.x, src.y, src.width, h};
+        mPrimarySurface->Blt(&topDest, *mDrawSurface, &topSrc, 0);
+        const uint32_t last = scanLine;
+        const uint32_t bottomStart = Platform::TickCount();
+        if (mBottomHalfWait > 0)
+            Platform::Sleep(uint32_t(mBottomHalfWait / 2));
+        // Wait for the beam to pass the window's bottom or to wrap, but not for ever.
+        for (;;) {
+            uint32_t line = 0;
+            if (mDevice->GetScanLine(line) == SurfaceResult::Ok && (line < last || int64_t(line) >= bottom))
+                break;
+            if (uint32_t(Platform::TickCount() - bottomStart) >= kScanLineWaitMs)
+                break;
+        }
+        mBottomHalfWait = int32_t(Platform::TickCount() - bottomStart);
+        const ScreenArea bottomDest = {dest.x, int(mid), dest.width, int(bottom - mid)};
+        const ScreenArea bottomSrc = {src.x, src.y + h, src.width, src.height - h};
+        result = ToDirectXResult(mPrimarySurface->Blt(&bottomDest, *mDrawSurface, &bottomSrc, 0));
+        return true;
+    };
+
+    while (uint32_t(Platform::TickCount() - start) < kScanLineWaitMs) {
+        uint32_t line = 0;
+        const SurfaceResult read = mDevice->GetScanLine(line);
+        if (read == SurfaceResult::VerticalBlankInProgress) {
+            if (startedWaiting)
+                return presentHalves(false);
+            continue;
+        }
+        if (read != SurfaceResult::Ok)
+            break;
+        scanLine = line;
+        if (mid - int64_t(line) > 0 && int64_t(line) < screenHeight) {
+            if (!startedWaiting) {
+                if (mTopHalfWait > 0)
+                    Platform::Sleep(uint32_t(mTopHalfWait / 2));
+                startedWaiting = true;
+            }
+        } else if (startedWaiting) {
+            return presentHalves(true);
+        }
+    }
+    ++mVsyncMisses;
     return false;
 }
 
-void DDInterface::SetCursorPos(int x, int y)
+bool DDInterface::Decide3D(Platform::Window* window)
 {
-    mCursorX = x;
-    mCursorY = y;
+    (void)window;
+    if (m3DDecided || (!mApp->mTest3D && !mApp->mAutoEnable3D))
+        return false;
+    m3DDecided = true;
+    // The capability test needs a 3D device. With the platform's "none" back end there is
+    // none to test: 3D is never switched on here, and a stored wish for it fails when the
+    // device is opened (Init result 7), after which the application draws in software.
+    return false;
+}
+
+void DDInterface::AddImage(DDImage* image)
+{
+    ScopedLock lock(mCritSect);
+    mImages.insert(image);
+}
+
+void DDInterface::RemoveImage(DDImage* image)
+{
+    ScopedLock lock(mCritSect);
+    mImages.erase(image);
+}
+
+void DDInterface::RemoveImageTextures(MemoryImage* image)
+{
+    ScopedLock lock(mCritSect);
+    mD3DInterface->RemoveImageTextures(image);
+}
+
+Rect DDInterface::WindowPresentationRect() const
+{
+    if (mDisplayWidth <= 0 || mDisplayHeight <= 0)
+        return mPresentationRect;
+    const ScreenArea& a = mWindowArea;
+    auto mapX = [&](int64_t x) { return int(a.x + x * a.width / mDisplayWidth); };
+    auto mapY = [&](int64_t y) { return int(a.y + y * a.height / mDisplayHeight); };
+    const Rect& p = mPresentationRect;
+    const int left = mapX(p.mX), top = mapY(p.mY);
+    return Rect(left, top, mapX(int64_t(p.mX) + p.mWidth) - left, mapY(int64_t(p.mY) + p.mHeight) - top);
+}
+
+void DDInterface::WindowToClient(int& x, int& y) const
+{
+    const ScreenArea& a = mWindowArea;
+    if (a.width <= 0 || a.height <= 0)
+        return;
+    x = int((int64_t(x) - a.x) * mDisplayWidth / a.width);
+    y = int((int64_t(y) - a.y) * mDisplayHeight / a.height);
 }
 
 } // namespace Zorva

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "framework/files/CriticalSection.h"
+#include "framework/files/Ratio.h"
 #include "framework/files/Rect.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/NativeDisplay.h"
-#include "platform/ScreenPresenter.h"
+#include "platform/DisplayDevice.h"
+#include "platform/Surface.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace Platform {
 class Window;
@@ -16,15 +22,36 @@ class Window;
 
 namespace Zorva {
 
-class Image;
+class D3DInterface;
 class MemoryImage;
 class ZorvaAppBase;
 
-// The display: the screen image everything is drawn into (32-bit pixels in memory) and
-// its presentation in the main window. The picture keeps the application's logical size;
-// in a full-screen window it is scaled to the desktop with bars beside it. The lock
-// guards the screen and the image registry against the cursor and loading threads.
-// Init and Redraw run on the main thread only.
+using SurfacePtr = std::shared_ptr<Platform::Surface>;
+
+// What the display asks of a new surface.
+struct SurfaceDesc {
+    static constexpr uint32_t kPrimary = 1;      // the visible surface
+    static constexpr uint32_t kFlip = 2;         // with one back buffer
+    static constexpr uint32_t kOffscreen = 4;
+    static constexpr uint32_t kVideoMemory = 8;
+    static constexpr uint32_t kSystemMemory = 16;
+    static constexpr uint32_t k3DDevice = 32;    // a target of the 3D device
+    uint32_t caps = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The display: the visible (primary) surface, the draw surface everything is drawn into
+// (the screen image), in full screen a back buffer to flip with, the pixel-format tables the
+// surface blitters use, the software cursor and the display lock. Surfaces live in memory;
+// the primary is shown in the main window through the platform's display device.
+//
+// Coordinates called "client" or "screen" here are both those of the primary, which is
+// the window's picture (the window may show it scaled, see WindowToClient).
+//
+// Threads: Init, Cleanup, Redraw and PresentIfFrontChanged run on the main thread; the
+// cursor thread calls SetCursorPos, which draws into the primary under the lock and only
+// asks the main thread to show it; the loading thread creates and deletes surface images.
 class DDInterface : public NativeDisplay {
 public:
     // Init results.
@@ -39,49 +66,133 @@ public:
         RESULT_3D_FAIL = 7,
     };
 
+    // Makes the display device for the window (the SDL one unless a test installs another).
+    using DeviceFactory =
+        std::function<std::unique_ptr<Platform::DisplayDevice>(Platform::Window* window, std::string& error)>;
+
     ZorvaAppBase* mApp;
+    std::unique_ptr<D3DInterface> mD3DInterface;
+    bool m3DDecided = false; // the 3D decision ran (once per display)
     bool mIs3D = false;
     CriticalSection mCritSect;
     std::atomic<bool> mInRedraw{false};
-    bool mInitialized = false;
-    int32_t mWidth = 0; // size of the screen picture
+    std::unique_ptr<Platform::DisplayDevice> mDevice;
+    SurfacePtr mPrimarySurface;
+    SurfacePtr mSecondarySurface; // full screen: the back buffer; windowed: the separate draw surface
+    SurfacePtr mDrawSurface;
+    int32_t mWidth = 0; // draw surface
     int32_t mHeight = 0;
-    int32_t mDisplayWidth = 0; // size of the window's drawable area
+    Ratio mAspect;
+    int32_t mDesktopWidth = 0;
+    int32_t mDesktopHeight = 0;
+    Ratio mDesktopAspect;
+    bool mAspectCorrected = false;
+    int32_t mDisplayWidth = 0; // the primary
     int32_t mDisplayHeight = 0;
-    Rect mPresentationRect; // where the picture lands in the drawable area
-    int32_t mRefreshRate = 60;
+    Ratio mDisplayAspect;
+    Rect mPresentationRect; // where the draw surface lands on the primary
+    int32_t mColorDepth = 0;
+    uint32_t mRefreshRate = 60;
     int32_t mMsPerFrame = 16;
-    std::atomic<int32_t> mCursorX{0}; // last requested cursor position, client coordinates
-    std::atomic<int32_t> mCursorY{0};
-    std::string mErrorText;
+    int32_t mVsyncMisses = 0;
+    int32_t mTopHalfWait = 0; // ms, measured by the split present
+    int32_t mBottomHalfWait = 0;
+    // Saturating add per channel: entry i is min(i, 2^bits - 1), for i up to twice that.
+    std::vector<int32_t> mRedAddTable;
+    std::vector<int32_t> mGreenAddTable;
+    std::vector<int32_t> mBlueAddTable;
+    // 8-bit channel value to native channel bits.
+    uint32_t mRedConvTable[256] = {};
+    uint32_t mGreenConvTable[256] = {};
+    uint32_t mBlueConvTable[256] = {};
+    // The primary keeps red above green above blue; the blitters' direct paths need it.
+    bool mColorOrderRGB = false;
+    bool mInitialized = false;
+    Platform::Window* mHwnd = nullptr;
     bool mIsWindowed = true;
+    std::unique_ptr<DDImage> mScreenImage;
+    std::set<DDImage*> mImages; // every live surface image; guarded by the lock
+    bool mSeparateDrawSurface = false;
+
+    // Software cursor.
+    int32_t mCursorAreaWidth = 64;
+    int32_t mCursorAreaHeight = 64;
+    std::atomic<int32_t> mCursorX{0}; // last requested position
+    std::atomic<int32_t> mCursorY{0};
+    std::atomic<int32_t> mCursorDrawnX{0}; // where it was last drawn; read by the cursor thread
+    std::atomic<int32_t> mCursorDrawnY{0};
+    MemoryImage* mCursorImage = nullptr;
+    bool mCursorDrawn = false;
+    SurfacePtr mOldCursorArea; // what lies under the drawn cursor
+    SurfacePtr mNewCursorArea; // work area
+    std::unique_ptr<DDImage> mOldCursorAreaImage;
+    std::unique_ptr<DDImage> mNewCursorAreaImage;
+
+    std::string mErrorText;
 
     explicit DDInterface(ZorvaAppBase* app);
     ~DDInterface() override;
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
 
-    // (Re)binds to the window; 0 on success, else one of the results above.
+    void SetDeviceFactory(DeviceFactory factory) { mDeviceFactory = std::move(factory); }
+
+    // (Re)builds everything for the window; 0 on success, else one of the results above.
     int Init(Platform::Window* window, bool windowed);
     void Cleanup();
-    // Presents the screen; the rectangle is a hint (the whole picture is shown). False on
-    // failure, with errorText set.
-    bool Redraw(const Rect* rect);
+    // Presents the draw surface with the software cursor; region (draw-surface pixels) may
+    // narrow what is copied. False on failure, with mErrorText set.
+    bool Redraw(const Rect* region);
     static std::string ResultName(int result);
 
     // The image the widget tree draws into, mWidth x mHeight; null before the first Init.
-    MemoryImage* GetScreenImage() { return mScreenImage.get(); }
+    DDImage* GetScreenImage() { return mScreenImage.get(); }
+    void SetSeparateDrawSurface(bool separate);
 
-    // No software cursor image is drawn: the system draws the cursor. True when that changed.
-    bool SetCursorImage(Image* image);
-    // Stores where the cursor is; called by the cursor thread.
+    // Creates a surface in the primary's layout; a DirectX-style result (DD_OK or a failure).
+    uint32_t CreateSurface(const SurfaceDesc& desc, SurfacePtr& out);
+    void ClearSurface(Platform::Surface* surface);
+    // True for a failure, which sets mErrorText to "step: NAME".
+    bool CheckResult(uint32_t result, const char* step);
+
+    // Software cursor.
+    bool SetCursorImage(MemoryImage* image);
     void SetCursorPos(int x, int y);
+    void DrawCursor(Platform::Surface* target, bool screenCoordinates);
+    void MoveCursor(Platform::Surface* target, bool screenCoordinates, int x, int y);
+    void RestoreCursorArea(Platform::Surface* target, bool screenCoordinates);
+    // Shows the primary when the cursor thread changed it since the last present. Main
+    // thread.
+    void PresentIfFrontChanged();
+
+    void AddImage(DDImage* image);
+    void RemoveImage(DDImage* image);
+    void RemoveImageTextures(MemoryImage* image);
+    // Runs the 3D decision once per display; true when it ran now.
+    bool Decide3D(Platform::Window* window);
+
+    // Where the draw surface appears in the window's pixels, for mapping the mouse.
+    Rect WindowPresentationRect() const;
+    // Window pixels to primary (client) coordinates. Main thread.
+    void WindowToClient(int& x, int& y) const;
 
 private:
-    void UpdatePresentation();
+    int InitWindowed();
+    int InitFullScreen();
+    void FillPixelFormat();
+    // Presents the primary through the device; the device's failure as a DirectX-style result.
+    uint32_t PresentPrimary();
+    // The split present of the windowed vertical sync; false when it gave up.
+    bool SplitBlit(const Platform::ScreenArea& dest, const Platform::ScreenArea& src, uint32_t& result);
+    // The cursor area at a position, cut to a rectangle, with its offset inside the area.
+    bool CursorAreaAt(int x, int y, const Rect& bounds, Rect& area, int& offsetX, int& offsetY) const;
+    bool SaveUnderCursor(Platform::Surface* target, Platform::Surface* into, Rect& place, int& offsetX,
+                         int& offsetY);
+    void DrawCursorImage(DDImage* target, int x, int y);
 
-    Platform::ScreenPresenter mPresenter;
-    std::unique_ptr<MemoryImage> mScreenImage;
+    DeviceFactory mDeviceFactory;
+    Platform::ScreenArea mWindowArea; // where the primary lands in the window
+    std::atomic<bool> mFrontChanged{false};
 };
 
 } // namespace Zorva

@@ -21,40 +21,6 @@ Rect ClipToImage(const Rect& clip, const Image& image)
     return clip.Intersection(Rect(0, 0, image.mWidth, image.mHeight));
 }
 
-// Narrows the columns first..last of a row so that the 2 x 2 neighbourhood at
-// (pos >> 16, pos >> 16 + 1) stays inside 0..size - 1 along one axis, pos being the
-// 16.16 source position of column 0 and step its change per column. False when the row
-// has no such column. lowerByQuotient selects the form of the upper limit for negative
-// steps (the vertical axis takes -(pos / step)).
-bool NarrowSpan(int64_t pos, int64_t step, int64_t size, bool verticalAxis, int64_t& first, int64_t& last)
-{
-    if (step <= -1) {
-        if ((pos >> 16) < 0)
-            return false;
-        int64_t f = (size * 65536 - pos - 0x27FFF) / step;
-        if (f >= 0)
-            first = std::max(first, f);
-        last = std::min(last, verticalAxis ? -(pos / step) : (0x7FFF - pos) / step);
-    } else if (step >= 1) {
-        if ((pos >> 16) >= size - 1)
-            return false;
-        int64_t f = (0x10000 - pos) / step;
-        if (f > 0)
-            first = verticalAxis ? std::max(first, f) : f;
-        last = std::min(last, (size * 65536 - pos - 0x17FFF) / step);
-    } else if (pos < 0 || pos >= (size - 1) * 65536) {
-        return false;
-    }
-    return first <= last;
-}
-
-// Whether the neighbourhood of a 16.16 position lies inside 0..limit - 1.
-bool InsideAxis(int64_t pos, int64_t limit)
-{
-    int64_t cell = pos >> 16;
-    return cell >= 0 && cell + 1 < limit;
-}
-
 struct RotatedSpan {
     uint32_t* out;
     const uint32_t* pixels;
@@ -169,42 +135,14 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& srcRe
     if (!dest || !pixels)
         return;
 
-    const double cosA = std::cos(angle), sinA = std::sin(angle);
-    const int64_t stepX = int64_t(cosA * 65536), stepY = int64_t(sinA * 65536);
-    const int64_t colStart = int64_t(box.mX), rowStart = int64_t(box.mY);
-    const int64_t lastCol = int64_t(box.mWidth - 1);
-    const int64_t sw = srcRect.mWidth, sh = srcRect.mHeight;
+    const RotatedRows rows(x, y, srcRect, box, angle, centerX, centerY, src->mWidth, src->mHeight, mWidth, mHeight);
     const Color c = ClampColor(color);
-    for (int64_t i = 0; i < box.mHeight; ++i) {
-        const int64_t destY = rowStart + i;
-        if (destY < 0 || destY >= mHeight)
+    for (int64_t i = 0; i < rows.Count(); ++i) {
+        RotatedRow row;
+        if (!rows.Row(i, row))
             continue;
-        const double u = double(colStart) - centerX - x, v = double(destY) - centerY - y;
-        const double sd = (cosA * u - sinA * v + centerX) * 65536, ud = (sinA * u + cosA * v + centerY) * 65536;
-        if (!(std::fabs(sd) < 1e15 && std::fabs(ud) < 1e15))
-            continue;
-        const int64_t S = int64_t(sd), U = int64_t(ud);
-        int64_t first = 0, last = lastCol;
-        if (!NarrowSpan(S, stepX, sw, false, first, last) || !NarrowSpan(U, stepY, sh, true, first, last))
-            continue;
-        // Keep both ends' neighbourhoods inside the source image and the row inside the
-        // destination; the neighbourhoods of the columns between lie between them.
-        const int64_t limitX = std::min<int64_t>(sw, src->mWidth - int64_t(srcRect.mX));
-        const int64_t limitY = std::min<int64_t>(sh, src->mHeight - int64_t(srcRect.mY));
-        auto usable = [&](int64_t col) {
-            const int64_t destX = colStart + col;
-            return destX >= 0 && destX < mWidth && InsideAxis(S + col * stepX, limitX)
-                && InsideAxis(U + col * stepY, limitY) && srcRect.mX + ((S + col * stepX) >> 16) >= 0
-                && srcRect.mY + ((U + col * stepY) >> 16) >= 0;
-        };
-        while (first <= last && !usable(first))
-            ++first;
-        while (last >= first && !usable(last))
-            --last;
-        if (first > last)
-            continue;
-        RotatedSpan span{dest + destY * int64_t(mWidth) + colStart + first, pixels, src->mWidth, srcRect.mX, srcRect.mY,
-                         S + first * stepX, U + first * stepY, stepX, stepY, last - first + 1};
+        RotatedSpan span{dest + row.destY * int64_t(mWidth) + row.destX, pixels, src->mWidth, srcRect.mX, srcRect.mY,
+                         row.s, row.u, rows.StepX(), rows.StepY(), row.last - row.first + 1};
         DrawRotatedSpan(span, c, drawMode);
     }
     BitsChanged();

@@ -58,6 +58,40 @@ void AddPixel(SumTable& table, int64_t row, int64_t column, uint32_t pixel, int3
 
 int32_t Trunc(double value) { return int32_t(value); }
 
+// Narrows the columns first..last of a row so that the 2 x 2 neighbourhood at
+// (pos >> 16, pos >> 16 + 1) stays inside 0..size - 1 along one axis, pos being the
+// 16.16 source position of column 0 and step its change per column. False when the row
+// has no such column. lowerByQuotient selects the form of the upper limit for negative
+// steps (the vertical axis takes -(pos / step)).
+bool NarrowSpan(int64_t pos, int64_t step, int64_t size, bool verticalAxis, int64_t& first, int64_t& last)
+{
+    if (step <= -1) {
+        if ((pos >> 16) < 0)
+            return false;
+        int64_t f = (size * 65536 - pos - 0x27FFF) / step;
+        if (f >= 0)
+            first = std::max(first, f);
+        last = std::min(last, verticalAxis ? -(pos / step) : (0x7FFF - pos) / step);
+    } else if (step >= 1) {
+        if ((pos >> 16) >= size - 1)
+            return false;
+        int64_t f = (0x10000 - pos) / step;
+        if (f > 0)
+            first = verticalAxis ? std::max(first, f) : f;
+        last = std::min(last, (size * 65536 - pos - 0x17FFF) / step);
+    } else if (pos < 0 || pos >= (size - 1) * 65536) {
+        return false;
+    }
+    return first <= last;
+}
+
+// Whether the neighbourhood of a 16.16 position lies inside 0..limit - 1.
+bool InsideAxis(int64_t pos, int64_t limit)
+{
+    int64_t cell = pos >> 16;
+    return cell >= 0 && cell + 1 < limit;
+}
+
 } // namespace
 
 SWTri_Texture MakeTextureView(MemoryImage* image)
@@ -243,6 +277,55 @@ bool CalcRotatedRect(float x, float y, const Rect& srcRect, const Rect& clipRect
     }
     box = DoubleRect(minX, minY, maxX - minX, maxY - minY).Intersection(DoubleRect(clipRect));
     return box.mWidth > 0 && box.mHeight > 0;
+}
+
+RotatedRows::RotatedRows(float x, float y, const Rect& srcRect, const DoubleRect& box, double angle, float centerX,
+                         float centerY, int srcImageWidth, int srcImageHeight, int destWidth, int destHeight)
+    : mX(x), mY(y), mCenterX(centerX), mCenterY(centerY), mSrcRect(srcRect), mCos(std::cos(angle)),
+      mSin(std::sin(angle)), mStepX(int64_t(mCos * 65536)), mStepY(int64_t(mSin * 65536)),
+      mColStart(int64_t(box.mX)), mRowStart(int64_t(box.mY)), mLastCol(int64_t(box.mWidth - 1)),
+      mCount(box.mHeight > 0 ? int64_t(std::ceil(box.mHeight)) : 0), mSrcImageWidth(srcImageWidth),
+      mSrcImageHeight(srcImageHeight), mDestWidth(destWidth), mDestHeight(destHeight)
+{
+}
+
+bool RotatedRows::Row(int64_t i, RotatedRow& out) const
+{
+    const int64_t destY = mRowStart + i;
+    if (destY < 0 || destY >= mDestHeight)
+        return false;
+    const double u = double(mColStart) - mCenterX - mX, v = double(destY) - mCenterY - mY;
+    const double sd = (mCos * u - mSin * v + mCenterX) * 65536, ud = (mSin * u + mCos * v + mCenterY) * 65536;
+    if (!(std::fabs(sd) < 1e15 && std::fabs(ud) < 1e15))
+        return false;
+    const int64_t S = int64_t(sd), U = int64_t(ud);
+    const int64_t sw = mSrcRect.mWidth, sh = mSrcRect.mHeight;
+    int64_t first = 0, last = mLastCol;
+    if (!NarrowSpan(S, mStepX, sw, false, first, last) || !NarrowSpan(U, mStepY, sh, true, first, last))
+        return false;
+    // Keep both ends' neighbourhoods inside the source image and the row inside the
+    // destination; the neighbourhoods of the columns between lie between them.
+    const int64_t limitX = std::min<int64_t>(sw, mSrcImageWidth - int64_t(mSrcRect.mX));
+    const int64_t limitY = std::min<int64_t>(sh, mSrcImageHeight - int64_t(mSrcRect.mY));
+    auto usable = [&](int64_t col) {
+        const int64_t destX = mColStart + col;
+        return destX >= 0 && destX < mDestWidth && InsideAxis(S + col * mStepX, limitX)
+               && InsideAxis(U + col * mStepY, limitY) && mSrcRect.mX + ((S + col * mStepX) >> 16) >= 0
+               && mSrcRect.mY + ((U + col * mStepY) >> 16) >= 0;
+    };
+    while (first <= last && !usable(first))
+        ++first;
+    while (last >= first && !usable(last))
+        --last;
+    if (first > last)
+        return false;
+    out.first = first;
+    out.last = last;
+    out.s = S + first * mStepX;
+    out.u = U + first * mStepY;
+    out.destX = mColStart + first;
+    out.destY = destY;
+    return true;
 }
 
 void DrawMatrixQuad(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,

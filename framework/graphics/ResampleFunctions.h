@@ -42,6 +42,37 @@ void SmoothStretch(uint32_t* dest, int destStride, const Rect& clippedDest, Memo
 bool CalcRotatedRect(float x, float y, const Rect& srcRect, const Rect& clipRect, double angle, float centerX,
                      float centerY, DoubleRect& box);
 
+// The rows of a rotated blit over its bounding box (from CalcRotatedRect): for each row the
+// columns whose 2 x 2 bilinear neighbourhood lies inside the source rectangle and the source
+// image and which land inside the destination, with the 16.16 source position (relative to
+// the source rectangle's corner) of the first of them. The narrowing keeps the margins of
+// the 16.16 stepping, so the first and last columns and the last row of an unturned blit
+// at a whole position are left out.
+struct RotatedRow {
+    int64_t s = 0, u = 0;         // source position of the first drawn column
+    int64_t first = 0, last = 0;  // drawn columns, counted from the box's first column
+    int64_t destX = 0, destY = 0; // destination of the first drawn column
+};
+
+class RotatedRows {
+public:
+    RotatedRows(float x, float y, const Rect& srcRect, const DoubleRect& box, double angle, float centerX,
+                float centerY, int srcImageWidth, int srcImageHeight, int destWidth, int destHeight);
+    int64_t Count() const { return mCount; }
+    // False when row i draws nothing.
+    bool Row(int64_t i, RotatedRow& out) const;
+    int64_t StepX() const { return mStepX; }
+    int64_t StepY() const { return mStepY; }
+
+private:
+    float mX, mY, mCenterX, mCenterY;
+    Rect mSrcRect;
+    double mCos, mSin;
+    int64_t mStepX, mStepY;
+    int64_t mColStart, mRowStart, mLastCol, mCount;
+    int mSrcImageWidth, mSrcImageHeight, mDestWidth, mDestHeight;
+};
+
 // Draws the source rectangle as a quad through matrix, placed at (x, y), with the
 // rasterizer. A source that is not a MemoryImage draws nothing.
 void DrawMatrixQuad(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,

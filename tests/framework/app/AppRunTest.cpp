@@ -75,9 +75,11 @@ TEST(AppRunTest, HeadlessRunStartsTicksAndShutsDownWithSettingsSaved)
         EXPECT_GT(app.mDrawCount, 0);
         EXPECT_TRUE(app.mLoaded);
         EXPECT_FALSE(app.mCursorThreadRunning);
-        // The widget drew into the screen image, which the display presented.
+        // The widget drew into the screen image, which the display presented. An opaque fill
+        // on the 32-bit screen stores each channel as (v x 255) >> 8: (200, 100, 50) is
+        // (199, 99, 49).
         const uint32_t* bits = app.mDisplay->GetScreenImage()->GetBits();
-        EXPECT_EQ(bits[25 * 800 + 15], 0xFFC86432u);
+        EXPECT_EQ(bits[25 * 800 + 15], 0xFFC76331u);
         EXPECT_EQ(bits[0] & 0x00FFFFFFu, 0u);
         app.mWidgetManager->RemoveWidget(&ticker);
     }

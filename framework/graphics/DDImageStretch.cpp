@@ -1,0 +1,184 @@
+// The locked-surface parts of the stretched, mirrored-stretched and rotated blits of
+// DDImage: nearest-sample stretches from the native colour data and a bilinear rotation in
+// 16.16 fixed point, written in the surface's layout.
+#include "framework/graphics/DDImage.h"
+
+#include "framework/graphics/Compositing.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/ResampleFunctions.h"
+#include "framework/graphics/SurfacePixelFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zorva {
+
+void DDImage::FastStretchToSurface(MemoryImage* source, const Rect& clippedDest, const DoubleRect& srcPart,
+                                   const Color& color, int drawMode, bool mirror)
+{
+    if (clippedDest.mWidth <= 0 || clippedDest.mHeight <= 0 || !Lock())
+        return;
+    if (mLockDesc.bitsPerPixel != 16 && mLockDesc.bitsPerPixel != 32) {
+        Unlock();
+        return;
+    }
+    const SurfaceTarget t(mLockDesc, *mDisplay);
+    source->CommitBits();
+    const uint32_t* native = source->GetNativeColorData(mDisplay);
+    const uint8_t* indices = source->mNativeFromPalette ? source->mPaletteIndices.get() : nullptr;
+    if (native == nullptr || (source->mNativeFromPalette && indices == nullptr)) {
+        Unlock();
+        return;
+    }
+    const Color c = ClampColor(color);
+    const bool white = IsOpaqueWhite(c);
+    const uint32_t A = uint32_t(c.mAlpha);
+    const uint32_t p[3] = {uint32_t(c.mRed) * A / 255, uint32_t(c.mGreen) * A / 255, uint32_t(c.mBlue) * A / 255};
+
+    const int64_t stepX = int64_t(srcPart.mWidth * 65536 / clippedDest.mWidth);
+    const int64_t stepY = int64_t(srcPart.mHeight * 65536 / clippedDest.mHeight);
+    const int64_t u0 = int64_t(srcPart.mX * 65536);
+    int64_t v = int64_t(srcPart.mY * 65536);
+    for (int row = 0; row < clippedDest.mHeight; ++row, v += stepY) {
+        const int dy = clippedDest.mY + row;
+        const int64_t sy = v >> 16;
+        if (dy < 0 || dy >= t.height || sy < 0 || sy >= source->mHeight)
+            continue;
+        int64_t u = u0;
+        for (int col = 0; col < clippedDest.mWidth; ++col, u += stepX) {
+            const int dx = mirror ? clippedDest.mX + clippedDest.mWidth - 1 - col : clippedDest.mX + col;
+            const int64_t sx = u >> 16;
+            if (dx < 0 || dx >= t.width || sx < 0 || sx >= source->mWidth)
+                continue;
+            const int64_t index = sy * source->mWidth + sx;
+            const uint32_t s = indices != nullptr ? native[indices[index]] : native[index];
+            const uint32_t d = t.Get(dx, dy);
+            uint32_t out = 0;
+            if (drawMode == 0) {
+                const uint32_t a = s >> 24;
+                if (white) {
+                    if (a == 0)
+                        continue;
+                    out = s;
+                    for (int k = 0; k < 3; ++k)
+                        out += (((d & t.mask[k]) * (256 - a)) >> 8) & t.mask[k];
+                } else {
+                    const uint32_t e = a * A / 255;
+                    if (e == 0)
+                        continue;
+                    for (int k = 0; k < 3; ++k)
+                        out |= (((d & t.mask[k]) * (256 - e) + (s & t.mask[k]) * p[k]) >> 8) & t.mask[k];
+                }
+            } else {
+                if (s == 0)
+                    continue;
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t m = t.mask[k];
+                    const int sh = t.shift[k];
+                    const uint32_t index2 = white ? ((d & m) + (s & m)) >> sh
+                                                  : ((((s & m) >> sh) * p[k]) / 256) + ((d & m) >> sh);
+                    out |= t.Add(k, index2) << sh;
+                }
+            }
+            t.Put(dx, dy, out);
+        }
+    }
+    Unlock();
+}
+
+void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect& srcRect, const Rect& clipRect,
+                              const Color& color, int drawMode, double angle, float centerX, float centerY)
+{
+    DoubleRect box;
+    if (!CalcRotatedRect(x, y, srcRect, clipRect.Intersection(Rect(0, 0, mWidth, mHeight)), angle, centerX, centerY,
+                         box))
+        return;
+    const uint32_t* palette = source->IsPalettized() ? source->mPalette.get() : nullptr;
+    const uint8_t* indices = palette != nullptr ? source->mPaletteIndices.get() : nullptr;
+    const uint32_t* bits = palette != nullptr ? nullptr : source->GetBits();
+    if (palette == nullptr && bits == nullptr)
+        return;
+    if (!Lock())
+        return;
+    if (mLockDesc.bitsPerPixel != 16 && mLockDesc.bitsPerPixel != 32) {
+        Unlock();
+        return;
+    }
+    const SurfaceTarget t(mLockDesc, *mDisplay);
+    const Color c = ClampColor(color);
+    const bool white = IsOpaqueWhite(c);
+    const uint32_t A = uint32_t(c.mAlpha);
+    const uint32_t colour[3] = {uint32_t(c.mRed), uint32_t(c.mGreen), uint32_t(c.mBlue)};
+    const uint32_t premultiplied[3] = {colour[0] * A / 255, colour[1] * A / 255, colour[2] * A / 255};
+    const int64_t stride = source->mWidth;
+    auto texel = [&](int64_t sx, int64_t sy) {
+        const int64_t index = (srcRect.mY + sy) * stride + srcRect.mX + sx;
+        return palette != nullptr ? palette[indices[index]] : bits[index];
+    };
+
+    const RotatedRows rows(x, y, srcRect, box, angle, centerX, centerY, source->mWidth, source->mHeight, t.width,
+                           t.height);
+    for (int64_t i = 0; i < rows.Count(); ++i) {
+        RotatedRow row;
+        if (!rows.Row(i, row))
+            continue;
+        int64_t X = row.s, Y = row.u;
+        for (int64_t col = 0; col <= row.last - row.first; ++col, X += rows.StepX(), Y += rows.StepY()) {
+            const int64_t cx = X >> 16, cy = Y >> 16;
+            const uint32_t tx[4] = {texel(cx, cy), texel(cx + 1, cy), texel(cx, cy + 1), texel(cx + 1, cy + 1)};
+            const uint32_t fx = (uint32_t(X) & 0xFFFE) | 1, fy = (uint32_t(Y) & 0xFFFE) | 1;
+            const uint32_t gx = 0x10000 - fx, gy = 0x10000 - fy;
+            const uint32_t area[4] = {(gx * gy) >> 16, (fx * gy) >> 16, (gx * fy) >> 16, (fx * fy) >> 16};
+            uint32_t w[4];
+            uint32_t T = 0;
+            for (int k = 0; k < 4; ++k) {
+                w[k] = uint32_t((uint64_t(tx[k] >> 24) * area[k]) >> 16);
+                if (drawMode == 0 && !white)
+                    w[k] = (w[k] * A) >> 8;
+                T += w[k];
+            }
+            if (T == 0)
+                continue;
+            uint32_t sum[3] = {0, 0, 0}; // red, green, blue, times 256
+            for (int k = 0; k < 4; ++k) {
+                sum[0] += ((tx[k] >> 16) & 0xFF) * w[k];
+                sum[1] += ((tx[k] >> 8) & 0xFF) * w[k];
+                sum[2] += (tx[k] & 0xFF) * w[k];
+            }
+            const int dx = int(row.destX + col), dy = int(row.destY);
+            const uint32_t d = t.Get(dx, dy);
+            uint32_t out = 0;
+            if (drawMode == 0) {
+                if (white && t.colorOrderRGB && t.IsPacked16()) {
+                    const uint32_t S = ((sum[0] >> 8) << 16) | ((sum[1] >> 8) << 8) | (sum[2] >> 8);
+                    out = Fold((((Spread(d, t.packed) * ((256 - T) >> 3)) >> 5) & t.packed) + PackRGB(S, t.layout16));
+                } else if (white && t.colorOrderRGB && t.Is32()) {
+                    for (int k = 0; k < 3; ++k) {
+                        const int sh = 16 - 8 * k;
+                        out |= (((sum[k] + ((d >> sh) & 0xFF) * (256 - T)) >> 8) & 0xFF) << sh;
+                    }
+                } else {
+                    for (int k = 0; k < 3; ++k) {
+                        uint32_t sample = sum[k] >> 8;
+                        if (!white)
+                            sample = (sample * (colour[k] + 1)) >> 8;
+                        const int down = 8 - t.channelBits[k];
+                        sample = down >= 0 ? sample >> down : sample << -down;
+                        out += (sample << t.shift[k]) + ((((d & t.mask[k]) * (256 - T)) >> 8) & t.mask[k]);
+                    }
+                }
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    const int down = 8 - t.channelBits[k];
+                    const uint32_t sample = down >= 0 ? (sum[k] >> 8) >> down : (sum[k] >> 8) << -down;
+                    const uint32_t amount = (sample * premultiplied[k]) >> 8;
+                    out |= t.Add(k, amount + ((d & t.mask[k]) >> t.shift[k])) << t.shift[k];
+                }
+            }
+            t.Put(dx, dy, out);
+        }
+    }
+    Unlock();
+}
+
+} // namespace Zorva
