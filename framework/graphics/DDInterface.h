@@ -93,7 +93,7 @@ public:
     Rect mPresentationRect; // where the draw surface lands on the primary
     int32_t mColorDepth = 0;
     uint32_t mRefreshRate = 60;
-    int32_t mMsPerFrame = 16;
+    std::atomic<int32_t> mMsPerFrame{16}; // read by the cursor thread
     int32_t mVsyncMisses = 0;
     int32_t mTopHalfWait = 0; // ms, measured by the split present
     int32_t mBottomHalfWait = 0;

@@ -1,0 +1,265 @@
+// The stretched, mirrored and rotated blits into display surfaces.
+#include "framework/graphics/DDImage.h"
+
+#include "tests/framework/graphics/DisplayTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace Zorva;
+using DisplayTest::Pixel;
+using DisplayTest::TestDisplay;
+using Platform::PixelLayout;
+
+namespace {
+
+struct Channels {
+    uint32_t mask[3];
+    int shift[3];
+    int bits[3];
+    int64_t top[3];
+    explicit Channels(PixelLayout layout)
+    {
+        const Platform::PixelLayoutInfo info = Platform::LayoutInfo(layout);
+        const uint32_t masks[3] = {info.redMask, info.greenMask, info.blueMask};
+        for (int c = 0; c < 3; ++c) {
+            mask[c] = masks[c];
+            shift[c] = __builtin_ctz(masks[c]);
+            bits[c] = __builtin_popcount(masks[c]);
+            top[c] = (int64_t(1) << bits[c]) - 1;
+        }
+    }
+    int64_t Field(uint32_t pixel, int c) const { return (pixel & mask[c]) >> shift[c]; }
+    uint32_t ColorBits() const { return mask[0] | mask[1] | mask[2]; }
+    uint32_t Compose(const int64_t f[3]) const
+    {
+        uint64_t sum = 0;
+        for (int c = 0; c < 3; ++c)
+            sum += uint64_t(f[c]) << shift[c];
+        return uint32_t(sum) & ColorBits();
+    }
+};
+
+class SurfaceStretchTest : public ::testing::TestWithParam<PixelLayout> {
+protected:
+    void SetUp() override { ASSERT_EQ(mDisplay.Init(), DDInterface::RESULT_OK); }
+
+    std::unique_ptr<DDImage> Source(const std::vector<uint32_t>& pixels, int width)
+    {
+        auto image = std::make_unique<DDImage>(mDisplay.display);
+        image->SetBits(pixels.data(), width, int(pixels.size()) / width, true);
+        return image;
+    }
+
+    std::vector<uint32_t> RandomPixels(size_t count, bool partial)
+    {
+        std::vector<uint32_t> pixels(count);
+        for (uint32_t& p : pixels) {
+            const uint32_t kind = mRandom() % 3;
+            const uint32_t alpha = kind == 0 ? 0 : kind == 1 || !partial ? 255 : 1 + mRandom() % 254;
+            p = (alpha << 24) | (mRandom() & 0xFFFFFF);
+        }
+        return pixels;
+    }
+
+    Color RandomColor()
+    {
+        return Color(int(mRandom() % 256), int(mRandom() % 256), int(mRandom() % 256), int(mRandom() % 256));
+    }
+
+    TestDisplay mDisplay{GetParam()};
+    Channels mChannels{GetParam()};
+    std::mt19937 mRandom{77};
+};
+
+// A 4-pixel row stretched mirrored onto 8 pixels: each column twice, the first at the right.
+TEST_P(SurfaceStretchTest, MirroredStretchDoublesColumns)
+{
+    auto target = mDisplay.SurfaceImage(8, 1);
+    auto source = Source({0xFF100000, 0xFF400000, 0xFF800000, 0xFFC00000}, 4);
+    target->StretchBlitMirror(source.get(), Rect(0, 0, 8, 1), Rect(0, 0, 4, 1), Rect(0, 0, 8, 1), Color::White, 0,
+                              false);
+    const uint32_t reds[4] = {0x10, 0x40, 0x80, 0xC0};
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(mChannels.Field(Pixel(*target->mSurface, x, 0), 0), reds[(7 - x) / 2] >> (8 - mChannels.bits[0]))
+            << x;
+}
+
+TEST(SurfaceStretchClipTest, MirrorClipTakesTheOtherSide)
+{
+    Rect clipped;
+    DoubleRect part;
+    // The destination's right half is clipped away: the source's right half remains.
+    ASSERT_TRUE(DDImage::ClipStretchMirror(Rect(0, 0, 8, 4), Rect(0, 0, 4, 2), Rect(0, 0, 4, 4), clipped, part));
+    EXPECT_EQ(clipped, Rect(0, 0, 4, 4));
+    EXPECT_EQ(part, DoubleRect(2, 0, 2, 2));
+    // Clipping the left half leaves the left half of the source.
+    ASSERT_TRUE(DDImage::ClipStretchMirror(Rect(0, 0, 8, 4), Rect(0, 0, 4, 2), Rect(4, 1, 4, 3), clipped, part));
+    EXPECT_EQ(clipped, Rect(4, 1, 4, 3));
+    EXPECT_EQ(part, DoubleRect(0, 0.5, 2, 1.5));
+    // Nothing left.
+    EXPECT_FALSE(DDImage::ClipStretchMirror(Rect(0, 0, 8, 4), Rect(0, 0, 4, 2), Rect(10, 0, 4, 4), clipped, part));
+}
+
+// A stretch whose source part has no width draws nothing.
+TEST_P(SurfaceStretchTest, EmptyStretchDrawsNothing)
+{
+    auto target = mDisplay.SurfaceImage(8, 8);
+    auto source = Source(std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
+    target->StretchBlit(source.get(), Rect(0, 0, 8, 8), Rect(0, 0, 0, 2), Rect(0, 0, 8, 8), Color::White, 0, true);
+    target->StretchBlitMirror(source.get(), Rect(0, 0, 8, 8), Rect(0, 0, 2, 0), Rect(0, 0, 8, 8), Color::White, 0,
+                              false);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(Pixel(*target->mSurface, x, y), 0u);
+}
+
+// The nearest stretch's four blends against a per-channel computation, on a doubled copy.
+TEST_P(SurfaceStretchTest, FastStretchBlends)
+{
+    const Channels& f = mChannels;
+    const int w = 6, h = 4;
+    for (int round = 0; round < 12; ++round) {
+        const int mode = round % 2;
+        const Color c = round < 4 ? Color::White : RandomColor();
+        const bool white = c == Color::White;
+        MemoryImage source; // a memory image: the nearest stretch into the locked surface
+        const std::vector<uint32_t> pixels = RandomPixels(size_t(w * h), true);
+        source.SetBits(pixels.data(), w, h, true);
+        const uint32_t* native = source.GetNativeColorData(mDisplay.display);
+        auto target = mDisplay.SurfaceImage(2 * w, 2 * h);
+        DisplayTest::Randomize(*target->mSurface, mRandom);
+        std::vector<uint32_t> before;
+        for (int y = 0; y < 2 * h; ++y)
+            for (int x = 0; x < 2 * w; ++x)
+                before.push_back(Pixel(*target->mSurface, x, y));
+        target->StretchBlit(&source, Rect(0, 0, 2 * w, 2 * h), Rect(0, 0, w, h), Rect(0, 0, 2 * w, 2 * h), c, mode,
+                            true);
+        const int64_t A = c.mAlpha;
+        const int64_t p[3] = {c.mRed * A / 255, c.mGreen * A / 255, c.mBlue * A / 255};
+        for (int y = 0; y < 2 * h; ++y) {
+            for (int x = 0; x < 2 * w; ++x) {
+                const uint32_t s = native[(y / 2) * w + x / 2];
+                const uint32_t d = before[size_t(y * 2 * w + x)];
+                const int64_t a = s >> 24;
+                uint32_t want = d & f.ColorBits();
+                int64_t out[3];
+                bool drawn = true;
+                for (int k = 0; k < 3; ++k) {
+                    const int64_t sc = f.Field(s, k), dc = f.Field(d, k);
+                    if (mode == 0 && white) {
+                        drawn = a != 0;
+                        out[k] = sc + dc * (256 - a) / 256;
+                    } else if (mode == 0) {
+                        const int64_t e = a * A / 255;
+                        drawn = e != 0;
+                        out[k] = (dc * (256 - e) + sc * p[k]) / 256;
+                    } else {
+                        drawn = s != 0;
+                        out[k] = std::min(dc + (white ? sc : sc * p[k] / 256), f.top[k]);
+                    }
+                }
+                if (drawn)
+                    want = f.Compose(out);
+                ASSERT_EQ(Pixel(*target->mSurface, x, y) & f.ColorBits(), want)
+                    << "round " << round << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Unturned at a whole position with the centre at the corner: source columns 1..w-2 of rows
+// 0..h-2, each pixel taking its texel with weight alpha - 1 (254 of 256 when opaque).
+TEST_P(SurfaceStretchTest, RotationAtAngleZero)
+{
+    const Channels& f = mChannels;
+    const int w = 6, h = 5;
+    for (int round = 0; round < 12; ++round) {
+        const int mode = round % 3 == 2 ? 1 : 0;
+        const Color c = round < 3 ? Color::White : RandomColor();
+        const bool white = c == Color::White;
+        const std::vector<uint32_t> pixels = RandomPixels(size_t(w * h), true);
+        auto source = Source(pixels, w);
+        auto target = mDisplay.SurfaceImage(12, 10);
+        DisplayTest::Randomize(*target->mSurface, mRandom);
+        std::vector<uint32_t> before;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 12; ++x)
+                before.push_back(Pixel(*target->mSurface, x, y));
+        const int ox = 3, oy = 2;
+        target->BlitRotated(source.get(), float(ox), float(oy), Rect(0, 0, w, h), Rect(0, 0, 12, 10), c, mode, 0.0,
+                            0.0f, 0.0f);
+        const int64_t A = c.mAlpha;
+        const uint32_t colour[3] = {uint32_t(c.mRed), uint32_t(c.mGreen), uint32_t(c.mBlue)};
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                const uint32_t d = before[size_t(y * 12 + x)];
+                uint32_t want = d & f.ColorBits();
+                const int sx = x - ox, sy = y - oy;
+                if (sx >= 1 && sx <= w - 2 && sy >= 0 && sy <= h - 2) {
+                    const uint32_t t = pixels[size_t(sy * w + sx)];
+                    int64_t T = ((t >> 24) * 65534) >> 16;
+                    if (mode == 0 && !white)
+                        T = (T * A) >> 8;
+                    if (T != 0) {
+                        int64_t out[3];
+                        for (int k = 0; k < 3; ++k) {
+                            const int64_t tc = (t >> (16 - 8 * k)) & 0xFF, dc = f.Field(d, k);
+                            const int64_t sum = tc * T, down = 8 - f.bits[k];
+                            if (mode == 1) {
+                                out[k] = std::min(((sum >> 8) >> down) * (colour[k] * A / 255) / 256 + dc, f.top[k]);
+                            } else if (white && f.bits[k] == 8) {
+                                out[k] = (sum + dc * (256 - T)) / 256;
+                            } else if (white) {
+                                out[k] = dc * ((256 - T) >> 3) / 32 + ((sum >> 8) >> down);
+                            } else {
+                                const int64_t sample = ((sum >> 8) * (colour[k] + 1)) >> 8;
+                                out[k] = (sample >> down) + dc * (256 - T) / 256;
+                            }
+                        }
+                        want = f.Compose(out);
+                    }
+                }
+                ASSERT_EQ(Pixel(*target->mSurface, x, y) & f.ColorBits(), want)
+                    << "round " << round << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// A turned blit covers the turned rectangle; transparent texels add nothing and a bounding
+// box outside the clip draws nothing.
+TEST_P(SurfaceStretchTest, TurnedRotation)
+{
+    auto target = mDisplay.SurfaceImage(40, 40);
+    auto opaque = Source(std::vector<uint32_t>(100, 0xFFFFFFFF), 10);
+    target->BlitRotated(opaque.get(), 15.0f, 15.0f, Rect(0, 0, 10, 10), Rect(0, 0, 40, 40), Color::White, 0, M_PI / 4,
+                        5.0f, 5.0f);
+    // The centre of the turned square is covered, its unturned corners are not.
+    EXPECT_NE(Pixel(*target->mSurface, 20, 20), 0u);
+    EXPECT_NE(Pixel(*target->mSurface, 20, 16), 0u);
+    EXPECT_NE(Pixel(*target->mSurface, 16, 20), 0u);
+    EXPECT_EQ(Pixel(*target->mSurface, 15, 15), 0u);
+    EXPECT_EQ(Pixel(*target->mSurface, 24, 24), 0u);
+
+    auto clear = Source(std::vector<uint32_t>(100, 0x00FFFFFF), 10);
+    auto target2 = mDisplay.SurfaceImage(40, 40);
+    target2->BlitRotated(clear.get(), 15.0f, 15.0f, Rect(0, 0, 10, 10), Rect(0, 0, 40, 40), Color::White, 0, 0.3,
+                         5.0f, 5.0f);
+    target2->BlitRotated(opaque.get(), 15.0f, 15.0f, Rect(0, 0, 10, 10), Rect(0, 0, 5, 5), Color::White, 0, 0.3,
+                         5.0f, 5.0f);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Pixel(*target2->mSurface, x, y), 0u) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SurfaceStretchTest,
+                         ::testing::Values(PixelLayout::Rgb565, PixelLayout::Rgb555, PixelLayout::Xrgb8888),
+                         [](const ::testing::TestParamInfo<PixelLayout>& info) {
+                             return std::string(DisplayTest::LayoutName(info.param));
+                         });
+
+} // namespace
