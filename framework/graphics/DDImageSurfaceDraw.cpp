@@ -524,6 +524,12 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
                     if (!skipClear || (s >> 24) != 0)
                         out[j] = s;
                 }
+            } else if (!skipClear && native.indices == nullptr) {
+                // The colour sits in the low half of each native word.
+                uint16_t* out = t.Row16(span.destY + i) + span.destX;
+                const uint32_t* in = native.native + row;
+                for (int j = 0; j < span.width; ++j)
+                    out[j] = uint16_t(in[j]);
             } else {
                 uint16_t* out = t.Row16(span.destY + i) + span.destX;
                 for (int j = 0; j < span.width; ++j) {
