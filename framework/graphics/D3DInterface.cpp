@@ -65,9 +65,12 @@ void D3DInterface::RemoveImageTextures(MemoryImage* image)
     mTexturedImages.erase(image);
 }
 
-bool D3DInterface::ReadBackTexture(MemoryImage* image, uint32_t*)
+bool D3DInterface::ReadBackTexture(MemoryImage* image, uint32_t* pixels)
 {
-    return mTexturedImages.count(image) != 0 && mDevice != nullptr;
+    // Texture data exists only on an open device, which the "none" back end never has.
+    (void)image;
+    (void)pixels;
+    return false;
 }
 
 // The drawing operations below reach the device only inside an open scene. The "none"

@@ -435,42 +435,29 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode)
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
-    if (Is3DTarget()) {
+    if (Is3DTarget())
         mDisplay->mD3DInterface->DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
-    if (IsSoftwareCase()) {
+    else if (IsSoftwareCase())
         MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
-    const int ix1 = TruncToInt(x1), iy1 = TruncToInt(y1), ix2 = TruncToInt(x2), iy2 = TruncToInt(y2);
-    if (iy1 == iy2) {
-        FillRect(Rect(std::min(ix1, ix2), iy1, std::abs(ix2 - ix1) + 1, 1), color, drawMode);
-        return;
-    }
-    if (ix1 == ix2) {
-        FillRect(Rect(ix1, std::min(iy1, iy2), 1, std::abs(iy2 - iy1) + 1), color, drawMode);
-        return;
-    }
-    CommitBits();
-    if (drawMode == 0)
-        NormalDrawLineToSurface(x1, y1, x2, y2, color);
-    else if (drawMode == 1)
-        AdditiveDrawLineToSurface(x1, y1, x2, y2, color);
-    if (mSurface != nullptr)
-        DeleteAllNonSurfaceData();
+    else
+        DrawLineOnSurface(x1, y1, x2, y2, color, drawMode, false);
 }
 
 void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
-    if (Is3DTarget()) {
+    // The 3D device draws no anti-aliased lines: a plain one stands in.
+    if (Is3DTarget())
         mDisplay->mD3DInterface->DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
-    if (IsSoftwareCase()) {
+    else if (IsSoftwareCase())
         MemoryImage::DrawLineAA(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
+    else
+        DrawLineOnSurface(x1, y1, x2, y2, color, drawMode, true);
+}
+
+void DDImage::DrawLineOnSurface(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                                bool antiAliased)
+{
+    // Lines that are horizontal or vertical in whole pixels are rectangle fills.
     const int ix1 = TruncToInt(x1), iy1 = TruncToInt(y1), ix2 = TruncToInt(x2), iy2 = TruncToInt(y2);
     if (iy1 == iy2) {
         FillRect(Rect(std::min(ix1, ix2), iy1, std::abs(ix2 - ix1) + 1, 1), color, drawMode);
@@ -481,10 +468,14 @@ void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color
         return;
     }
     CommitBits();
-    if (drawMode == 0)
+    if (drawMode == 0 && antiAliased)
         NormalDrawLineAAToSurface(x1, y1, x2, y2, color);
-    else if (drawMode == 1)
+    else if (drawMode == 0)
+        NormalDrawLineToSurface(x1, y1, x2, y2, color);
+    else if (drawMode == 1 && antiAliased)
         AdditiveDrawLineAAToSurface(x1, y1, x2, y2, color);
+    else if (drawMode == 1)
+        AdditiveDrawLineToSurface(x1, y1, x2, y2, color);
     if (mSurface != nullptr)
         DeleteAllNonSurfaceData();
 }
@@ -513,8 +504,8 @@ void DDImage::FillScanLinesWithCoverage(const Span* spans, int count, const Colo
             span.mX -= left;
             span.mY -= top;
         }
-        box.FillScanLinesWithCoverage(shifted.data(), count, color, drawMode, coverage, coverX - left,
-                                                   coverY - top, coverStride, coverHeight);
+        box.FillScanLinesWithCoverage(shifted.data(), count, color, drawMode, coverage, coverX - left, coverY - top,
+                                      coverStride, coverHeight);
         Blit(&box, left, top, Rect(0, 0, box.mWidth, box.mHeight), Color::White, drawMode);
         return;
     }

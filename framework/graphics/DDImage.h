@@ -114,6 +114,8 @@ public:
 private:
     // Drawing goes to the bits: the image has alpha or transparency, or the display draws in 3D.
     bool IsSoftwareCase() const;
+    void DrawLineOnSurface(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                           bool antiAliased);
     void SurfaceSpanFill(const Span* spans, int count, const Color& color, const uint8_t* coverage, int coverX,
                          int coverY, int coverStride);
     // Copies srcRect of a surface image onto (x, y) of this one (stretched to destRect's

@@ -41,6 +41,18 @@ bool Drawable(const Platform::SurfaceLock& lock)
     return lock.pixels != nullptr && (lock.bitsPerPixel == 16 || lock.bitsPerPixel == 32);
 }
 
+// The frame of the routines: a no-lock image draws nothing (where the routine honours the
+// flag), else the surface is locked once, drawn by draw(target) and unlocked.
+template <typename Draw>
+void DrawLocked(DDImage& image, bool honourNoLock, Draw draw)
+{
+    if (honourNoLock && image.mNoLock)
+        return;
+    LockScope scope(image);
+    if (scope && Drawable(image.mLockDesc))
+        draw(SurfaceTarget(image.mLockDesc, *image.mDisplay));
+}
+
 // The part of a blit that lies inside both the source image and the surface: source columns
 // srcX .. srcX + width - 1 of rows srcY .., the first of them landing on column destX of row
 // destY; mirrored blits write each row from destX leftward.
@@ -156,44 +168,40 @@ void WalkLine(double x1, double y1, double x2, double y2, Plot plot)
 
 void DDImage::NormalFillRectToSurface(const Rect& rect, const Color& color)
 {
-    if (mNoLock)
-        return;
-    LockScope scope(*this);
-    if (!scope || !Drawable(mLockDesc))
-        return;
-    const SurfaceTarget t(mLockDesc, *mDisplay);
-    const Rect r = rect.Intersection(Rect(0, 0, t.width, t.height));
-    if (r.mWidth <= 0 || r.mHeight <= 0)
-        return;
-    const Color c = ClampColor(color);
-    const uint32_t rgb[3] = {uint32_t(c.mRed), uint32_t(c.mGreen), uint32_t(c.mBlue)};
-    const uint32_t A = uint32_t(c.mAlpha);
-    if (A == 255) {
-        uint32_t value = 0;
-        for (int k = 0; k < 3; ++k)
-            value |= t.Is16() ? (((rgb[k] + 1) * t.mask[k]) >> 8) & t.mask[k] : t.Plain(k, rgb[k]);
-        for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
-            if (t.Is16())
-                std::fill_n(t.Row16(y) + r.mX, r.mWidth, uint16_t(value));
-            else
-                std::fill_n(t.Row32(y) + r.mX, r.mWidth, value);
-        }
-        return;
-    }
-    const uint32_t round = t.Is16() ? 128 : 127;
-    uint32_t p = 0;
-    for (int k = 0; k < 3; ++k)
-        p |= (((((A * rgb[k] + round) >> 8) + 1) * t.mask[k]) >> 8) & t.mask[k];
-    const uint32_t keep = 256 - A;
-    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
-        for (int x = r.mX; x < r.mX + r.mWidth; ++x) {
-            const uint32_t d = t.Get(x, y);
-            uint32_t out = p;
+    DrawLocked(*this, true, [&](const SurfaceTarget& t) {
+        const Rect r = rect.Intersection(Rect(0, 0, t.width, t.height));
+        if (r.mWidth <= 0 || r.mHeight <= 0)
+            return;
+        const Color c = ClampColor(color);
+        const uint32_t rgb[3] = {uint32_t(c.mRed), uint32_t(c.mGreen), uint32_t(c.mBlue)};
+        const uint32_t A = uint32_t(c.mAlpha);
+        if (A == 255) {
+            uint32_t value = 0;
             for (int k = 0; k < 3; ++k)
-                out += (((d & t.mask[k]) * keep + (t.Is16() ? t.mask[k] : 0)) >> 8) & t.mask[k];
-            t.Put(x, y, out);
+                value |= t.Is16() ? (((rgb[k] + 1) * t.mask[k]) >> 8) & t.mask[k] : t.Plain(k, rgb[k]);
+            for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+                if (t.Is16())
+                    std::fill_n(t.Row16(y) + r.mX, r.mWidth, uint16_t(value));
+                else
+                    std::fill_n(t.Row32(y) + r.mX, r.mWidth, value);
+            }
+            return;
         }
-    }
+        const uint32_t round = t.Is16() ? 128 : 127;
+        uint32_t p = 0;
+        for (int k = 0; k < 3; ++k)
+            p |= (((((A * rgb[k] + round) >> 8) + 1) * t.mask[k]) >> 8) & t.mask[k];
+        const uint32_t keep = 256 - A;
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+            for (int x = r.mX; x < r.mX + r.mWidth; ++x) {
+                const uint32_t d = t.Get(x, y);
+                uint32_t out = p;
+                for (int k = 0; k < 3; ++k)
+                    out += (((d & t.mask[k]) * keep + (t.Is16() ? t.mask[k] : 0)) >> 8) & t.mask[k];
+                t.Put(x, y, out);
+            }
+        }
+    });
 }
 
 namespace {
@@ -214,17 +222,13 @@ uint32_t AddColor(const SurfaceTarget& t, const ColorParts& c, uint32_t d)
 
 void DDImage::AdditiveFillRectToSurface(const Rect& rect, const Color& color)
 {
-    if (mNoLock)
-        return;
-    LockScope scope(*this);
-    if (!scope || !Drawable(mLockDesc))
-        return;
-    const SurfaceTarget t(mLockDesc, *mDisplay);
-    const Rect r = rect.Intersection(Rect(0, 0, t.width, t.height));
-    const ColorParts c(ClampColor(color));
-    for (int y = r.mY; y < r.mY + r.mHeight; ++y)
-        for (int x = r.mX; x < r.mX + r.mWidth; ++x)
-            t.Put(x, y, AddColor(t, c, t.Get(x, y)));
+    DrawLocked(*this, true, [&](const SurfaceTarget& t) {
+        const Rect r = rect.Intersection(Rect(0, 0, t.width, t.height));
+        const ColorParts c(ClampColor(color));
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+            for (int x = r.mX; x < r.mX + r.mWidth; ++x)
+                t.Put(x, y, AddColor(t, c, t.Get(x, y)));
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -232,116 +236,106 @@ void DDImage::AdditiveFillRectToSurface(const Rect& rect, const Color& color)
 
 void DDImage::NormalDrawLineToSurface(double x1, double y1, double x2, double y2, const Color& color)
 {
-    if (mNoLock)
-        return;
-    LockScope scope(*this);
-    if (!scope || !Drawable(mLockDesc))
-        return;
-    const SurfaceTarget t(mLockDesc, *mDisplay);
-    const Color c = ClampColor(color);
-    const uint32_t rgb[3] = {uint32_t(c.mRed), uint32_t(c.mGreen), uint32_t(c.mBlue)};
-    const uint32_t A = uint32_t(c.mAlpha);
-    uint32_t p = 0;
-    for (int k = 0; k < 3; ++k) {
-        const uint32_t m = t.mask[k];
-        p |= A == 255 ? (((m >> 1) + rgb[k] * m) >> 8) & m : (((m >> 1) + m * ((A * rgb[k] + 128) >> 8)) >> 8) & m;
-    }
-    WalkLine(x1, y1, x2, y2, [&](int64_t x, int64_t y) {
-        if (!t.Inside(int(x), int(y)))
-            return;
-        if (A == 255) {
-            t.Put(int(x), int(y), p);
-            return;
+    DrawLocked(*this, true, [&](const SurfaceTarget& t) {
+        const Color c = ClampColor(color);
+        const uint32_t rgb[3] = {uint32_t(c.mRed), uint32_t(c.mGreen), uint32_t(c.mBlue)};
+        const uint32_t A = uint32_t(c.mAlpha);
+        uint32_t p = 0;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t m = t.mask[k];
+            p |= A == 255 ? (((m >> 1) + rgb[k] * m) >> 8) & m : (((m >> 1) + m * ((A * rgb[k] + 128) >> 8)) >> 8) & m;
         }
-        const uint32_t d = t.Get(int(x), int(y));
-        uint32_t out = p;
-        for (int k = 0; k < 3; ++k)
-            out += (((t.mask[k] >> 1) + (d & t.mask[k]) * (256 - A)) >> 8) & t.mask[k];
-        t.Put(int(x), int(y), out);
+        WalkLine(x1, y1, x2, y2, [&](int64_t x, int64_t y) {
+            if (!t.Inside(int(x), int(y)))
+                return;
+            if (A == 255) {
+                t.Put(int(x), int(y), p);
+                return;
+            }
+            const uint32_t d = t.Get(int(x), int(y));
+            uint32_t out = p;
+            for (int k = 0; k < 3; ++k)
+                out += (((t.mask[k] >> 1) + (d & t.mask[k]) * (256 - A)) >> 8) & t.mask[k];
+            t.Put(int(x), int(y), out);
+        });
     });
 }
 
 void DDImage::AdditiveDrawLineToSurface(double x1, double y1, double x2, double y2, const Color& color)
 {
-    if (mNoLock)
-        return;
-    LockScope scope(*this);
-    if (!scope || !Drawable(mLockDesc))
-        return;
-    const SurfaceTarget t(mLockDesc, *mDisplay);
-    const ColorParts c(ClampColor(color));
-    WalkLine(x1, y1, x2, y2, [&](int64_t x, int64_t y) {
-        if (t.Inside(int(x), int(y)))
-            t.Put(int(x), int(y), AddColor(t, c, t.Get(int(x), int(y))));
+    DrawLocked(*this, true, [&](const SurfaceTarget& t) {
+        const ColorParts c(ClampColor(color));
+        WalkLine(x1, y1, x2, y2, [&](int64_t x, int64_t y) {
+            if (t.Inside(int(x), int(y)))
+                t.Put(int(x), int(y), AddColor(t, c, t.Get(int(x), int(y))));
+        });
     });
 }
 
 void DDImage::NormalDrawLineAAToSurface(double x1, double y1, double x2, double y2, const Color& color)
 {
-    LockScope scope(*this);
-    if (!scope || !Drawable(mLockDesc))
-        return;
-    const SurfaceTarget t(mLockDesc, *mDisplay);
-    const Color c = ClampColor(color);
-    const uint32_t k = t.PlainColor(c);
-    const uint32_t A = uint32_t(c.mAlpha);
+    DrawLocked(*this, false, [&](const SurfaceTarget& t) {
+        const Color c = ClampColor(color);
+        const uint32_t k = t.PlainColor(c);
+        const uint32_t A = uint32_t(c.mAlpha);
 
-    auto blend = [&](int64_t px, int64_t py, uint32_t w) {
-        if (!t.Inside(int(px), int(py)))
-            return;
-        if (A < 255)
-            w = ((A + 1) * w) >> 8;
-        const uint32_t d = t.Get(int(px), int(py));
-        uint32_t out = 0;
-        if (t.IsPacked16()) {
-            out = Fold(((Spread(k, t.packed) * (w >> 3)) >> 5) & t.packed)
-                  + Fold(((Spread(d, t.packed) * ((256 - w) >> 3)) >> 5) & t.packed);
-        } else {
-            for (int ch = 0; ch < 3; ++ch) {
-                const uint32_t m = t.mask[ch];
-                out |= (((k & m) * w + (d & m) * (256 - w)) >> 8) & m;
+        auto blend = [&](int64_t px, int64_t py, uint32_t w) {
+            if (!t.Inside(int(px), int(py)))
+                return;
+            if (A < 255)
+                w = ((A + 1) * w) >> 8;
+            const uint32_t d = t.Get(int(px), int(py));
+            uint32_t out = 0;
+            if (t.IsPacked16()) {
+                out = Fold(((Spread(k, t.packed) * (w >> 3)) >> 5) & t.packed)
+                      + Fold(((Spread(d, t.packed) * ((256 - w) >> 3)) >> 5) & t.packed);
+            } else {
+                for (int ch = 0; ch < 3; ++ch) {
+                    const uint32_t m = t.mask[ch];
+                    out |= (((k & m) * w + (d & m) * (256 - w)) >> 8) & m;
+                }
             }
-        }
-        t.Put(int(px), int(py), out);
-    };
+            t.Put(int(px), int(py), out);
+        };
 
-    // The start is the end with the smaller whole y.
-    double sx = x1, sy = y1, ex = x2, ey = y2;
-    if (int64_t(ey) < int64_t(sy)) {
-        std::swap(sx, ex);
-        std::swap(sy, ey);
-    }
-    int64_t x = int64_t(sx), y = int64_t(sy);
-    const int64_t endX = int64_t(ex), endY = int64_t(ey);
-    const int64_t dirX = endX >= x ? 1 : -1;
-    const int64_t extentX = std::abs(endX - x), extentY = endY - y;
-    const bool yMajor = extentX < extentY;
-    uint32_t a = uint32_t((sy - std::trunc(sy)) * (sx - std::trunc(sx)) * 65536.0);
-    blend(x, y, 255 - (a >> 8));
-    const int64_t majorExtent = yMajor ? extentY : extentX;
-    if (majorExtent > 0) {
-        const uint32_t step = uint32_t(double(yMajor ? extentX : extentY) / double(majorExtent) * 65536.0);
-        for (int64_t i = 0; i < majorExtent - 1; ++i) {
-            if (yMajor)
-                ++y;
-            else
-                x += dirX;
-            a += step;
-            if (a > 0xFFFF) {
+        // The start is the end with the smaller whole y.
+        double sx = x1, sy = y1, ex = x2, ey = y2;
+        if (int64_t(ey) < int64_t(sy)) {
+            std::swap(sx, ex);
+            std::swap(sy, ey);
+        }
+        int64_t x = int64_t(sx), y = int64_t(sy);
+        const int64_t endX = int64_t(ex), endY = int64_t(ey);
+        const int64_t dirX = endX >= x ? 1 : -1;
+        const int64_t extentX = std::abs(endX - x), extentY = endY - y;
+        const bool yMajor = extentX < extentY;
+        uint32_t a = uint32_t((sy - std::trunc(sy)) * (sx - std::trunc(sx)) * 65536.0);
+        blend(x, y, 255 - (a >> 8));
+        const int64_t majorExtent = yMajor ? extentY : extentX;
+        if (majorExtent > 0) {
+            const uint32_t step = uint32_t(double(yMajor ? extentX : extentY) / double(majorExtent) * 65536.0);
+            for (int64_t i = 0; i < majorExtent - 1; ++i) {
                 if (yMajor)
-                    x += dirX;
-                else
                     ++y;
-                a &= 0xFFFF;
+                else
+                    x += dirX;
+                a += step;
+                if (a > 0xFFFF) {
+                    if (yMajor)
+                        x += dirX;
+                    else
+                        ++y;
+                    a &= 0xFFFF;
+                }
+                blend(x, y, 255 - (a >> 8));
+                if (yMajor)
+                    blend(x + dirX, y, a >> 8);
+                else
+                    blend(x, y + 1, a >> 8);
             }
-            blend(x, y, 255 - (a >> 8));
-            if (yMajor)
-                blend(x + dirX, y, a >> 8);
-            else
-                blend(x, y + 1, a >> 8);
         }
-    }
-    blend(endX, endY, 255 - (a >> 8));
+        blend(endX, endY, 255 - (a >> 8));
+    });
 }
 
 void DDImage::AdditiveDrawLineAAToSurface(double, double, double, double, const Color&) {}
@@ -565,77 +559,76 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
 
 void DDImage::NormalBlitMirrorToSurface(Image* source, int x, int y, const Rect& srcRect, const Color& color)
 {
-    if (mNoLock)
-        return;
     auto* src = dynamic_cast<MemoryImage*>(source);
-    if (src == nullptr)
+    if (mNoLock || src == nullptr)
         return;
     src->mDrawn = true;
     src->CommitBits();
-    LockScope scope(*this);
-    if (!scope || !Drawable(mLockDesc))
-        return;
-    const SurfaceTarget t(mLockDesc, *mDisplay);
-    BlitSpan span;
-    NativeSource native;
-    if (!ClipBlit(x, y, srcRect, src->mWidth, src->mHeight, t.width, t.height, true, span)
-        || !GetNativeSource(src, mDisplay, native))
-        return;
-    const uint8_t* runs = src->GetAlphaRunData();
-    if (runs == nullptr)
-        return;
-    const RunBlend blend(t, ClampColor(color));
-    WalkRuns(span, src->mWidth, runs, [&](int dy, int first, int length, int64_t index) {
-        const uint32_t a = native.At(index) >> 24;
-        if (a == 0)
+    DrawLocked(*this, true, [&](const SurfaceTarget& t) {
+        BlitSpan span;
+        NativeSource native;
+        if (!ClipBlit(x, y, srcRect, src->mWidth, src->mHeight, t.width, t.height, true, span)
+            || !GetNativeSource(src, mDisplay, native))
             return;
-        for (int j = 0; j < length; ++j) {
-            const int dx = span.DestColumn(first + j);
-            const uint32_t s = native.At(index + j);
-            const uint32_t d = t.Get(dx, dy);
-            t.Put(dx, dy, a == 255 ? blend.Opaque(d, s) : blend.Partial(d, s));
-        }
+        const uint8_t* runs = src->GetAlphaRunData();
+        if (runs == nullptr)
+            return;
+        const RunBlend blend(t, ClampColor(color));
+        WalkRuns(span, src->mWidth, runs, [&](int dy, int first, int length, int64_t index) {
+            const uint32_t a = native.At(index) >> 24;
+            if (a == 0)
+                return;
+            for (int j = 0; j < length; ++j) {
+                const int dx = span.DestColumn(first + j);
+                const uint32_t s = native.At(index + j);
+                const uint32_t d = t.Get(dx, dy);
+                t.Put(dx, dy, a == 255 ? blend.Opaque(d, s) : blend.Partial(d, s));
+            }
+        });
     });
 }
 
 namespace {
 
 // The additive blit of native source values, black runs skipped.
-void AdditiveBlit(DDImage& image, MemoryImage* src, int x, int y, const Rect& srcRect, const Color& color,
-                  bool mirror)
+void AdditiveBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRect, const Color& color, bool mirror)
 {
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (src == nullptr)
+        return;
     src->mDrawn = true;
     src->CommitBits();
-    DDInterface* display = image.mDisplay;
-    const SurfaceTarget t(image.mLockDesc, *display);
-    BlitSpan span;
-    NativeSource native;
-    if (!ClipBlit(x, y, srcRect, src->mWidth, src->mHeight, t.width, t.height, mirror, span)
-        || !GetNativeSource(src, display, native))
-        return;
-    const uint8_t* runs = src->GetBlackRunData(display);
-    if (runs == nullptr)
-        return;
-    const Color c = ClampColor(color);
-    const bool white = IsOpaqueWhite(c);
-    const ColorParts parts(c);
-    WalkRuns(span, src->mWidth, runs, [&](int dy, int first, int length, int64_t index) {
-        if ((native.At(index) & 0x00FFFFFF) == 0)
+    DrawLocked(image, true, [&](const SurfaceTarget& t) {
+        DDInterface* display = image.mDisplay;
+        BlitSpan span;
+        NativeSource native;
+        if (!ClipBlit(x, y, srcRect, src->mWidth, src->mHeight, t.width, t.height, mirror, span)
+            || !GetNativeSource(src, display, native))
             return;
-        for (int j = 0; j < length; ++j) {
-            const int dx = span.DestColumn(first + j);
-            const uint32_t s = native.At(index + j);
-            const uint32_t d = t.Get(dx, dy);
-            uint32_t out = 0;
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t m = t.mask[k];
-                const int sh = t.shift[k];
-                const uint32_t index2 = white ? ((d & m) + (s & m)) >> sh
-                                              : ((d & m) >> sh) + (((s & m) >> sh) * parts.p[k]) / 256;
-                out |= t.Add(k, index2) << sh;
+        const uint8_t* runs = src->GetBlackRunData(display);
+        if (runs == nullptr)
+            return;
+        const Color c = ClampColor(color);
+        const bool white = IsOpaqueWhite(c);
+        const ColorParts parts(c);
+        WalkRuns(span, src->mWidth, runs, [&](int dy, int first, int length, int64_t index) {
+            if ((native.At(index) & 0x00FFFFFF) == 0)
+                return;
+            for (int j = 0; j < length; ++j) {
+                const int dx = span.DestColumn(first + j);
+                const uint32_t s = native.At(index + j);
+                const uint32_t d = t.Get(dx, dy);
+                uint32_t out = 0;
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t m = t.mask[k];
+                    const int sh = t.shift[k];
+                    const uint32_t sum = white ? ((d & m) + (s & m)) >> sh
+                                               : ((d & m) >> sh) + (((s & m) >> sh) * parts.p[k]) / 256;
+                    out |= t.Add(k, sum) << sh;
+                }
+                t.Put(dx, dy, out);
             }
-            t.Put(dx, dy, out);
-        }
+        });
     });
 }
 
@@ -643,26 +636,12 @@ void AdditiveBlit(DDImage& image, MemoryImage* src, int x, int y, const Rect& sr
 
 void DDImage::AdditiveBlitToSurface(Image* source, int x, int y, const Rect& srcRect, const Color& color)
 {
-    if (mNoLock)
-        return;
-    auto* src = dynamic_cast<MemoryImage*>(source);
-    if (src == nullptr)
-        return;
-    LockScope scope(*this);
-    if (scope && Drawable(mLockDesc))
-        AdditiveBlit(*this, src, x, y, srcRect, color, false);
+    AdditiveBlit(*this, source, x, y, srcRect, color, false);
 }
 
 void DDImage::AdditiveBlitMirrorToSurface(Image* source, int x, int y, const Rect& srcRect, const Color& color)
 {
-    if (mNoLock)
-        return;
-    auto* src = dynamic_cast<MemoryImage*>(source);
-    if (src == nullptr)
-        return;
-    LockScope scope(*this);
-    if (scope && Drawable(mLockDesc))
-        AdditiveBlit(*this, src, x, y, srcRect, color, true);
+    AdditiveBlit(*this, source, x, y, srcRect, color, true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -673,30 +652,28 @@ void DDImage::SurfaceSpanFill(const Span* spans, int count, const Color& color, 
 {
     if (coverage == nullptr)
         return;
-    LockScope scope(*this);
-    if (!scope || !Drawable(mLockDesc))
-        return;
-    const SurfaceTarget t(mLockDesc, *mDisplay);
-    const Color c = ClampColor(color);
-    const uint32_t k = t.PlainColor(c);
-    const uint32_t A = uint32_t(c.mAlpha);
-    for (int i = 0; i < count; ++i) {
-        const Span& span = spans[i];
-        const Rect r = Rect(span.mX, span.mY, span.mWidth, 1).Intersection(Rect(0, 0, t.width, t.height));
-        if (r.mWidth <= 0 || r.mHeight <= 0)
-            continue;
-        const uint8_t* cover = coverage + (int64_t(r.mY) - coverY) * coverStride - coverX;
-        for (int x = r.mX; x < r.mX + r.mWidth; ++x) {
-            const uint32_t F = ((uint32_t(cover[x]) + 1) * A) >> 8;
-            const uint32_t d = t.Get(x, r.mY);
-            uint32_t out = 0;
-            for (int ch = 0; ch < 3; ++ch) {
-                const uint32_t m = t.mask[ch];
-                out |= (((d & m) * (256 - F) + (k & m) * F) >> 8) & m;
+    DrawLocked(*this, false, [&](const SurfaceTarget& t) {
+        const Color c = ClampColor(color);
+        const uint32_t k = t.PlainColor(c);
+        const uint32_t A = uint32_t(c.mAlpha);
+        for (int i = 0; i < count; ++i) {
+            const Span& span = spans[i];
+            const Rect r = Rect(span.mX, span.mY, span.mWidth, 1).Intersection(Rect(0, 0, t.width, t.height));
+            if (r.mWidth <= 0 || r.mHeight <= 0)
+                continue;
+            const uint8_t* cover = coverage + (int64_t(r.mY) - coverY) * coverStride - coverX;
+            for (int x = r.mX; x < r.mX + r.mWidth; ++x) {
+                const uint32_t F = ((uint32_t(cover[x]) + 1) * A) >> 8;
+                const uint32_t d = t.Get(x, r.mY);
+                uint32_t out = 0;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const uint32_t m = t.mask[ch];
+                    out |= (((d & m) * (256 - F) + (k & m) * F) >> 8) & m;
+                }
+                t.Put(x, r.mY, out);
             }
-            t.Put(x, r.mY, out);
         }
-    }
+    });
 }
 
 } // namespace Zorva

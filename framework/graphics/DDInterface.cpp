@@ -6,7 +6,6 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DirectXResultNames.h"
 #include "platform/Clock.h"
-#include "platform/Device3D.h"
 
 #include <algorithm>
 #include <climits>
@@ -232,12 +231,7 @@ int DDInterface::InitWindowed()
     if (CheckResult(created, "CreateSurface Windowed Primary"))
         return RESULT_SURFACE_FAIL;
 
-    SurfaceDesc draw;
-    draw.caps = SurfaceDesc::kOffscreen
-                | (mIs3D ? SurfaceDesc::k3DDevice | SurfaceDesc::kVideoMemory : SurfaceDesc::kSystemMemory);
-    draw.width = mWidth;
-    draw.height = mHeight;
-    if (CheckResult(CreateSurface(draw, mDrawSurface), "CreateSurface Windowed DrawSurface"))
+    if (CheckResult(CreateDrawSurface(), "CreateSurface Windowed DrawSurface"))
         return RESULT_SURFACE_FAIL;
     // The window's clipper: copies onto the primary are cut to the window.
     mPrimarySurface->SetClipToBounds(true);
@@ -295,16 +289,21 @@ int DDInterface::InitFullScreen()
         ClearSurface(mSecondarySurface.get());
     }
 
+    if (CheckResult(CreateDrawSurface(), "CreateSurface FullScreen DrawSurface"))
+        return RESULT_SURFACE_FAIL;
+    mPrimarySurface->SetClipToBounds(true);
+    mSecondarySurface->SetClipToBounds(true);
+    return RESULT_OK;
+}
+
+uint32_t DDInterface::CreateDrawSurface()
+{
     SurfaceDesc draw;
     draw.caps = SurfaceDesc::kOffscreen
                 | (mIs3D ? SurfaceDesc::k3DDevice | SurfaceDesc::kVideoMemory : SurfaceDesc::kSystemMemory);
     draw.width = mWidth;
     draw.height = mHeight;
-    if (CheckResult(CreateSurface(draw, mDrawSurface), "CreateSurface FullScreen DrawSurface"))
-        return RESULT_SURFACE_FAIL;
-    mPrimarySurface->SetClipToBounds(true);
-    mSecondarySurface->SetClipToBounds(true);
-    return RESULT_OK;
+    return CreateSurface(draw, mDrawSurface);
 }
 
 void DDInterface::FillPixelFormat()

@@ -179,6 +179,7 @@ public:
 private:
     int InitWindowed();
     int InitFullScreen();
+    uint32_t CreateDrawSurface();
     void FillPixelFormat();
     // Presents the primary through the device; the device's failure as a DirectX-style result.
     uint32_t PresentPrimary();

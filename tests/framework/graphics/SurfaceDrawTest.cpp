@@ -23,40 +23,7 @@ int64_t FloorDiv(int64_t a, int64_t b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-struct Format {
-    uint32_t mask[3];
-    int shift[3];
-    int bits[3];
-    int64_t top[3]; // largest channel value
-    bool is16;
-    bool packed; // 5-6-5 or 5-5-5
-
-    explicit Format(PixelLayout layout)
-    {
-        const Platform::PixelLayoutInfo info = Platform::LayoutInfo(layout);
-        const uint32_t masks[3] = {info.redMask, info.greenMask, info.blueMask};
-        for (int c = 0; c < 3; ++c) {
-            mask[c] = masks[c];
-            shift[c] = __builtin_ctz(masks[c]);
-            bits[c] = __builtin_popcount(masks[c]);
-            top[c] = (int64_t(1) << bits[c]) - 1;
-        }
-        is16 = info.bitsPerPixel == 16;
-        packed = is16;
-    }
-    int64_t Field(uint32_t pixel, int c) const { return (pixel & mask[c]) >> shift[c]; }
-    uint32_t ColorBits() const { return mask[0] | mask[1] | mask[2]; }
-    // Channel values put back in place; a value above its field spills as the formulas do.
-    uint32_t Compose(const int64_t f[3]) const
-    {
-        uint64_t sum = 0;
-        for (int c = 0; c < 3; ++c)
-            sum += uint64_t(f[c]) << shift[c];
-        return uint32_t(sum) & ColorBits();
-    }
-    // An 8-bit value reduced to the channel's width.
-    int64_t Reduce(int64_t v, int c) const { return v >> (8 - bits[c]); }
-};
+using Format = DisplayTest::ChannelFormat;
 
 uint32_t ColorValue(const Color& c, int channel)
 {

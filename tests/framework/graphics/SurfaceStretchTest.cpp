@@ -16,32 +16,7 @@ using Platform::PixelLayout;
 
 namespace {
 
-struct Channels {
-    uint32_t mask[3];
-    int shift[3];
-    int bits[3];
-    int64_t top[3];
-    explicit Channels(PixelLayout layout)
-    {
-        const Platform::PixelLayoutInfo info = Platform::LayoutInfo(layout);
-        const uint32_t masks[3] = {info.redMask, info.greenMask, info.blueMask};
-        for (int c = 0; c < 3; ++c) {
-            mask[c] = masks[c];
-            shift[c] = __builtin_ctz(masks[c]);
-            bits[c] = __builtin_popcount(masks[c]);
-            top[c] = (int64_t(1) << bits[c]) - 1;
-        }
-    }
-    int64_t Field(uint32_t pixel, int c) const { return (pixel & mask[c]) >> shift[c]; }
-    uint32_t ColorBits() const { return mask[0] | mask[1] | mask[2]; }
-    uint32_t Compose(const int64_t f[3]) const
-    {
-        uint64_t sum = 0;
-        for (int c = 0; c < 3; ++c)
-            sum += uint64_t(f[c]) << shift[c];
-        return uint32_t(sum) & ColorBits();
-    }
-};
+using Channels = DisplayTest::ChannelFormat;
 
 class SurfaceStretchTest : public ::testing::TestWithParam<PixelLayout> {
 protected:
