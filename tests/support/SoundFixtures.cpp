@@ -70,7 +70,7 @@ std::vector<int16_t> Sine16(size_t frames, double amplitude, double periodFrames
 std::string ReadTestData(const std::string& relativePath)
 {
     const char* root = std::getenv("ZORVA_TEST_DATA");
-    std::ifstream in(std::string(root != nullptr ? root : "tests/data") + "/" + relativePath,
+    std::ifstream in(std::string(root != nullptr ? root : ZORVA_SOURCE_TEST_DATA) + "/" + relativePath,
                      std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
