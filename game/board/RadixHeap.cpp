@@ -12,7 +12,11 @@ RadixHeap::RadixHeap(int itemCount) : mItemCount(std::max(itemCount, 0))
     mBucketOf.assign(size_t(mItemCount), kNone);
     for (int bucket = 0; bucket <= kBucketCount; ++bucket)
         mNext[size_t(Head(bucket))] = mPrevious[size_t(Head(bucket))] = Head(bucket);
+    ResetBounds();
+}
 
+void RadixHeap::ResetBounds()
+{
     mBounds[0] = -1;
     for (int j = 1; j < kBucketCount; ++j)
         mBounds[j] = (int64_t(1) << (j - 1)) - 1;
@@ -60,6 +64,10 @@ void RadixHeap::Insert(int item, int key)
         Unlink(item);
         --mSize;
     }
+    // An emptied heap starts over: bounds left by an earlier run would put every key at or
+    // below its last one into the front bucket, which gives items back in arrival order.
+    if (mSize == 0)
+        ResetBounds();
     mKeys[size_t(item)] = key;
     Append(item, FindBucket(key));
     ++mSize;

@@ -36,6 +36,8 @@ private:
     int mSize = 0;
     // Bucket j holds the keys k with mBounds[j - 1] < k <= mBounds[j]; the top bucket is unbounded.
     int64_t mBounds[kBucketCount + 1];
+
+    void ResetBounds();
     // Nodes 0 to n - 1 are the items, n + j is the list head of bucket j.
     std::vector<int> mNext;
     std::vector<int> mPrevious;

@@ -21,9 +21,16 @@ constexpr float kSinQuadratic = 0.40528473f; // 4 / pi^2
 constexpr float kSinRefine = 0.225f;
 constexpr float kNoiseScale = 2.12f;
 
+// Beyond this the step-wise wrap below takes too long or, in floats, stops moving.
+constexpr float kWrapLimit = 65536.0f;
+
 // The parabola after wrapping, not yet rounded.
 double SinCore(float x)
 {
+    // Huge phases are first brought near zero in one step (an infinity becomes NaN); the
+    // step-wise wrap keeps its exact results for every phase a game produces.
+    if (!(std::fabs(x) <= kWrapLimit))
+        x = float(std::fmod(double(x), double(kTwoPi)));
     while (x < -kPi)
         x += kTwoPi;
     while (x > kPi)

@@ -150,4 +150,30 @@ TEST(ShortestPath, RunsAgainOnTheSameSearch)
     }
 }
 
+TEST(ShortestPath, WeightedRunAfterAnotherRunOnTheSameSearch)
+{
+    // A first run leaves the heap's bucket bounds at its last key; the second run must
+    // still take the cheaper two-step route 0 -> 2 -> 1.
+    PathGraph chain(40);
+    for (int node = 0; node + 1 < 40; ++node)
+        chain.AddEdge(node, node + 1, 7);
+    PathGraph small(40);
+    small.AddEdge(0, 1, 5);
+    small.AddEdge(0, 2, 1);
+    small.AddEdge(2, 1, 1);
+
+    ShortestPath search(40, HeapD<RadixHeap>());
+    std::vector<int> distances(40, kFar), predecessors(40, 0);
+    search.SetGraph(&chain);
+    ASSERT_TRUE(search.Run(distances, predecessors, 0));
+    EXPECT_EQ(distances[39], 39 * 7);
+
+    std::fill(distances.begin(), distances.end(), kFar);
+    search.SetGraph(&small);
+    ASSERT_TRUE(search.Run(distances, predecessors, 0));
+    EXPECT_EQ(distances[2], 1);
+    EXPECT_EQ(distances[1], 2);
+    EXPECT_EQ(predecessors[1], 2);
+}
+
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -83,6 +86,19 @@ TEST(FastMath, SinWrapsOneTurnAtATime)
     EXPECT_EQ(FastSin(7), FastSin(7 - 6.2831855f));
     EXPECT_EQ(FastSin(-7), FastSin(-7 + 6.2831855f));
     EXPECT_EQ(FastSin(20), FastSin(20 - 6.2831855f - 6.2831855f - 6.2831855f));
+}
+
+TEST(FastMath, SinOfHugeOrInfinitePhasesReturns)
+{
+    // A float wrap one turn at a time would never end for these. Phases wrap by the same
+    // float turn the step-wise wrap uses.
+    EXPECT_TRUE(std::isnan(FastSin(std::numeric_limits<float>::infinity())));
+    EXPECT_TRUE(std::isnan(FastCos(-std::numeric_limits<float>::infinity())));
+    for (float phase : {1.4e8f, -3.0e20f, 65537.0f}) {
+        float s = FastSinPrecise(phase);
+        EXPECT_LE(std::fabs(s), 1.01f) << phase;
+        EXPECT_NEAR(s, float(std::sin(std::fmod(double(phase), double(6.2831855f)))), 0.01) << phase;
+    }
 }
 
 TEST(FastMath, NoiseIsZeroAtEveryWholeNumber)
