@@ -58,6 +58,14 @@ void EventSource::SetTimer(WindowId window, uintptr_t id, uint32_t intervalMs)
     mTimers.push_back({window, id, std::max<uint32_t>(intervalMs, 1), TickCount()});
 }
 
+bool EventSource::HasTimer(WindowId window, uintptr_t id) const
+{
+    for (const Timer& timer : mTimers)
+        if (timer.window == window && timer.id == id)
+            return true;
+    return false;
+}
+
 void EventSource::KillTimer(WindowId window, uintptr_t id)
 {
     std::erase_if(mTimers, [&](const Timer& t) { return t.window == window && t.id == id; });

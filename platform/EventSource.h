@@ -24,6 +24,7 @@ public:
     // the platform clock. Setting an existing timer again restarts it.
     void SetTimer(WindowId window, uintptr_t id, uint32_t intervalMs);
     void KillTimer(WindowId window, uintptr_t id);
+    bool HasTimer(WindowId window, uintptr_t id) const;
     // Forgets everything queued for the window and its timers (the window is gone).
     void ForgetWindow(WindowId window);
 

@@ -1060,36 +1060,37 @@ void ZorvaAppBase::CreateMainWindow()
         SwitchScreenModeWindowed(false);
         return;
     }
+    // A failed 3D start falls back to software drawing, which redoes the display and its
+    // images itself; the window timer is still needed either way.
+    bool fellBackFrom3D = false;
     if (!mWindowed && (result == kResultExclusiveFail || result == kResultDisplayChangeFail)) {
         mFellBackToWindowed = true;
         SwitchScreenModeWindowed(true);
-    } else if (result == kResult3DFail) {
+    } else if (result == kResult3DFail || (result != kResultOk && mDisplay->mIs3D)) {
         Set3DAcceleration(false, true);
-        return;
+        fellBackFrom3D = true;
     } else if (result != kResultOk) {
-        if (mDisplay->mIs3D) {
-            Set3DAcceleration(false, true);
-            return;
-        }
         ShowFatalError(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ")
                        + DDInterface::ResultName(result) + " " + mDisplay->mErrorText);
         ExitProcess(kFatalExitStatus);
     }
 
-    const bool wasActive = mActive;
-    mActive = mMainWindow->IsActive();
-    mMinimizedNow = false;
-    if (mMinimized) {
-        if (mMuteOnLostFocus)
-            Unmute(true);
-        mMinimized = false;
-        SetActive();
-    } else if (mActive != wasActive) {
-        SetActive();
+    if (!fellBackFrom3D) {
+        const bool wasActive = mActive;
+        mActive = mMainWindow->IsActive();
+        mMinimizedNow = false;
+        if (mMinimized) {
+            if (mMuteOnLostFocus)
+                Unmute(true);
+            mMinimized = false;
+            SetActive();
+        } else if (mActive != wasActive) {
+            SetActive();
+        }
+        ReInitImages();
+        mWidgetManager->mImage = mDisplay->GetScreenImage();
+        mWidgetManager->MarkAllDirty();
     }
-    ReInitImages();
-    mWidgetManager->mImage = mDisplay->GetScreenImage();
-    mWidgetManager->MarkAllDirty();
     mEvents.SetTimer(mMainWindow->Id(), kTimerId, uint32_t(mFrameTime));
 }
 

@@ -276,6 +276,8 @@ public:
     virtual void Initialize();
     virtual void OnBeforeDisplayInit() {}
     virtual void OnAfterDisplayInit() {}
+    // Called by the display after a fresh 3D test (none runs on this system).
+    virtual void On3DTestDone() {}
     virtual bool SkipChangeDir(const std::string& folder) { (void)folder; return false; }
     // Sound and music.
     virtual void PlaySampleVolume(int soundId, double volume);

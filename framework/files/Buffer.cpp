@@ -65,8 +65,18 @@ void Buffer::SetDataVector(const std::vector<uint8_t>& bytes)
     SetData(bytes.data(), int(bytes.size()));
 }
 
+void Buffer::CoverWritePosition()
+{
+    // SetData and Clear leave the write position alone: grow the array so that writing at a
+    // position beyond it stays inside it.
+    size_t needed = size_t((int64_t(mWriteBitPos) + 7) / 8);
+    if (mData.size() < needed)
+        mData.resize(needed, 0);
+}
+
 void Buffer::WriteByte(uint8_t value)
 {
+    CoverWritePosition();
     int k = mWriteBitPos % 8;
     if (k == 0) {
         mData.push_back(value);
@@ -80,6 +90,7 @@ void Buffer::WriteByte(uint8_t value)
 
 void Buffer::WriteBits(uint32_t value, int count)
 {
+    CoverWritePosition();
     for (int i = 0; i < count; ++i) {
         if (mWriteBitPos % 8 == 0)
             mData.push_back(0);

@@ -51,6 +51,7 @@ public:
 
 private:
     int BytesLeft() const;
+    void CoverWritePosition();
 
     std::vector<uint8_t> mData;
     int32_t mDataBitSize = 0;

@@ -63,14 +63,18 @@ bool ImageHost::IsDisplay3DTarget(const Image*)
     return false;
 }
 
+// The loading thread adds and removes images while the main thread rebuilds the display:
+// every walk of the set holds the display lock.
 void ImageHost::ReInitImages()
 {
+    ScopedLock lock(GetDisplayLock());
     for (MemoryImage* image : mMemoryImages)
         image->ReInit();
 }
 
 void ImageHost::DeleteImagesNativeData()
 {
+    ScopedLock lock(GetDisplayLock());
     for (MemoryImage* image : mMemoryImages)
         image->DeleteNativeData();
 }

@@ -218,6 +218,8 @@ TEST(SettingsTest, Stored3DChoiceFallsBackToSoftware)
         EXPECT_FALSE(app.Is3DAccelerated());
         EXPECT_TRUE(app.mSwitched3DThisRun);
         ASSERT_NE(app.mWidgetManager->mImage, nullptr);
+        // The window's update timer runs after the fallback too.
+        EXPECT_TRUE(app.Events().HasTimer(app.mMainWindow->Id(), ZorvaAppBase::kTimerId));
     }
     // The stored value follows what the run ended with.
     Platform::RegistryStore store(folder.File("registry.dat"));

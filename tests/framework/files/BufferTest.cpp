@@ -136,3 +136,24 @@ TEST(Buffer, BoolAndBytes)
     b.ReadBytes(out, 3);
     EXPECT_STREQ(out, "xyz");
 }
+
+TEST(Buffer, WritesAfterSetDataStayInsideTheArray)
+{
+    // SetData keeps the positions: a write position beyond the new data must not write
+    // outside the array.
+    Buffer b;
+    b.WriteInt32(0x01020304);
+    b.WriteBits(1, 3); // write position 35
+    const uint8_t two[] = {0xAA, 0xBB};
+    b.SetData(two, 2);
+    b.WriteBits(0b11, 2);
+    b.WriteByte(0x5A);
+    EXPECT_EQ(b.GetWriteBitPos(), 45);
+    EXPECT_EQ(b.GetData()[0], 0xAA);
+
+    Buffer empty;
+    empty.WriteBits(1, 3);
+    empty.SetData(nullptr, 0);
+    empty.WriteByte(0xFF); // unaligned write into an emptied array
+    EXPECT_EQ(empty.GetWriteBitPos(), 11);
+}
