@@ -3,6 +3,7 @@
 #include "framework/files/Color.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace Zorva {
@@ -63,5 +64,18 @@ inline uint32_t BlendOverOpaque(uint32_t dest, uint32_t source, uint32_t alpha)
 
 // A colour with every component brought into 0..255.
 Color ClampColor(const Color& color);
+
+// Coordinates beyond this are never inside an image; lines reaching them (or NaN) are
+// not drawn, so no line walk converts an out-of-range value or loops for ages.
+constexpr double kLineCoordinateLimit = 1 << 24;
+
+inline bool LineInRange(double x1, double y1, double x2, double y2)
+{
+    for (double v : {x1, y1, x2, y2}) {
+        if (!(std::fabs(v) < kLineCoordinateLimit))
+            return false;
+    }
+    return true;
+}
 
 } // namespace Zorva

@@ -457,6 +457,8 @@ void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color
 void DDImage::DrawLineOnSurface(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
                                 bool antiAliased)
 {
+    if (!LineInRange(x1, y1, x2, y2))
+        return;
     // Lines that are horizontal or vertical in whole pixels are rectangle fills.
     const int ix1 = TruncToInt(x1), iy1 = TruncToInt(y1), ix2 = TruncToInt(x2), iy2 = TruncToInt(y2);
     if (iy1 == iy2) {

@@ -309,7 +309,7 @@ void DDImage::NormalDrawLineAAToSurface(double x1, double y1, double x2, double 
         const int64_t dirX = endX >= x ? 1 : -1;
         const int64_t extentX = std::abs(endX - x), extentY = endY - y;
         const bool yMajor = extentX < extentY;
-        uint32_t a = uint32_t((sy - std::trunc(sy)) * (sx - std::trunc(sx)) * 65536.0);
+        uint32_t a = uint32_t(std::fabs(sy - std::trunc(sy)) * std::fabs(sx - std::trunc(sx)) * 65536.0);
         blend(x, y, 255 - (a >> 8));
         const int64_t majorExtent = yMajor ? extentY : extentX;
         if (majorExtent > 0) {

@@ -29,13 +29,18 @@ MemoryImage* FontHost::CopyMemoryImage(MemoryImage* image)
 {
     if (image == nullptr)
         return nullptr;
+    // Reading the bits expands a palettized image: note it first, and give both images
+    // their palette back afterwards.
+    const bool palettized = image->IsPalettized();
     auto* copy = new MemoryImage(image->mApp);
     copy->SetBits(image->GetBits(), image->mWidth, image->mHeight, true);
     copy->CopyAttributes(image);
     if (image->mModeFixed)
         copy->SetImageMode(image->mHasTransparency, image->mHasAlpha);
-    if (image->IsPalettized())
+    if (palettized) {
+        image->Palettize();
         copy->Palettize();
+    }
     return copy;
 }
 

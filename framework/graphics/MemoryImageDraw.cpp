@@ -323,18 +323,6 @@ void TraceBresenham(double x1, double y1, double x2, double y2, bool subPixelSta
     }
 }
 
-// Coordinates beyond this are never inside an image; lines reaching them are not drawn.
-constexpr double kLineCoordinateLimit = 1 << 24;
-
-bool LineInRange(double x1, double y1, double x2, double y2)
-{
-    for (double v : {x1, y1, x2, y2}) {
-        if (!(std::fabs(v) < kLineCoordinateLimit))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void MemoryImage::FillRect(const Rect& rect, const Color& color, int)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <vector>
 
 using namespace Zorva;
@@ -216,6 +219,37 @@ TEST(DDImageTest, StraightLinesAreFills)
     image->DrawLineAA(2.5, 1.0, 2.2, 3.9, Color(255, 255, 255), 0);
     for (int y = 0; y < 12; ++y)
         EXPECT_EQ(Pixel(*image->mSurface, 2, y) != 0, y >= 1 && y <= 3) << y;
+}
+
+// Lines reaching far outside any image (or not numbers at all) are not walked; a start just
+// left of the image draws the same weights as one just right of a whole pixel.
+TEST(DDImageTest, SurfaceLinesOutOfRangeDrawNothing)
+{
+    TestDisplay t(PixelLayout::Xrgb8888);
+    ASSERT_EQ(t.Init(), DDInterface::RESULT_OK);
+    auto image = t.SurfaceImage(16, 12);
+    const double nan = std::nan("");
+    for (bool antiAliased : {false, true}) {
+        auto draw = [&](double x1, double y1, double x2, double y2) {
+            if (antiAliased)
+                image->DrawLineAA(x1, y1, x2, y2, Color(255, 255, 255), 0);
+            else
+                image->DrawLine(x1, y1, x2, y2, Color(255, 255, 255), 0);
+        };
+        draw(nan, 1.0, 5.0, 7.0);
+        draw(1.0, 1.0, 5.0, std::numeric_limits<double>::infinity());
+        draw(-1e300, 3.0, 1e300, 9.0);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(Pixel(*image->mSurface, x, y), 0u) << x << "," << y;
+    }
+
+    // Start fractions count by size: -0.5 weighs as 0.5 does.
+    auto left = t.SurfaceImage(16, 12);
+    auto right = t.SurfaceImage(16, 12);
+    left->DrawLineAA(-0.5, 2.5, 9.0, 8.0, Color(255, 255, 255), 0);
+    right->DrawLineAA(0.5, 2.5, 9.0, 8.0, Color(255, 255, 255), 0);
+    EXPECT_EQ(Pixel(*left->mSurface, 0, 2), Pixel(*right->mSurface, 0, 2));
 }
 
 TEST(DDImageTest, EmptySpanFillDrawsNothing)

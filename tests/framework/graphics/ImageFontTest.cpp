@@ -342,3 +342,22 @@ TEST(ImageFontTest, CopiesShareDataAndOwnTheirSheets)
 }
 
 } // namespace
+
+// Copying a palettized glyph sheet keeps both the sheet and its copy palettized.
+TEST(FontHostCopy, PalettizedSheetsStayPalettized)
+{
+    MemoryImage sheet;
+    sheet.Create(4, 2);
+    uint32_t* bits = sheet.GetBits();
+    for (int i = 0; i < 8; ++i)
+        bits[i] = i % 2 ? 0xFFFFFFFFu : 0x00000000u;
+    sheet.BitsChanged();
+    ASSERT_TRUE(sheet.Palettize());
+
+    std::unique_ptr<MemoryImage> copy(FontHost::CopyMemoryImage(&sheet));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(sheet.IsPalettized());
+    EXPECT_TRUE(copy->IsPalettized());
+    EXPECT_EQ(copy->GetBits()[1], 0xFFFFFFFFu);
+    EXPECT_EQ(copy->GetBits()[2], 0x00000000u);
+}
