@@ -7,7 +7,7 @@
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <benchmark/benchmark.h>
 

@@ -22,10 +22,11 @@ function(zorva_library name)
 endfunction()
 
 # zorva_test(NAME DIR dir DEPS target...)
-# One GoogleTest program of every .cpp in the test folder, run by ctest as one test.
+# One GoogleTest program of every .cpp in the test folder and its subfolders, run by ctest
+# as one test.
 function(zorva_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()

@@ -12,7 +12,7 @@
 #include "framework/audio/DSoundManager.h"
 #include "framework/audio/SoundInstance.h"
 
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 #include <cmath>
 #include <cstdint>

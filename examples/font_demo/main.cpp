@@ -8,7 +8,7 @@
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SysFont.h"
-#include "platform/SystemFont.h"
+#include "platform/fonts/SystemFont.h"
 #include "tools/fontgen/FontGenerator.h"
 #include "tools/fontgen/FontSheetHost.h"
 

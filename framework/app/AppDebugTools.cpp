@@ -8,8 +8,8 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Clock.h"
-#include "platform/VirtualKeys.h"
+#include "platform/system/Clock.h"
+#include "platform/window/VirtualKeys.h"
 
 namespace Zorva {
 

@@ -9,10 +9,10 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/AudioLevels.h"
-#include "platform/Clock.h"
-#include "platform/Folders.h"
-#include "platform/UrlLauncher.h"
+#include "platform/audio/AudioLevels.h"
+#include "platform/system/Clock.h"
+#include "platform/files/Folders.h"
+#include "platform/system/UrlLauncher.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SysFont.h"
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 namespace Zorva {
 

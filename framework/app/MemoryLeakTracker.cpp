@@ -1,7 +1,7 @@
 #include "framework/app/MemoryLeakTracker.h"
 
 #include "framework/files/StringFunctions.h"
-#include "platform/DebugOutput.h"
+#include "platform/system/DebugOutput.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "framework/app/Profiler.h"
 
 #include "framework/files/StringFunctions.h"
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>

@@ -10,9 +10,9 @@
 #include "framework/graphics/SharedImageRef.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
-#include "platform/Cursors.h"
-#include "platform/EventSource.h"
-#include "platform/WindowMessages.h"
+#include "platform/window/Cursors.h"
+#include "platform/window/EventSource.h"
+#include "platform/window/WindowMessages.h"
 
 #include <atomic>
 #include <cstdint>

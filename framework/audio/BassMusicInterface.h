@@ -2,8 +2,8 @@
 
 #include "framework/audio/MusicInterface.h"
 
-#include "platform/AudioDevice.h"
-#include "platform/MusicStream.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/MusicStream.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "framework/audio/DSoundManager.h"
 
-#include "platform/AudioLevels.h"
+#include "platform/audio/AudioLevels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "framework/audio/SoundInstance.h"
 
-#include "platform/AudioVoice.h"
-#include "platform/SampleBuffer.h"
+#include "platform/audio/AudioVoice.h"
+#include "platform/audio/SampleBuffer.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "framework/audio/SoundFileReaders.h"
 #include "framework/files/StringFunctions.h"
 
-#include "platform/AudioLevels.h"
-#include "platform/AudioVoice.h"
-#include "platform/Clock.h"
+#include "platform/audio/AudioLevels.h"
+#include "platform/audio/AudioVoice.h"
+#include "platform/system/Clock.h"
 
 namespace Zorva {
 

@@ -2,8 +2,8 @@
 
 #include "framework/audio/SoundManager.h"
 
-#include "platform/AudioDevice.h"
-#include "platform/SampleBuffer.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/SampleBuffer.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "framework/files/DiskFileFunctions.h"
 #include "framework/files/PakInterface.h"
 
-#include "platform/FileWriteTime.h"
-#include "platform/OggVorbisDecoder.h"
+#include "platform/files/FileWriteTime.h"
+#include "platform/audio/OggVorbisDecoder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SampleBuffer.h"
+#include "platform/audio/SampleBuffer.h"
 
 #include <cstdint>
 #include <memory>

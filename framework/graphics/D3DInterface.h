@@ -3,7 +3,7 @@
 #include "framework/files/Color.h"
 #include "framework/files/Matrix3x3.h"
 #include "framework/files/Rect.h"
-#include "platform/Device3D.h"
+#include "platform/display/Device3D.h"
 
 #include <cstdint>
 #include <memory>

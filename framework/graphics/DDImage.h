@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/graphics/MemoryImage.h"
-#include "platform/Surface.h"
+#include "platform/display/Surface.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DirectXResultNames.h"
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,8 +5,8 @@
 #include "framework/files/Rect.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/NativeDisplay.h"
-#include "platform/DisplayDevice.h"
-#include "platform/Surface.h"
+#include "platform/display/DisplayDevice.h"
+#include "platform/display/Surface.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/CodePage1252.h"
-#include "platform/MessageBox.h"
+#include "platform/system/CodePage1252.h"
+#include "platform/window/MessageBox.h"
 
 namespace Zorva {
 

@@ -6,7 +6,7 @@
 
 #include "framework/files/Color.h"
 #include "framework/graphics/DDInterface.h"
-#include "platform/Surface.h"
+#include "platform/display/Surface.h"
 
 #include <algorithm>
 #include <cstdint>

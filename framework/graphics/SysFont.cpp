@@ -3,7 +3,7 @@
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/SystemFont.h"
+#include "platform/fonts/SystemFont.h"
 
 #include <algorithm>
 #include <cstdint>

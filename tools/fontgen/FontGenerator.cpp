@@ -1,7 +1,7 @@
 #include "tools/fontgen/FontGenerator.h"
 
 #include "framework/graphics/ImageLib.h"
-#include "platform/CodePage1252.h"
+#include "platform/system/CodePage1252.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

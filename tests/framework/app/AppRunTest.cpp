@@ -3,7 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/RegistryStore.h"
+#include "platform/files/RegistryStore.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

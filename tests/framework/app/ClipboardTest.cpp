@@ -1,5 +1,5 @@
 #include "framework/app/ZorvaAppBase.h"
-#include "platform/Clipboard.h"
+#include "platform/window/Clipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "framework/app/MemoryLeakTracker.h"
 #include "framework/app/Profiler.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/MessageBox.h"
-#include "platform/VirtualKeys.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/framework/app/TestApp.h"
 
-#include "platform/VirtualKeys.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

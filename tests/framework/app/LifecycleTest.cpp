@@ -1,8 +1,8 @@
 #include "tests/framework/app/TestApp.h"
 
 #include "framework/resources/ResourceManager.h"
-#include "platform/MessageBox.h"
-#include "platform/SingleInstance.h"
+#include "platform/window/MessageBox.h"
+#include "platform/system/SingleInstance.h"
 
 #include <gtest/gtest.h>
 

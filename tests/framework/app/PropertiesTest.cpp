@@ -1,6 +1,6 @@
 #include "tests/framework/app/TestApp.h"
 
-#include "platform/MessageBox.h"
+#include "platform/window/MessageBox.h"
 
 #include <gtest/gtest.h>
 

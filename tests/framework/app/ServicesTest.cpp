@@ -5,9 +5,9 @@
 #include "framework/files/PathFunctions.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/AudioLevels.h"
-#include "platform/Folders.h"
-#include "platform/UrlLauncher.h"
+#include "platform/audio/AudioLevels.h"
+#include "platform/files/Folders.h"
+#include "platform/system/UrlLauncher.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>

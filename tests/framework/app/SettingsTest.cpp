@@ -1,6 +1,6 @@
 #include "tests/framework/app/TestApp.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/files/RegistryStore.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Clock.h"
-#include "platform/Window.h"
+#include "platform/system/Clock.h"
+#include "platform/window/Window.h"
 #include "tests/support/TempDir.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "framework/audio/BassMusicInterface.h"
 #include "framework/audio/FModMusicInterface.h"
 
-#include "platform/FakeAudioDevice.h"
+#include "platform/audio/FakeAudioDevice.h"
 
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempDir.h"

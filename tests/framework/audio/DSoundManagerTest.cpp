@@ -1,10 +1,10 @@
 #include "framework/audio/DSoundInstance.h"
 #include "framework/audio/DSoundManager.h"
 
-#include "platform/AudioLevels.h"
-#include "platform/Clock.h"
-#include "platform/DebugOutput.h"
-#include "platform/FakeAudioDevice.h"
+#include "platform/audio/AudioLevels.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/audio/FakeAudioDevice.h"
 
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempDir.h"

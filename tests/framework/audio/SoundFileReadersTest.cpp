@@ -5,9 +5,9 @@
 #include "framework/files/PakArchiveWriter.h"
 #include "framework/files/PakInterface.h"
 
-#include "platform/FakeAudioDevice.h"
-#include "platform/FileWriteTime.h"
-#include "platform/PcmDecoder.h"
+#include "platform/audio/FakeAudioDevice.h"
+#include "platform/files/FileWriteTime.h"
+#include "platform/audio/PcmDecoder.h"
 
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempDir.h"

@@ -1,6 +1,6 @@
 #include "framework/files/PathFunctions.h"
 #include "framework/files/StringFunctions.h"
-#include "platform/DebugOutput.h"
+#include "platform/system/DebugOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/Graphics.h"
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 #include "tests/framework/graphics/DisplayTestSupport.h"
 
 #include <gtest/gtest.h>

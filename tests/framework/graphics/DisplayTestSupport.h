@@ -3,8 +3,8 @@
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
-#include "platform/FakeDisplayDevice.h"
-#include "platform/Window.h"
+#include "platform/display/FakeDisplayDevice.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 

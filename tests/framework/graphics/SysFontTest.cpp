@@ -2,8 +2,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SysFont.h"
-#include "platform/MessageBox.h"
-#include "platform/SystemFont.h"
+#include "platform/window/MessageBox.h"
+#include "platform/fonts/SystemFont.h"
 
 #include <gtest/gtest.h>
 

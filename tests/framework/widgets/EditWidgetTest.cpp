@@ -2,7 +2,7 @@
 #include "framework/widgets/EditListener.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Clipboard.h"
+#include "platform/window/Clipboard.h"
 #include "tests/framework/graphics/RecordingImage.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/SystemFont.h"
+#include "platform/fonts/SystemFont.h"
 #include "tests/support/TempDir.h"
 #include "tools/fontgen/FontGenerator.h"
 #include "tools/fontgen/FontSheetHost.h"

@@ -1,0 +1,56 @@
+#include "platform/display/DisplayDevice.h"
+
+#include "platform/display/SdlDisplayDevice.h"
+
+namespace Platform {
+
+DisplayDevice::~DisplayDevice() = default;
+
+std::unique_ptr<DisplayDevice> DisplayDevice::CreateForWindow(Window* window, std::string& error)
+{
+    return SdlDisplayDevice::Create(window, error);
+}
+
+SurfaceResult DisplayDevice::SetDisplayMode(int width, int height, int bitsPerPixel)
+{
+    if (width <= 0 || height <= 0 || width > Surface::kMaxSide || height > Surface::kMaxSide)
+        return SurfaceResult::InvalidParams;
+    if (bitsPerPixel != 16 && bitsPerPixel != 32)
+        return SurfaceResult::Unsupported;
+    mModeSet = true;
+    mModeWidth = width;
+    mModeHeight = height;
+    mModeLayout = bitsPerPixel == 16 ? PixelLayout::Rgb565 : PixelLayout::Xrgb8888;
+    return SurfaceResult::Ok;
+}
+
+SurfaceResult DisplayDevice::CreatePrimary(int width, int height, bool withBackBuffer,
+                                           std::shared_ptr<Surface>& out)
+{
+    out.reset();
+    PixelLayout layout;
+    if (mModeSet) {
+        width = mModeWidth;
+        height = mModeHeight;
+        layout = mModeLayout;
+    } else {
+        const DisplayMode desktop = DesktopMode();
+        if (desktop.bitsPerPixel == 16)
+            layout = desktop.rgb555 ? PixelLayout::Rgb555 : PixelLayout::Rgb565;
+        else if (desktop.bitsPerPixel == 32)
+            layout = PixelLayout::Xrgb8888;
+        else
+            return SurfaceResult::InvalidPixelFormat;
+    }
+    SurfaceResult result = SurfaceResult::Ok;
+    std::shared_ptr<Surface> primary = withBackBuffer ? Surface::CreateFlipChain(width, height, layout, &result)
+                                                      : Surface::Create(width, height, layout, true, &result);
+    if (primary == nullptr)
+        return result;
+    result = OnPrimaryCreated(*primary);
+    if (result == SurfaceResult::Ok)
+        out = std::move(primary);
+    return result;
+}
+
+} // namespace Platform

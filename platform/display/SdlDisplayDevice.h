@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/display/DisplayDevice.h"
+#include "platform/display/ScreenPresenter.h"
+
+namespace Platform {
+
+// The display of a window through SDL: the primary is copied into a streaming texture of
+// its own layout and drawn letterboxed into the window. SDL cannot report the scan line
+// or wait for the vertical blank.
+class SdlDisplayDevice : public DisplayDevice {
+public:
+    // Null with the reason when the window has no system window.
+    static std::unique_ptr<DisplayDevice> Create(Window* window, std::string& error);
+
+    DisplayMode DesktopMode() const override;
+    int RefreshRate() const override;
+    SurfaceResult GetScanLine(uint32_t& line) override;
+    SurfaceResult WaitForVerticalBlank() override;
+    SurfaceResult Present(const Surface& primary) override;
+    ScreenArea PresentationArea(int width, int height) const override;
+    void ResizeClientAboutCentre(int width, int height) override;
+
+    // The reason of the last failure.
+    const std::string& LastError() const { return mError; }
+
+protected:
+    SurfaceResult OnPrimaryCreated(const Surface& primary) override;
+
+private:
+    explicit SdlDisplayDevice(Window* window) : mWindow(window) {}
+    int DisplayIndex() const;
+
+    Window* mWindow;
+    ScreenPresenter mPresenter;
+    std::string mError;
+};
+
+} // namespace Platform

@@ -1,0 +1,80 @@
+#include "platform/window/EventSource.h"
+
+#include "platform/system/Clock.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace Platform {
+
+void EventSource::Pump()
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        mScratch.clear();
+        mTranslator.Translate(event, mScratch);
+        mQueue.insert(mQueue.end(), mScratch.begin(), mScratch.end());
+    }
+}
+
+bool EventSource::TakeDueTimer(WindowMessage& out)
+{
+    const uint32_t now = TickCount();
+    for (Timer& timer : mTimers) {
+        if (now - timer.last >= timer.interval) {
+            timer.last = now;
+            out = {timer.window, WM_TIMER, timer.id, 0};
+            // Served timers go to the back, so several timers take turns.
+            std::rotate(mTimers.begin(), mTimers.begin() + (&timer - mTimers.data()) + 1, mTimers.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EventSource::PeekMessage(WindowMessage& out)
+{
+    if (mQueue.empty())
+        Pump();
+    if (!mQueue.empty()) {
+        out = mQueue.front();
+        mQueue.pop_front();
+        return true;
+    }
+    return TakeDueTimer(out);
+}
+
+void EventSource::PostMessage(const WindowMessage& message)
+{
+    mQueue.push_back(message);
+}
+
+void EventSource::SetTimer(WindowId window, uintptr_t id, uint32_t intervalMs)
+{
+    KillTimer(window, id);
+    mTimers.push_back({window, id, std::max<uint32_t>(intervalMs, 1), TickCount()});
+}
+
+bool EventSource::HasTimer(WindowId window, uintptr_t id) const
+{
+    for (const Timer& timer : mTimers)
+        if (timer.window == window && timer.id == id)
+            return true;
+    return false;
+}
+
+void EventSource::KillTimer(WindowId window, uintptr_t id)
+{
+    std::erase_if(mTimers, [&](const Timer& t) { return t.window == window && t.id == id; });
+}
+
+void EventSource::ForgetWindow(WindowId window)
+{
+    std::erase_if(mTimers, [&](const Timer& t) { return t.window == window; });
+    std::erase_if(mQueue, [&](const WindowMessage& m) { return m.window == window; });
+}
+
+} // namespace Platform

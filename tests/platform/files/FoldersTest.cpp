@@ -1,0 +1,85 @@
+#include "platform/files/Folders.h"
+
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info;
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+} // namespace
+
+TEST(Folders, UserFoldersFollowTheBaseDirectoryVariables)
+{
+    TestSupport::TempDir temp;
+    TestSupport::ScopedEnvironment env;
+    env.Set("XDG_DATA_HOME", temp.File("data"));
+    env.Set("XDG_CONFIG_HOME", temp.File("config"));
+
+    std::string data = Platform::AppDataFolder("Talvenor Studio", "Quenmoor");
+    EXPECT_EQ(data, temp.File("data/Talvenor Studio/Quenmoor/"));
+    EXPECT_TRUE(S_ISDIR(ModeOf(data)));
+    EXPECT_EQ(ModeOf(data) & 0777, 0700u);
+
+    std::string config = Platform::ConfigFolder("Talvenor Studio", "Quenmoor");
+    EXPECT_EQ(config, temp.File("config/Talvenor Studio/Quenmoor/"));
+    EXPECT_TRUE(S_ISDIR(ModeOf(config)));
+    // Asking again finds the folder made the first time.
+    EXPECT_EQ(Platform::ConfigFolder("Talvenor Studio", "Quenmoor"), config);
+}
+
+TEST(Folders, MissingOrRelativeVariablesFallBackBelowHome)
+{
+    TestSupport::TempDir temp;
+    TestSupport::ScopedEnvironment env;
+    env.Set("HOME", temp.Path());
+    env.Unset("XDG_DATA_HOME");
+    env.Set("XDG_CONFIG_HOME", "relative/config");
+
+    EXPECT_EQ(Platform::AppDataFolder("Talvenor Studio", "Quenmoor"), temp.File(".local/share/Talvenor Studio/Quenmoor/"));
+    EXPECT_EQ(Platform::ConfigFolder("Talvenor Studio", "Quenmoor"), temp.File(".config/Talvenor Studio/Quenmoor/"));
+}
+
+TEST(Folders, NamesThatAreNotPlainFolderNamesAreRefused)
+{
+    TestSupport::TempDir temp;
+    TestSupport::ScopedEnvironment env;
+    env.Set("XDG_DATA_HOME", temp.Path());
+    const std::string bad[] = {"", ".", "..", "a/b", "/abs", std::string("a\0b", 3)};
+    for (const std::string& name : bad) {
+        EXPECT_EQ(Platform::AppDataFolder(name, "Quenmoor"), "") << name;
+        EXPECT_EQ(Platform::AppDataFolder("Talvenor Studio", name), "") << name;
+    }
+    // Names with dots inside are ordinary names.
+    EXPECT_EQ(Platform::AppDataFolder("..a", "b.."), temp.File("..a/b../"));
+}
+
+TEST(Folders, ExecutableFolderHoldsTheRunningProgram)
+{
+    std::string folder = Platform::ExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(::access((folder + "test_platform").c_str(), X_OK), 0) << folder;
+}
+
+TEST(Folders, MakeFoldersCreatesEveryLevelAndFailsOnAFile)
+{
+    TestSupport::TempDir temp;
+    EXPECT_TRUE(Platform::MakeFolders(temp.File("a/b/c")));
+    EXPECT_TRUE(S_ISDIR(ModeOf(temp.File("a/b/c"))));
+    EXPECT_TRUE(Platform::MakeFolders(temp.File("a/b/c/")));
+    temp.WriteFile("file", "x");
+    EXPECT_FALSE(Platform::MakeFolders(temp.File("file")));
+    EXPECT_FALSE(Platform::MakeFolders(temp.File("file/below")));
+}
