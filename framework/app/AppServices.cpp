@@ -5,20 +5,19 @@
 
 #include "framework/audio/SoundManager.h"
 #include "framework/files/PathFunctions.h"
+#include "framework/files/StringFunctions.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/audio/AudioLevels.h"
 #include "platform/system/Clock.h"
+#include "platform/files/FileSystem.h"
 #include "platform/files/Folders.h"
 #include "platform/system/UrlLauncher.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace Zorva {
@@ -153,18 +152,16 @@ namespace {
 int HighestScreenshotNumber(const std::string& folder)
 {
     int highest = 0;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
+    std::vector<std::string> names;
+    if (!Platform::ListFolder(folder, names))
         return 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".png") != 0)
+    for (const std::string& name : names) {
+        if (name.size() < 4 || StringToLower(name.substr(name.size() - 4)) != ".png")
             continue;
         int number = 0;
         if (std::sscanf(name.c_str(), "image%d.png", &number) == 1 && number > highest)
             highest = number;
     }
-    ::closedir(dir);
     return highest;
 }
 
@@ -261,11 +258,12 @@ std::string ZorvaAppBase::GetProductVersion(const std::string& path)
 {
     // Programs carry no version resource here: the build names the version of its own
     // executable, and other files have none.
-    struct stat own{}, asked{};
     const std::string self = Platform::ExecutablePath();
-    if (self.empty() || ::stat(self.c_str(), &own) != 0 || ::stat(ToDiskPath(path).c_str(), &asked) != 0)
+    if (self.empty())
         return std::string();
-    if (own.st_dev != asked.st_dev || own.st_ino != asked.st_ino)
+    const std::optional<Platform::FileStatus> own = Platform::GetFileStatus(self);
+    const std::optional<Platform::FileStatus> asked = Platform::GetFileStatus(ToDiskPath(path));
+    if (!own || !asked || !own->SameFileAs(*asked))
         return std::string();
     return ZORVA_PRODUCT_VERSION;
 }

@@ -19,6 +19,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/CodePage1252.h"
 #include "platform/system/DebugOutput.h"
+#include "platform/files/FileSystem.h"
 #include "platform/files/Folders.h"
 #include "platform/window/MessageBox.h"
 #include "platform/files/RegistryStore.h"
@@ -31,7 +32,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <unistd.h>
 
 namespace Zorva {
 
@@ -270,7 +270,7 @@ void ZorvaAppBase::Initialize()
     if (mScreenSaverMode)
         mOnlyOneInstance = false;
     if (!SkipChangeDir(mWorkingFolder) && !mWorkingFolder.empty()) {
-        if (::chdir(mWorkingFolder.c_str()) != 0)
+        if (!Platform::SetCurrentFolder(mWorkingFolder))
             DebugPrintf("Cannot change to the working folder %s\r\n", mWorkingFolder.c_str());
     }
 

@@ -3,24 +3,18 @@
 #include "framework/files/PakFormat.h"
 #include "framework/files/StringFunctions.h"
 
+#include "platform/files/FileSystem.h"
+
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
-#include <ctime>
+#include <chrono>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace Zorva {
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
-}
+bool Exists(const std::string& path) { return Platform::PathExists(path); }
 
 // A folder path ("" is the current folder, "/" the root) joined with an entry name.
 std::string Join(const std::string& folder, const std::string& name)
@@ -47,13 +41,13 @@ public:
     // case, or "" when there is none.
     std::string Find(const std::string& folder, const std::string& component)
     {
-        struct stat info;
-        if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        std::optional<Platform::FileStatus> info = Platform::GetFileStatus(folder.empty() ? "." : folder);
+        if (!info || !info->IsFolder())
             return std::string();
         std::string key = StringToUpper(component);
         std::lock_guard<std::mutex> lock(mMutex);
         auto cached = mListings.find(folder);
-        if (cached != mListings.end() && cached->second.Matches(info)) {
+        if (cached != mListings.end() && cached->second.Matches(*info)) {
             const Listing& listing = cached->second;
             auto entry = listing.names.find(key);
             if (entry == listing.names.end())
@@ -63,7 +57,7 @@ public:
                 return entry->second;
         }
         Listing& fresh = mListings[folder];
-        fresh = ReadListing(folder, info);
+        fresh = ReadListing(folder, *info);
         auto entry = fresh.names.find(key);
         return entry == fresh.names.end() ? std::string() : entry->second;
     }
@@ -71,43 +65,36 @@ public:
 private:
     struct Listing {
         std::unordered_map<std::string, std::string> names;
-        dev_t device = 0;
-        ino_t inode = 0;
-        timespec modified = {};
+        Platform::FileStatus folder; // as the listing was read
         bool settled = false; // the folder's time was old enough to rely on
 
-        bool Matches(const struct stat& info) const
+        bool Matches(const Platform::FileStatus& info) const
         {
-            return settled && info.st_dev == device && info.st_ino == inode &&
-                   info.st_mtim.tv_sec == modified.tv_sec && info.st_mtim.tv_nsec == modified.tv_nsec;
+            return settled && info.SameFileAs(folder) && info.modifiedSeconds == folder.modifiedSeconds &&
+                   info.modifiedNanoseconds == folder.modifiedNanoseconds;
         }
     };
 
-    static Listing ReadListing(const std::string& folder, const struct stat& info)
+    static Listing ReadListing(const std::string& folder, const Platform::FileStatus& info)
     {
         Listing listing;
-        listing.device = info.st_dev;
-        listing.inode = info.st_ino;
-        listing.modified = info.st_mtim;
-        timespec now = {};
-        clock_gettime(CLOCK_REALTIME, &now);
-        listing.settled = now.tv_sec - info.st_mtim.tv_sec >= 2;
-        DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-        if (dir == nullptr) {
+        listing.folder = info;
+        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        listing.settled = now - info.modifiedSeconds >= 2;
+        std::vector<std::string> names;
+        if (!Platform::ListFolder(folder, names)) {
             listing.settled = false;
             return listing;
         }
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
+        for (std::string& name : names) {
             // Names that differ only in case: the byte-wise smallest one is chosen, so the
             // answer does not depend on the order of the listing.
             auto [it, inserted] = listing.names.emplace(StringToUpper(name), name);
             if (!inserted && name < it->second)
-                it->second = name;
+                it->second = std::move(name);
         }
-        closedir(dir);
         return listing;
     }
 
@@ -173,8 +160,8 @@ FILE* OpenDiskFile(const std::string& name, const char* mode)
     if (file == nullptr)
         return nullptr;
     // A folder opens for reading on this system but never is a file to read.
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::optional<Platform::FileStatus> info = Platform::GetStreamStatus(file);
+    if (!info || info->IsFolder()) {
         fclose(file);
         return nullptr;
     }
@@ -221,26 +208,21 @@ std::vector<PakFindData> FindDiskFiles(const std::string& pattern)
     if (namePattern.empty())
         return found;
 
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr)
+    std::vector<Platform::FolderEntry> entries;
+    if (!Platform::ListFolderWithStatus(folder, entries))
         return found;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == ".." || !MatchWildcardNoCase(namePattern, name))
+    for (Platform::FolderEntry& entry : entries) {
+        if (!entry.status || !MatchWildcardNoCase(namePattern, entry.name))
             continue;
-        struct stat info;
-        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 &&
-            fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+        const Platform::FileStatus& info = *entry.status;
         PakFindData data;
-        data.fileName = name;
-        data.size = S_ISDIR(info.st_mode) ? 0 : uint64_t(info.st_size);
-        data.attributes = (S_ISDIR(info.st_mode) ? kFileAttributeDirectory : 0) |
-                          ((info.st_mode & S_IWUSR) ? 0 : kFileAttributeReadOnly);
-        data.time = UnixTimeToFileTime(info.st_mtim.tv_sec, uint32_t(info.st_mtim.tv_nsec));
+        data.fileName = std::move(entry.name);
+        data.size = info.IsFolder() ? 0 : info.size;
+        data.attributes = (info.IsFolder() ? kFileAttributeDirectory : 0) |
+                          (info.ownerWritable ? 0 : kFileAttributeReadOnly);
+        data.time = UnixTimeToFileTime(info.modifiedSeconds, info.modifiedNanoseconds);
         found.push_back(std::move(data));
     }
-    closedir(dir);
     std::sort(found.begin(), found.end(),
               [](const PakFindData& a, const PakFindData& b) { return a.fileName < b.fileName; });
     return found;

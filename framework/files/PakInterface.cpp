@@ -8,11 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace Zorva {
@@ -49,7 +44,10 @@ bool HasFolderPrefix(const std::string& text, const std::string& prefix)
 
 bool IsReadingMode(const char* mode)
 {
-    return strcasecmp(mode, "r") == 0 || strcasecmp(mode, "rb") == 0 || strcasecmp(mode, "rt") == 0;
+    std::string upper;
+    for (const char* c = mode; *c != '\0'; ++c)
+        upper += AsciiUpper(*c);
+    return upper == "R" || upper == "RB" || upper == "RT";
 }
 
 // The handle operations serve the file layer and the pak-or-disk functions alike, so a
@@ -275,31 +273,20 @@ PakInterface::~PakInterface()
 {
     PakInterface* self = this;
     gPakInterface.compare_exchange_strong(self, nullptr);
-    for (PakArchiveRecord& archive : mArchives)
-        munmap(const_cast<uint8_t*>(archive.view), archive.size);
 }
 
 bool PakInterface::AddPakFile(const std::string& path)
 {
-    int fd = open(ResolveDiskPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    Platform::MappedFile mapping;
+    if (!mapping.Open(ResolveDiskPath(path), kPakMaxArchiveSize))
         return false;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-        uint64_t(info.st_size) > kPakMaxArchiveSize) {
-        close(fd);
-        return false;
-    }
-    uint64_t size = uint64_t(info.st_size);
-    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd); // the mapping keeps the file
-    if (view == MAP_FAILED)
-        return false;
+    const uint64_t size = mapping.Size();
 
     PakArchiveRecord& archive = mArchives.emplace_back();
     archive.path = path;
-    archive.view = static_cast<const uint8_t*>(view);
+    archive.view = mapping.Data();
     archive.size = size;
+    archive.mapping = std::move(mapping);
 
     // The archive itself is an entry too, so it can be read through the layer.
     PakEntry& self = mEntries[NormalizePakPath(path)];

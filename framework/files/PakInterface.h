@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/files/PakFindData.h"
+#include "platform/files/MappedFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,8 @@ namespace Zorva {
 // One mounted archive: its path and the read-only view of the whole file.
 struct PakArchiveRecord {
     std::string path;
-    const uint8_t* view = nullptr;
+    Platform::MappedFile mapping;
+    const uint8_t* view = nullptr; // the mapping's bytes
     uint64_t size = 0;
 };
 

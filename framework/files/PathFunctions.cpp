@@ -1,8 +1,8 @@
 #include "framework/files/PathFunctions.h"
 
+#include "platform/files/FileSystem.h"
+
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Zorva {
 
@@ -73,13 +73,7 @@ std::string AddTrailingSlash(const std::string& path, bool backslash)
     return path + (backslash ? '\\' : '/');
 }
 
-std::string GetCurrentDir()
-{
-    char buffer[4096];
-    if (getcwd(buffer, sizeof(buffer)) == nullptr)
-        return std::string();
-    return buffer;
-}
+std::string GetCurrentDir() { return Platform::CurrentFolder(); }
 
 std::string GetPathFrom(const std::string& relativePath, const std::string& directory)
 {
@@ -145,10 +139,10 @@ void MakeDirectories(const std::string& path)
             c = '/';
     for (size_t i = 0; i < native.size(); ++i) {
         if (native[i] == '/' && i > 0)
-            mkdir(native.substr(0, i).c_str(), 0777);
+            Platform::MakeFolder(native.substr(0, i), 0777);
     }
     if (!native.empty())
-        mkdir(native.c_str(), 0777);
+        Platform::MakeFolder(native, 0777);
 }
 
 } // namespace Zorva

@@ -100,14 +100,14 @@ std::string ExecutableFolder()
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool MakeFolders(const std::string& path, mode_t mode)
+bool MakeFolders(const std::string& path, unsigned permissions)
 {
     if (path.empty() || path.find('\0') != std::string::npos)
         return false;
     // Each prefix ending before a '/' (and the whole path) in turn.
     for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         std::string prefix = path.substr(0, end);
-        if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST && !IsFolder(prefix))
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), mode_t(permissions)) != 0 && errno != EEXIST && !IsFolder(prefix))
             return false;
         if (end == std::string::npos)
             break;

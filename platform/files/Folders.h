@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
 
 namespace Platform {
 
@@ -22,6 +21,6 @@ std::string ExecutablePath();
 
 // Creates every missing folder along an absolute or relative path, each new one with the
 // given mode (before the umask). True when the path is a folder at the end.
-bool MakeFolders(const std::string& path, mode_t mode = 0700);
+bool MakeFolders(const std::string& path, unsigned permissions = 0700);
 
 } // namespace Platform
