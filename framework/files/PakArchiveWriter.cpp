@@ -3,13 +3,11 @@
 #include "framework/files/PakFormat.h"
 #include "framework/files/StringFunctions.h"
 
+#include "platform/files/AtomicFileWriter.h"
+#include "platform/files/FileSystem.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Zorva {
 
@@ -83,16 +81,16 @@ bool PakArchiveWriter::AddFile(const std::string& name, std::vector<uint8_t> byt
 
 bool PakArchiveWriter::AddDiskFile(const std::string& name, const std::string& diskPath)
 {
-    struct stat info;
-    if (stat(diskPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    std::optional<Platform::FileStatus> info = Platform::GetFileStatus(diskPath);
+    if (!info || !info->IsFile())
         return Fail("Cannot read '" + diskPath + "'");
-    if (uint64_t(info.st_size) > kPakMaxArchiveSize)
+    if (info->size > kPakMaxArchiveSize)
         return Fail("Archive too large at '" + name + "'");
-    if (!AddFile(name, {}, UnixTimeToFileTime(info.st_mtim.tv_sec, uint32_t(info.st_mtim.tv_nsec))))
+    if (!AddFile(name, {}, UnixTimeToFileTime(info->modifiedSeconds, info->modifiedNanoseconds)))
         return false;
     // Account for the bytes that will be read later.
     Item& item = mItems.back();
-    uint64_t size = uint64_t(info.st_size);
+    uint64_t size = info->size;
     if (mTotalSize + size > kPakMaxArchiveSize) {
         mKeys.erase(std::lower_bound(mKeys.begin(), mKeys.end(), StringToUpper(item.name)));
         mItems.pop_back();
@@ -174,32 +172,18 @@ bool PakArchiveWriter::Build(std::vector<uint8_t>& archive)
 
 bool PakArchiveWriter::WriteFile(const std::string& path)
 {
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return Fail("Cannot create '" + temporary + "': " + strerror(errno));
-    fchmod(fd, 0644);
-    bool ok = Emit([&](const uint8_t* bytes, size_t count) {
-        while (count > 0) {
-            ssize_t n = write(fd, bytes, count);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            bytes += n;
-            count -= size_t(n);
-        }
-        return true;
-    });
-    if (ok && fsync(fd) != 0)
-        ok = Fail("Cannot write '" + temporary + "': " + strerror(errno));
-    if (close(fd) != 0 && ok)
-        ok = Fail("Cannot write '" + temporary + "': " + strerror(errno));
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0)
-        ok = Fail("Cannot replace '" + path + "': " + strerror(errno));
-    if (!ok)
-        unlink(temporary.c_str());
-    return ok;
+    Platform::AtomicFileWriter writer(path);
+    if (!writer.Begin())
+        return Fail(writer.ErrorText());
+    if (!Emit([&](const uint8_t* bytes, size_t count) { return writer.Write(bytes, count); })) {
+        // A failed write has the system's reason; a failed read has Emit's own.
+        if (writer.GetFailure() != Platform::AtomicFileWriter::Failure::None)
+            mError = writer.ErrorText();
+        return false;
+    }
+    if (!writer.Commit())
+        return Fail(writer.ErrorText());
+    return true;
 }
 
 } // namespace Zorva

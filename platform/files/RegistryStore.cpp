@@ -1,7 +1,8 @@
 #include "platform/files/RegistryStore.h"
 
-#include "platform/system/DebugOutput.h"
+#include "platform/files/AtomicFileWriter.h"
 #include "platform/files/Folders.h"
+#include "platform/system/DebugOutput.h"
 #include "platform/files/UniqueFd.h"
 
 #include <cerrno>
@@ -126,21 +127,6 @@ private:
     uint64_t mPos = 0;
 };
 
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 std::string ParentFolder(const std::string& path)
@@ -235,7 +221,7 @@ RegistryStore::FileState RegistryStore::Load(Entries& entries)
     return FileState::Good;
 }
 
-bool RegistryStore::Save(const Entries& entries, bool moveAside)
+bool RegistryStore::Save(const Entries& entries, bool keepAside)
 {
     std::vector<uint8_t> file(kMagic, kMagic + sizeof(kMagic));
     PutU32(file, kVersion);
@@ -250,35 +236,38 @@ bool RegistryStore::Save(const Entries& entries, bool moveAside)
     }
     PutU32(file, Crc32(file.data(), file.size()));
 
-    std::string temporary = mFilePath + ".tmp";
-    ::unlink(temporary.c_str());
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd.Valid())
-        return false;
-    bool written = WriteAll(fd.Get(), file.data(), file.size()) && ::fsync(fd.Get()) == 0;
-    written = ::close(fd.Release()) == 0 && written;
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (mBeforeReplace)
-        mBeforeReplace();
-    if (moveAside) {
-        std::string aside = mFilePath + ".corrupt";
-        if (::rename(mFilePath.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
-            ::unlink(temporary.c_str());
+    AtomicFileWriter::Options options;
+    options.permissions = 0600;
+    // Writers take turns through the lock file, so one temporary name serves them all.
+    options.fixedTemporaryName = true;
+    AtomicFileWriter writer(mFilePath, options);
+    const bool replaced = writer.Begin() && writer.Write(file.data(), file.size()) && writer.Commit([&] {
+        // A damaged file gets a second name before the new one takes its place: the
+        // settings file is never missing and the damaged bytes are never lost.
+        if (keepAside && !KeepDamagedFileAside())
             return false;
-        }
-        DebugOutput("Damaged settings file kept as " + aside + "\n");
-    }
-    if (::rename(temporary.c_str(), mFilePath.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+        if (mBeforeReplace)
+            mBeforeReplace();
+        return true;
+    });
+    if (!replaced) {
+        DebugOutput("Settings not saved: " + writer.ErrorText() + "\n");
         return false;
     }
-    // The rename itself reaches the disk only with the folder.
-    UniqueFd folder(::open(ParentFolder(mFilePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.Valid() || ::fsync(folder.Get()) != 0)
-        DebugOutput("Could not flush the folder of " + mFilePath + "\n");
+    if (writer.FolderFlushFailed())
+        DebugOutput(writer.ErrorText() + "\n");
+    return true;
+}
+
+bool RegistryStore::KeepDamagedFileAside()
+{
+    const std::string aside = mFilePath + ".corrupt";
+    // Only the newest damaged file is kept.
+    if (::unlink(aside.c_str()) != 0 && errno != ENOENT)
+        return false;
+    if (::link(mFilePath.c_str(), aside.c_str()) != 0)
+        return errno == ENOENT; // no file left to keep
+    DebugOutput("Damaged settings file kept as " + aside + "\n");
     return true;
 }
 

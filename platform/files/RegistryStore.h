@@ -39,8 +39,9 @@ struct RegistryValue {
 // take turns through an flock on "<file>.lock".
 //
 // A settings file that does not parse (truncated, damaged, foreign) reads as empty and is
-// reported to the debug output; the next change first moves it aside to "<file>.corrupt",
-// so its bytes are never overwritten. A settings file that exists but cannot be read
+// reported to the debug output. The next change keeps it as "<file>.corrupt" (a second
+// name, made before the new file replaces it, so its bytes are never lost and the settings
+// file is never missing); when it cannot be kept, the change fails and the file stays. A settings file that exists but cannot be read
 // (permissions, I/O error, not a regular file) is never replaced: changes fail.
 //
 // Safe from several threads; the application uses it from its main thread.
@@ -84,8 +85,8 @@ public:
 
     FileState LastFileState();
 
-    // For tests: runs when the temporary file is complete and flushed, just before it
-    // replaces the settings file (the place where a crash would leave both files).
+    // For tests: runs when the temporary file is complete and flushed and a damaged file
+    // has been kept aside, just before the new file replaces the settings file.
     void SetBeforeReplaceHook(std::function<void()> hook);
 
 private:
@@ -100,7 +101,8 @@ private:
     enum class Change { Changed, Unchanged, Refused };
 
     FileState Load(Entries& entries);
-    bool Save(const Entries& entries, bool moveAside);
+    bool Save(const Entries& entries, bool keepAside);
+    bool KeepDamagedFileAside();
     bool Modify(const std::function<Change(Entries&)>& change);
     void ReportCorrupt();
 

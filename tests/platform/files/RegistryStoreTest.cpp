@@ -379,3 +379,53 @@ TEST_F(RegistryStoreTest, WritersOnTwoStoresOfOneFileLoseNothing)
         EXPECT_EQ(store.ReadInteger(kKey, "second" + std::to_string(i)), uint32_t(i));
     }
 }
+
+// A write over a damaged file: the damaged file keeps its bytes under a second name before
+// the new file takes its place, so a crash at that point still leaves a whole settings file.
+TEST_F(RegistryStoreTest, ADamagedFileIsKeptAsideWithoutLeavingNoSettingsFile)
+{
+    const std::string damaged = "ZRVSTORE but cut short";
+    temp.WriteFile("registry.dat", damaged);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RegistryStore store(Path());
+        store.SetBeforeReplaceHook([] { ::_exit(0); });
+        store.WriteInteger(kKey, "MusicVolume", 10);
+        ::_exit(1); // the hook did not run
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    // Crashed just before the replacement: the settings file is still there, whole.
+    EXPECT_EQ(temp.ReadFile("registry.dat"), damaged);
+    EXPECT_EQ(temp.ReadFile("registry.dat.corrupt"), damaged);
+
+    RegistryStore store(Path());
+    ASSERT_TRUE(store.WriteInteger(kKey, "MusicVolume", 20));
+    EXPECT_EQ(store.ReadInteger(kKey, "MusicVolume"), 20u);
+    EXPECT_EQ(store.LastFileState(), RegistryStore::FileState::Good);
+    EXPECT_EQ(temp.ReadFile("registry.dat.corrupt"), damaged);
+    EXPECT_EQ(FilesIn(temp.Path()),
+              (std::set<std::string>{"registry.dat", "registry.dat.corrupt", "registry.dat.lock"}));
+
+    // A later damaged file takes the place of the one kept before.
+    temp.WriteFile("registry.dat", "garbage");
+    ASSERT_TRUE(store.WriteInteger(kKey, "MusicVolume", 30));
+    EXPECT_EQ(temp.ReadFile("registry.dat.corrupt"), "garbage");
+    EXPECT_EQ(store.ReadInteger(kKey, "MusicVolume"), 30u);
+}
+
+TEST_F(RegistryStoreTest, ADamagedFileThatCannotBeKeptAsideIsNotReplaced)
+{
+    // Something that is no file holds the name the damaged file would be kept under.
+    std::filesystem::create_directories(Path() + ".corrupt/inside");
+    temp.WriteFile("registry.dat", "garbage");
+    RegistryStore store(Path());
+    EXPECT_FALSE(store.WriteInteger(kKey, "MusicVolume", 10));
+    EXPECT_EQ(temp.ReadFile("registry.dat"), "garbage");
+    EXPECT_EQ(FilesIn(temp.Path()),
+              (std::set<std::string>{"registry.dat", "registry.dat.corrupt", "registry.dat.lock"}));
+}
