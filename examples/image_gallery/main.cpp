@@ -13,7 +13,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
-#include "tests/support/ImageFixtures.h"
+#include "tools/imagefiles/ImageFixtures.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -2,7 +2,7 @@
 #include "framework/files/PakArchiveWriter.h"
 #include "framework/files/PakInterface.h"
 #include "framework/graphics/ImageLib.h"
-#include "tests/support/ImageFixtures.h"
+#include "tools/imagefiles/ImageFixtures.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
