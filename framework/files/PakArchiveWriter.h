@@ -24,7 +24,8 @@ public:
     // The whole archive in memory.
     bool Build(std::vector<uint8_t>& archive);
     // Writes the archive through a temporary file beside it that replaces the file only
-    // when complete, so a failure never leaves a half-written archive.
+    // when complete and flushed to the disk, so a failure or a crash never leaves a
+    // half-written archive; on failure the old archive stays and the error tells why.
     bool WriteFile(const std::string& path);
 
     const std::string& GetErrorText() const { return mError; }

@@ -263,12 +263,14 @@ bool RegistryStore::KeepDamagedFileAside()
 {
     const std::string aside = mFilePath + ".corrupt";
     // Only the newest damaged file is kept.
-    if (::unlink(aside.c_str()) != 0 && errno != ENOENT)
-        return false;
-    if (::link(mFilePath.c_str(), aside.c_str()) != 0)
-        return errno == ENOENT; // no file left to keep
-    DebugOutput("Damaged settings file kept as " + aside + "\n");
-    return true;
+    if ((::unlink(aside.c_str()) == 0 || errno == ENOENT) && ::link(mFilePath.c_str(), aside.c_str()) == 0) {
+        DebugOutput("Damaged settings file kept as " + aside + "\n");
+        return true;
+    }
+    if (errno == ENOENT && ::access(mFilePath.c_str(), F_OK) != 0)
+        return true; // no damaged file left to keep
+    DebugOutput("Cannot keep the damaged settings file as " + aside + ": " + std::strerror(errno) + "\n");
+    return false;
 }
 
 bool RegistryStore::Modify(const std::function<Change(Entries&)>& change)
