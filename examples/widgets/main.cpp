@@ -57,8 +57,8 @@ public:
         g->SetColor(Color(28, 44, 74));
         g->FillRect(0, 0, mWidth, mHeight);
         if (mFont == nullptr) {
-            mTitleFont = std::make_unique<SysFont>(mWidgetManager->mApp, "Arial", 20, 0, true);
-            mFont = std::make_unique<SysFont>(mWidgetManager->mApp, "Arial", 12, 0);
+            mTitleFont = std::make_unique<SysFont>(gZorvaApp, "Arial", 20, 0, true);
+            mFont = std::make_unique<SysFont>(gZorvaApp, "Arial", 12, 0);
         }
         g->SetFont(mTitleFont.get());
         g->SetColor(Color(255, 220, 120));

@@ -129,6 +129,8 @@ ZorvaAppBase::ZorvaAppBase()
 {
     gZorvaApp = this;
     SetImageHost(this);
+    SetAppFontHost(this);
+    SetWidgetHost(this);
     // The software triangle routines are chosen from a table that must be filled before
     // anything is drawn.
     SWTri_InitTable();
@@ -227,6 +229,10 @@ ZorvaAppBase::~ZorvaAppBase()
         gCrashApp = nullptr;
     if (GetImageHost() == this)
         SetImageHost(nullptr);
+    if (GetAppFontHost() == this)
+        SetAppFontHost(nullptr);
+    if (GetWidgetHost() == this)
+        SetWidgetHost(nullptr);
     mInstanceLock.reset();
 }
 
@@ -1131,6 +1137,31 @@ void ZorvaAppBase::Set3DAcceleration(bool on, bool reinit)
     ReInitImages();
     mWidgetManager->mImage = mDisplay->GetScreenImage();
     mWidgetManager->MarkAllDirty();
+}
+
+DisplaySettings ZorvaAppBase::GetDisplaySettings()
+{
+    DisplaySettings settings;
+    RefreshLiveSettings(settings);
+    settings.mColorDepth = mColorDepth;
+    settings.mWindowedAspect = mWindowedAspect;
+    settings.mWindowedAspectCorrection = mWindowedAspectCorrection;
+    settings.mStretchToDisplay = mStretchToDisplay;
+    settings.mAltVideoInit = GetBoolean("alt_video_init", false);
+    settings.mScreenStretch = GetBoolean("screen_stretch", false);
+    return settings;
+}
+
+void ZorvaAppBase::RefreshLiveSettings(DisplaySettings& settings)
+{
+    settings.mWidth = mWidth;
+    settings.mHeight = mHeight;
+    settings.mWaitForVSync = mWaitForVSync;
+    settings.mSleepPacedVSync = mSleepPacedVSync;
+    settings.mInSystemPopup = mInSystemPopup;
+    settings.mAllowPageFlip = mAllowPageFlip;
+    settings.mTest3D = mTest3D;
+    settings.mAutoEnable3D = mAutoEnable3D;
 }
 
 bool ZorvaAppBase::Is3DAccelerated()

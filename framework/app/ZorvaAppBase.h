@@ -5,11 +5,13 @@
 #include "framework/files/Ratio.h"
 #include "framework/files/Rect.h"
 #include "framework/files/StringFunctions.h"
+#include "framework/graphics/DisplayHost.h"
 #include "framework/graphics/FontHost.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/SharedImageRef.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
+#include "framework/widgets/WidgetHost.h"
 #include "platform/window/Cursors.h"
 #include "platform/window/EventSource.h"
 #include "platform/window/WindowMessages.h"
@@ -69,7 +71,9 @@ constexpr uint32_t REG_DWORD = 4;
 // the hooks.
 //
 // It is also what images register with (ImageHost), what properties files fill
-// (PropertySink) and where image fonts find their shared glyph sheets (FontHost).
+// (PropertySink), where image fonts find their shared glyph sheets (FontHost), what the
+// display takes its settings from (DisplayHost) and what widgets ask for the cursor, the
+// clipboard and the dialog registry (WidgetHost).
 //
 // Threads: the main thread runs everything; the loading thread runs LoadResources; the
 // cursor thread moves the software cursor. Every flag or counter they share is atomic.
@@ -77,7 +81,9 @@ class ZorvaAppBase : public ButtonListener,
                      public DialogListener,
                      public ImageHost,
                      public PropertySink,
-                     public FontHost {
+                     public FontHost,
+                     public DisplayHost,
+                     public WidgetHost {
 public:
     // Results of the display's initialisation that the window code handles.
     static constexpr int kResultOk = 0;
@@ -277,7 +283,7 @@ public:
     virtual void OnBeforeDisplayInit() {}
     virtual void OnAfterDisplayInit() {}
     // Called by the display after a fresh 3D test (none runs on this system).
-    virtual void On3DTestDone() {}
+    void On3DTestDone() override {}
     virtual bool SkipChangeDir(const std::string& folder) { (void)folder; return false; }
     // Sound and music.
     virtual void PlaySampleVolume(int soundId, double volume);
@@ -309,7 +315,7 @@ public:
     virtual bool DrawIfNeeded();
     virtual void PresentScreen(const Rect* rect);
     virtual void RunMainLoop();
-    virtual bool StepStateMachine(bool* updated);
+    bool StepStateMachine(bool* updated) override;
     virtual bool RunUntilUpdate();
     virtual bool IsRestoreAllowed() { return !mWindowDisabled; }
 
@@ -336,7 +342,7 @@ public:
     // the widget tree and makes a modal one modal. Another dialog of the id is killed.
     virtual void AddDialogWithId(int id, Dialog* dialog);
     virtual bool KillDialog(Dialog* dialog);
-    virtual bool KillDialogById(int id);
+    bool KillDialogById(int id) override;
     // False when no dialog has the id.
     virtual bool KillDialogEx(int id, bool removeWidget, bool deleteIt);
     virtual int GetDialogCount();
@@ -345,8 +351,8 @@ public:
 
     // Clipboard text in code page 1252. A demo replay leaves the user's clipboard alone
     // and reads it as empty.
-    void CopyToClipboard(const std::string& text);
-    std::string GetClipboardText();
+    void CopyToClipboard(const std::string& text) override;
+    std::string GetClipboardText() override;
 
     // Ends the process at once with the status (the application object is not destroyed).
     [[noreturn]] static void ExitProcess(int status);
@@ -362,7 +368,7 @@ public:
 
     int InitDisplay();
     void Set3DAcceleration(bool on, bool reinit);
-    void SetCursor(int kind);
+    void SetCursor(int kind) override;
 
     // What images need: the display's pixel format and lock (the application's own until
     // the display exists) and whether drawing goes through the 3D device.
@@ -371,6 +377,15 @@ public:
     CriticalSection& GetDisplayLock() override;
     void RemoveImageFromDisplay(MemoryImage* image) override;
     bool IsDisplay3DTarget(const Image* image) override;
+
+    // What the display and the widgets need (DisplayHost, WidgetHost).
+    DisplaySettings GetDisplaySettings() override;
+    void RefreshLiveSettings(DisplaySettings& settings) override;
+    ImageHost* GetSurfaceImageHost() override { return this; }
+    void SetScreenRect(const Rect& rect) override { mScreenRect = rect; }
+    void SetVsyncUnreliable() override { mVsyncUnreliable = true; }
+    bool AllowsExtendedChars() override { return mAllowExtendedChars; }
+    DialogListener* GetDialogListener() override { return this; }
 
     // The window procedure: answers a message at once or queues it for the main loop.
     intptr_t MainWindowProc(Platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -1,6 +1,5 @@
 #include "framework/graphics/DDImage.h"
 
-#include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/Compositing.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
@@ -21,7 +20,7 @@ namespace {
 
 ImageHost* HostOf(DDInterface* display)
 {
-    return display != nullptr ? display->mApp : nullptr;
+    return display != nullptr && display->mApp != nullptr ? display->mApp->GetSurfaceImageHost() : nullptr;
 }
 
 Platform::ScreenArea ToArea(const Rect& r)

@@ -1,6 +1,5 @@
 #include "framework/graphics/DDInterface.h"
 
-#include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
@@ -54,7 +53,7 @@ constexpr uint32_t kScanLineWaitMs = 200;
 
 } // namespace
 
-DDInterface::DDInterface(ZorvaAppBase* app) : mApp(app), mD3DInterface(std::make_unique<D3DInterface>()) {}
+DDInterface::DDInterface(DisplayHost* app) : mApp(app), mD3DInterface(std::make_unique<D3DInterface>()) {}
 
 DDInterface::~DDInterface()
 {
@@ -90,6 +89,16 @@ bool DDInterface::CheckResult(uint32_t result, const char* step)
     return true;
 }
 
+void DDInterface::RefreshSettings(bool all)
+{
+    if (mApp == nullptr)
+        mSettings = DisplaySettings();
+    else if (all)
+        mSettings = mApp->GetDisplaySettings();
+    else
+        mApp->RefreshLiveSettings(mSettings);
+}
+
 void DDInterface::Cleanup()
 {
     ScopedLock lock(mCritSect);
@@ -113,6 +122,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     ScopedLock lock(mCritSect);
     mInitialized = false;
     Cleanup();
+    RefreshSettings(true);
 
     // The display device of the window stands where the display driver's object stood.
     std::string reason;
@@ -125,8 +135,8 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     Decide3D(window);
 
     mHwnd = window;
-    mWidth = mApp->mWidth;
-    mHeight = mApp->mHeight;
+    mWidth = mSettings.mWidth;
+    mHeight = mSettings.mHeight;
     mAspect.Set(mWidth, mHeight);
     const Platform::DisplayMode desktop = mDevice->DesktopMode();
     mDesktopWidth = desktop.width;
@@ -137,8 +147,9 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     mDisplayAspect = mAspect;
     mAspectCorrected = false;
     mPresentationRect = Rect(0, 0, mWidth, mHeight);
-    mApp->mScreenRect = Rect(0, 0, mWidth, mHeight);
-    mColorDepth = mApp->mColorDepth;
+    if (mApp != nullptr)
+        mApp->SetScreenRect(Rect(0, 0, mWidth, mHeight));
+    mColorDepth = mSettings.mColorDepth;
     mCursorDrawn = false;
     mIsWindowed = windowed;
     DebugPrintf("Application requests %4u x %4u [%2d:%2d]\n", unsigned(mWidth), unsigned(mHeight),
@@ -154,7 +165,8 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
     const int rate = mDevice->RefreshRate();
     if (rate < 60 || rate > 100) {
         mRefreshRate = rate > 100 ? 100 : 60;
-        mApp->mVsyncUnreliable = true;
+        if (mApp != nullptr)
+            mApp->SetVsyncUnreliable();
     } else {
         mRefreshRate = uint32_t(rate);
     }
@@ -198,16 +210,16 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
 
 int DDInterface::InitWindowed()
 {
-    DebugPrintf("Hack aspect is                   [%2d:%2d]\n", mApp->mWindowedAspect.mNumerator,
-                mApp->mWindowedAspect.mDenominator);
-    if (mApp->mWindowedAspectCorrection && IsNarrower(mAspect, mApp->mWindowedAspect)) {
-        const Ratio& wanted = mApp->mWindowedAspect;
+    DebugPrintf("Hack aspect is                   [%2d:%2d]\n", mSettings.mWindowedAspect.mNumerator,
+                mSettings.mWindowedAspect.mDenominator);
+    if (mSettings.mWindowedAspectCorrection && IsNarrower(mAspect, mSettings.mWindowedAspect)) {
+        const Ratio& wanted = mSettings.mWindowedAspect;
         mAspectCorrected = true;
         mDisplayHeight = mHeight;
         mDisplayWidth = mHeight * wanted.mNumerator / wanted.mDenominator;
         mDisplayAspect = wanted;
         mDevice->ResizeClientAboutCentre(mDisplayWidth, mDisplayHeight);
-        if (mApp->mStretchToDisplay) {
+        if (mSettings.mStretchToDisplay) {
             mWidth = mDisplayWidth;
             mHeight = mDisplayHeight;
             mAspect = mDisplayAspect;
@@ -242,21 +254,21 @@ int DDInterface::InitFullScreen()
 {
     DebugPrintf("Desktop is           %4u x %4u [%2d:%2d]\n", unsigned(mDesktopWidth), unsigned(mDesktopHeight),
                 mDesktopAspect.mNumerator, mDesktopAspect.mDenominator);
-    const bool altVideoInit = mApp->GetBoolean("alt_video_init", false);
-    if (mIs3D && IsNarrower(mAspect, mDesktopAspect) && !mApp->GetBoolean("screen_stretch", false)) {
+    const bool altVideoInit = mSettings.mAltVideoInit;
+    if (mIs3D && IsNarrower(mAspect, mDesktopAspect) && !mSettings.mScreenStretch) {
         mAspectCorrected = true;
         mDisplayWidth = mDesktopWidth;
         mDisplayHeight = mDesktopHeight;
         mDisplayAspect = mDesktopAspect;
-        if (mApp->mStretchToDisplay) {
+        if (mSettings.mStretchToDisplay) {
             mAspect = mDesktopAspect;
             mWidth = mDesktopAspect.mDenominator != 0
                          ? mDesktopAspect.mNumerator * mHeight / mDesktopAspect.mDenominator
                          : mWidth;
             if (altVideoInit) {
-                mDisplayWidth = mApp->mWidth;
-                mDisplayHeight = mApp->mHeight;
-                mWidth = mApp->mWidth;
+                mDisplayWidth = mSettings.mWidth;
+                mDisplayHeight = mSettings.mHeight;
+                mWidth = mSettings.mWidth;
             }
             mPresentationRect = Rect(0, 0, mDisplayWidth, mDisplayHeight);
         } else {
@@ -269,8 +281,8 @@ int DDInterface::InitFullScreen()
 
     // The window covers the desktop whatever the mode; the mode is the picture's size and
     // depth, shown scaled into the window.
-    const int modeWidth = altVideoInit ? mApp->mWidth : mDisplayWidth;
-    const int modeHeight = altVideoInit ? mApp->mHeight : mDisplayHeight;
+    const int modeWidth = altVideoInit ? mSettings.mWidth : mDisplayWidth;
+    const int modeHeight = altVideoInit ? mSettings.mHeight : mDisplayHeight;
     if (CheckResult(ToDirectXResult(mDevice->SetDisplayMode(modeWidth, modeHeight, mColorDepth)),
                     "SetDisplayMode FullScreen"))
         return RESULT_DISPCHANGE_FAIL;
@@ -401,6 +413,7 @@ bool DDInterface::Redraw(const Rect* region)
     if (!mInitialized)
         return false;
     mInRedraw = true;
+    RefreshSettings(false);
     if (mIs3D) {
         if (!D3DInterface::ErrorText().empty()) {
             mInRedraw = false;
@@ -423,7 +436,7 @@ bool DDInterface::Redraw(const Rect* region)
 
     const char* step;
     uint32_t result = DD_OK;
-    const bool vsyncWait = mApp->mWaitForVSync && !mApp->mSleepPacedVSync;
+    const bool vsyncWait = mSettings.mWaitForVSync && !mSettings.mSleepPacedVSync;
     if (mIsWindowed && !mSeparateDrawSurface) {
         step = "Redraw Windowed";
         mCursorDrawnX = mCursorX.load();
@@ -451,7 +464,7 @@ bool DDInterface::Redraw(const Rect* region)
         mCursorDrawnY = mCursorY.load();
         DrawCursor(mSecondarySurface.get(), true);
         result = ToDirectXResult(mPrimarySurface->Blt(&dest, *mSecondarySurface, &src, 0));
-    } else if (mApp->mInSystemPopup || !mApp->mAllowPageFlip) {
+    } else if (mSettings.mInSystemPopup || !mSettings.mAllowPageFlip) {
         step = "Redraw FullScreen Blt";
         result = ToDirectXResult(mPrimarySurface->Blt(&dest, *mDrawSurface, &src, 0));
     } else {
@@ -471,7 +484,7 @@ bool DDInterface::Redraw(const Rect* region)
 
 bool DDInterface::SplitBlit(const ScreenArea& dest, const ScreenArea& src, uint32_t& result)
 {
-    const int h = mApp->mHeight / 2;
+    const int h = mSettings.mHeight / 2;
     const int64_t mid = int64_t(dest.y) + h;
     const int64_t bottom = int64_t(dest.y) + mHeight;
     const int64_t screenHeight = mPrimarySurface->Height();
@@ -533,7 +546,8 @@ bool DDInterface::SplitBlit(const ScreenArea& dest, const ScreenArea& src, uint3
 bool DDInterface::Decide3D(Platform::Window* window)
 {
     (void)window;
-    if (m3DDecided || (!mApp->mTest3D && !mApp->mAutoEnable3D))
+    RefreshSettings(false);
+    if (m3DDecided || (!mSettings.mTest3D && !mSettings.mAutoEnable3D))
         return false;
     m3DDecided = true;
     // The capability test needs a 3D device. With the platform's "none" back end there is

@@ -4,6 +4,7 @@
 #include "framework/files/Ratio.h"
 #include "framework/files/Rect.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/DisplayHost.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "platform/display/DisplayDevice.h"
 #include "platform/display/Surface.h"
@@ -24,7 +25,6 @@ namespace Zorva {
 
 class D3DInterface;
 class MemoryImage;
-class ZorvaAppBase;
 
 using SurfacePtr = std::shared_ptr<Platform::Surface>;
 
@@ -70,7 +70,7 @@ public:
     using DeviceFactory =
         std::function<std::unique_ptr<Platform::DisplayDevice>(Platform::Window* window, std::string& error)>;
 
-    ZorvaAppBase* mApp;
+    DisplayHost* mApp; // the application: settings in, screen rectangle and vsync reports out
     std::unique_ptr<D3DInterface> mD3DInterface;
     bool m3DDecided = false; // the 3D decision ran (once per display)
     bool mIs3D = false;
@@ -130,7 +130,7 @@ public:
 
     std::string mErrorText;
 
-    explicit DDInterface(ZorvaAppBase* app);
+    explicit DDInterface(DisplayHost* app);
     ~DDInterface() override;
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
@@ -190,8 +190,12 @@ private:
     bool SaveUnderCursor(Platform::Surface* target, Platform::Surface* into, Rect& place, int& offsetX,
                          int& offsetY);
     void DrawCursorImage(DDImage* target, int x, int y);
+    // Takes the application's settings as they stand now: all of them, or only those that
+    // change while the display lives.
+    void RefreshSettings(bool all);
 
     DeviceFactory mDeviceFactory;
+    DisplaySettings mSettings; // as the application gave them at the last Init, Redraw or Decide3D
     Platform::ScreenArea mWindowArea; // where the primary lands in the window
     std::atomic<bool> mFrontChanged{false};
 };

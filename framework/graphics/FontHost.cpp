@@ -1,11 +1,26 @@
 #include "framework/graphics/FontHost.h"
 
-#include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/system/CodePage1252.h"
 #include "platform/window/MessageBox.h"
 
+#include <atomic>
+
 namespace Zorva {
+
+namespace {
+std::atomic<FontHost*> gAppFontHost{nullptr};
+} // namespace
+
+FontHost* GetAppFontHost()
+{
+    return gAppFontHost.load();
+}
+
+void SetAppFontHost(FontHost* host)
+{
+    gAppFontHost = host;
+}
 
 MemoryImage* FontHost::CopyImage(MemoryImage* image)
 {
@@ -14,8 +29,9 @@ MemoryImage* FontHost::CopyImage(MemoryImage* image)
 
 void FontHost::ShowFatalError(const std::string& text)
 {
-    if (gZorvaApp != nullptr) {
-        gZorvaApp->ShowFatalError(text);
+    FontHost* app = GetAppFontHost();
+    if (app != nullptr && app != this) {
+        app->ShowFatalError(text);
         return;
     }
     Platform::MessageBoxRequest request;

@@ -27,12 +27,19 @@ public:
     // A new image with the same pixels and attributes, owned by the caller; null for null.
     virtual MemoryImage* CopyImage(MemoryImage* image);
     // Shows the text (code page 1252) and returns; the caller goes on. Goes to the running
-    // application's fatal-error box, or without one to a platform message box (standard
-    // error when there is no display).
+    // application's fatal-error box (the host installed with SetAppFontHost), or without
+    // one to a platform message box (standard error when there is no display).
     virtual void ShowFatalError(const std::string& text);
 
     // What CopyImage does unless the application does more.
     static MemoryImage* CopyMemoryImage(MemoryImage* image);
 };
+
+// The running application as a font host: it takes the fatal-error reports of other hosts
+// and stands for the application in system fonts made without one. Null outside the
+// application's lifetime.
+FontHost* GetAppFontHost();
+// Installed by the application object at construction, cleared (null) at its end.
+void SetAppFontHost(FontHost* host);
 
 } // namespace Zorva

@@ -1,6 +1,6 @@
 #include "framework/graphics/SysFont.h"
 
-#include "framework/app/ZorvaAppBase.h"
+#include "framework/graphics/FontHost.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/fonts/SystemFont.h"
@@ -62,7 +62,7 @@ void DrawCoverage(std::vector<uint32_t>& pixels, const std::vector<uint8_t>& cov
 
 } // namespace
 
-SysFont::SysFont(ZorvaAppBase* app, const std::string& faceName, int pointSize, int charSet, bool bold,
+SysFont::SysFont(FontHost* app, const std::string& faceName, int pointSize, int charSet, bool bold,
                  bool italic, bool underline)
 {
     Init(app, faceName, pointSize, charSet, bold, italic, underline, true);
@@ -70,7 +70,7 @@ SysFont::SysFont(ZorvaAppBase* app, const std::string& faceName, int pointSize, 
 
 SysFont::SysFont(const std::string& faceName, int pointSize, bool bold, bool italic, bool underline)
 {
-    Init(gZorvaApp, faceName, pointSize, kAnsiCharSet, bold, italic, underline, false);
+    Init(GetAppFontHost(), faceName, pointSize, kAnsiCharSet, bold, italic, underline, false);
 }
 
 SysFont::SysFont(const SysFont& other) : mApp(other.mApp), mPixelHeight(other.mPixelHeight)
@@ -89,7 +89,7 @@ Font* SysFont::Duplicate()
     return new SysFont(*this);
 }
 
-void SysFont::Init(ZorvaAppBase* app, const std::string& faceName, int pointSize, int, bool bold, bool italic,
+void SysFont::Init(FontHost* app, const std::string& faceName, int pointSize, int, bool bold, bool italic,
                    bool underline, bool useScreenResolution)
 {
     mApp = app;

@@ -11,7 +11,7 @@ class SystemFont;
 
 namespace Zorva {
 
-class ZorvaAppBase;
+class FontHost;
 
 // A font of the system's text service, used by the framework's own controls, dialogs and
 // overlays and for system fonts named in the resource manifest. Text is rendered with
@@ -21,14 +21,14 @@ class ZorvaAppBase;
 class SysFont : public Font {
 public:
     std::unique_ptr<Platform::SystemFont> mHFont; // none when no face could be opened
-    ZorvaAppBase* mApp = nullptr;
+    FontHost* mApp = nullptr; // the application, kept for copies; text needs no window here
     bool mDrawShadow = false;   // a black copy one pixel right and down first
     bool mSimulateBold = false; // every text twice, the second one pixel to the right
 
     // Sizes from points at the screen's logical resolution.
-    SysFont(ZorvaAppBase* app, const std::string& faceName, int pointSize, int charSet, bool bold = false,
+    SysFont(FontHost* app, const std::string& faceName, int pointSize, int charSet, bool bold = false,
             bool italic = false, bool underline = false);
-    // Sizes from points at 96 dots per inch.
+    // Sizes from points at 96 dots per inch; the application is the one running (GetAppFontHost).
     SysFont(const std::string& faceName, int pointSize, bool bold = false, bool italic = false,
             bool underline = false);
     // The same face and size, without shadow and simulated bold.
@@ -37,7 +37,7 @@ public:
     ~SysFont() override;
 
     // The character set is accepted for its callers; texts are always code page 1252.
-    void Init(ZorvaAppBase* app, const std::string& faceName, int pointSize, int charSet, bool bold, bool italic,
+    void Init(FontHost* app, const std::string& faceName, int pointSize, int charSet, bool bold, bool italic,
               bool underline, bool useScreenResolution);
 
     // The width of the widest line.

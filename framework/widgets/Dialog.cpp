@@ -1,12 +1,12 @@
 #include "framework/widgets/Dialog.h"
 
-#include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/DialogButton.h"
 #include "framework/widgets/DialogListener.h"
 #include "framework/widgets/WidgetFonts.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace Zorva {
@@ -22,11 +22,18 @@ int AscentPaddingOf(Font* font) { return font != nullptr ? font->GetAscentPaddin
 int HeightOf(Font* font) { return font != nullptr ? font->GetHeight() : 0; }
 int LineSpacingOf(Font* font) { return font != nullptr ? font->GetLineSpacing() : 0; }
 
+// The application's listener, for dialogs made without one.
+DialogListener* DefaultListener()
+{
+    WidgetHost* app = GetWidgetHost();
+    return app != nullptr ? app->GetDialogListener() : nullptr;
+}
+
 } // namespace
 
 Dialog::Dialog(Image* componentImage, Image* buttonComponentImage, int id, bool isModal, const std::string& header,
                const std::string& lines, const std::string& footer, int buttonMode)
-    : mDialogListener(gZorvaApp),
+    : mDialogListener(DefaultListener()),
       mComponentImage(componentImage),
       mDialogHeader(header),
       mDialogFooter(footer),
@@ -280,7 +287,7 @@ void Dialog::OnButtonRelease(int id)
 
 int Dialog::RunUntilResult(bool autoKill)
 {
-    ZorvaAppBase* app = gZorvaApp;
+    WidgetHost* app = GetWidgetHost();
     if (mDeathNotice == nullptr)
         mDeathNotice = std::make_shared<DeathNotice>();
     const std::shared_ptr<DeathNotice> notice = mDeathNotice;

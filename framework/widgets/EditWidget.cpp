@@ -1,10 +1,10 @@
 #include "framework/widgets/EditWidget.h"
 
-#include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/EditListener.h"
 #include "framework/widgets/WidgetFonts.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -33,9 +33,9 @@ constexpr uint8_t kUndoChar = 26;  // Ctrl+Z
 constexpr int kArrowCursor = 0;
 constexpr int kTextCursor = 3;
 
-ZorvaAppBase* AppOf(WidgetManager* manager)
+WidgetHost* AppOf(WidgetManager* manager)
 {
-    return manager != nullptr && manager->mApp != nullptr ? manager->mApp : gZorvaApp;
+    return manager != nullptr && manager->mApp != nullptr ? manager->mApp : GetWidgetHost();
 }
 
 int Length(const std::string& text)
@@ -67,8 +67,8 @@ bool EditWidget::KeyHeld(int key) const
 
 bool EditWidget::ExtendedCharsAllowed() const
 {
-    ZorvaAppBase* app = AppOf(mWidgetManager);
-    return app == nullptr || app->mAllowExtendedChars;
+    WidgetHost* app = AppOf(mWidgetManager);
+    return app == nullptr || app->AllowsExtendedChars();
 }
 
 const std::string& EditWidget::GetDisplayText()
@@ -173,7 +173,7 @@ void EditWidget::HandleKey(int key, char character)
     const int oldCursor = mCursor;
     const int oldAnchor = mAnchor;
     const auto c = uint8_t(character);
-    ZorvaAppBase* app = AppOf(mWidgetManager);
+    WidgetHost* app = AppOf(mWidgetManager);
 
     if (c == kCopyChar || c == kCutChar) {
         if (HasSelection()) {

@@ -1,8 +1,8 @@
 #include "framework/widgets/Widget.h"
 
-#include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "framework/widgets/WidgetFonts.h"
 
-#include "framework/app/ZorvaAppBase.h"
+#include "framework/graphics/FontHost.h"
 #include "framework/graphics/SysFont.h"
 
 namespace Zorva {
@@ -9,7 +9,7 @@ namespace {
 
 Font* MakeSysFont(const std::string& face, int pointSize, int charSet, bool bold, bool italic, bool underline)
 {
-    return new SysFont(gZorvaApp, face, pointSize, charSet, bold, italic, underline);
+    return new SysFont(GetAppFontHost(), face, pointSize, charSet, bold, italic, underline);
 }
 
 WidgetFontFactory& Factory()

@@ -1,7 +1,7 @@
 #include "framework/widgets/WidgetManager.h"
 
-#include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetHost.h"
 
 namespace Zorva {
 
@@ -10,7 +10,7 @@ constexpr int kTabKey = 9;
 constexpr int kControlKey = 17;
 } // namespace
 
-WidgetManager::WidgetManager(ZorvaAppBase* app) : mApp(app)
+WidgetManager::WidgetManager(WidgetHost* app) : mApp(app)
 {
     mWidgetManager = this;
 }

@@ -9,7 +9,7 @@
 namespace Zorva {
 
 class Image;
-class ZorvaAppBase;
+class WidgetHost;
 
 // One modal widget pushed on the manager's modal stack, with what it replaced.
 struct ModalStackEntry {
@@ -38,7 +38,7 @@ public:
     static constexpr int kKeyCount = 255; // virtual keys 0 to 254 are tracked
     static constexpr int32_t kNoPriority = 2147483647; // no deferred draw is queued
 
-    ZorvaAppBase* mApp;
+    WidgetHost* mApp; // the application; may be null
     Image* mImage = nullptr;     // what DrawScreen draws into (not owned)
     Graphics* mCurrentG = nullptr; // while DrawScreen runs
     std::vector<DeferredDraw> mDeferredDraws;
@@ -63,7 +63,7 @@ public:
     int32_t mDefaultFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE
                             | WIDGETFLAGS_ALLOW_FOCUS;
 
-    explicit WidgetManager(ZorvaAppBase* app);
+    explicit WidgetManager(WidgetHost* app);
     ~WidgetManager() override = default;
 
     void ForgetWidget(Widget* widget) override;
