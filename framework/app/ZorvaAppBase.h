@@ -9,6 +9,7 @@
 #include "framework/graphics/FontHost.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/SharedImageRef.h"
+#include "framework/resources/ResourceHost.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
 #include "framework/widgets/WidgetHost.h"
@@ -72,8 +73,9 @@ constexpr uint32_t REG_DWORD = 4;
 //
 // It is also what images register with (ImageHost), what properties files fill
 // (PropertySink), where image fonts find their shared glyph sheets (FontHost), what the
-// display takes its settings from (DisplayHost) and what widgets ask for the cursor, the
-// clipboard and the dialog registry (WidgetHost).
+// display takes its settings from (DisplayHost), what widgets ask for the cursor, the
+// clipboard and the dialog registry (WidgetHost) and what the resource manager loads
+// through (ResourceHost).
 //
 // Threads: the main thread runs everything; the loading thread runs LoadResources; the
 // cursor thread moves the software cursor. Every flag or counter they share is atomic.
@@ -83,7 +85,8 @@ class ZorvaAppBase : public ButtonListener,
                      public PropertySink,
                      public FontHost,
                      public DisplayHost,
-                     public WidgetHost {
+                     public WidgetHost,
+                     public ResourceHost {
 public:
     // Results of the display's initialisation that the window code handles.
     static constexpr int kResultOk = 0;
@@ -377,6 +380,9 @@ public:
     CriticalSection& GetDisplayLock() override;
     void RemoveImageFromDisplay(MemoryImage* image) override;
     bool IsDisplay3DTarget(const Image* image) override;
+    // What the resource manager needs beyond images and the 3D flag.
+    SoundManager* GetSoundManager() override { return mSoundManager; }
+    FontHost* GetFontHost() override { return this; }
 
     // What the display and the widgets need (DisplayHost, WidgetHost).
     DisplaySettings GetDisplaySettings() override;

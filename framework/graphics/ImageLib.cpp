@@ -52,6 +52,24 @@ bool Image::Allocate(int64_t width, int64_t height)
     return true;
 }
 
+namespace {
+thread_local uint32_t tAlphaOnlyColor = kDefaultAlphaOnlyColor;
+}
+
+uint32_t GetAlphaOnlyColor() { return tAlphaOnlyColor; }
+
+uint32_t SetAlphaOnlyColor(uint32_t color)
+{
+    const uint32_t previous = tAlphaOnlyColor;
+    tAlphaOnlyColor = color & 0x00FFFFFF;
+    return previous;
+}
+
+std::unique_ptr<Image> LoadImageFile(const std::string& name, bool lookForAlpha)
+{
+    return LoadImageFile(name, lookForAlpha, tAlphaOnlyColor);
+}
+
 std::unique_ptr<Image> LoadImageFile(const std::string& name, bool lookForAlpha, uint32_t alphaOnlyColor)
 {
     std::unique_ptr<Image> image = LoadByExtension(name);

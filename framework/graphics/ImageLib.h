@@ -29,8 +29,27 @@ constexpr uint32_t kDefaultAlphaOnlyColor = 0x00FFFFFF;
 // companion ("_name", else "name_") of the same size gives the picture its alpha from the
 // companion's blue channel; a companion without a picture becomes the picture, in
 // alphaOnlyColor with the companion's blue channel as alpha. Null when nothing loads.
-std::unique_ptr<Image> LoadImageFile(const std::string& name, bool lookForAlpha,
-                                     uint32_t alphaOnlyColor = kDefaultAlphaOnlyColor);
+std::unique_ptr<Image> LoadImageFile(const std::string& name, bool lookForAlpha, uint32_t alphaOnlyColor);
+// The same in the calling thread's alpha-only colour (below).
+std::unique_ptr<Image> LoadImageFile(const std::string& name, bool lookForAlpha);
+
+// The colour of pictures made from an alpha companion alone, for loads on the calling
+// thread that name no colour (the resource manager sets it per image, so a load on
+// another thread never picks it up). Setting returns the previous colour.
+uint32_t GetAlphaOnlyColor();
+uint32_t SetAlphaOnlyColor(uint32_t color);
+
+// Sets the calling thread's alpha-only colour for its scope.
+class ScopedAlphaOnlyColor {
+public:
+    explicit ScopedAlphaOnlyColor(uint32_t color) : mPrevious(SetAlphaOnlyColor(color)) {}
+    ~ScopedAlphaOnlyColor() { SetAlphaOnlyColor(mPrevious); }
+    ScopedAlphaOnlyColor(const ScopedAlphaOnlyColor&) = delete;
+    ScopedAlphaOnlyColor& operator=(const ScopedAlphaOnlyColor&) = delete;
+
+private:
+    uint32_t mPrevious;
+};
 
 // Writes an 8-bit RGBA PNG to the disk; the file appears only when it is complete.
 bool WritePNG(const std::string& name, Image* image);
