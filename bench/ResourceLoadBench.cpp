@@ -71,14 +71,16 @@ public:
                 pixels[p] = 0xFF000000u | uint32_t(p * 2654435761u + uint32_t(i) * 40503u) % 0xFFFFFFu;
             const fs::path png = mFolder / "p.png";
             ImageLib::WritePNG(png.string(), pixels.data(), 32, 32);
-            const std::string name = "p" + std::to_string(i);
+            std::string name = "p";
+            name += std::to_string(i);
             writer.AddFile("pics\\" + name + ".png", ReadBytes(png), 0);
             manifest += "<Image path=\"" + name + ".png\" nopal=\"\"/>";
             mImageNames.push_back("pics/" + name + ".png");
         }
         manifest += "<SetDefaults path=\"snd\"/>";
         for (int i = 0; i < kSounds; ++i) {
-            const std::string name = "s" + std::to_string(i);
+            std::string name = "s";
+            name += std::to_string(i);
             writer.AddFile("snd\\" + name + ".wav", Bytes(Wav(i)), 0);
             manifest += "<Sound path=\"" + name + "\"/>";
             mSoundNames.push_back("snd/" + name);
@@ -125,6 +127,23 @@ void BM_ResourceManagerLoadGroup(benchmark::State& state)
     state.SetLabel("resources");
 }
 BENCHMARK(BM_ResourceManagerLoadGroup)->Unit(benchmark::kMillisecond);
+
+// Reading the group's manifest alone (250 resource elements), in resources per second.
+void BM_ParseManifest(benchmark::State& state)
+{
+    Data();
+    StandaloneResourceHost host;
+    for (auto _ : state) {
+        ResourceManager manager(&host);
+        if (!manager.ParseResourcesFile("manifest.xml")) {
+            state.SkipWithError(manager.GetErrorText().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (kImages + kSounds));
+    state.SetLabel("resources");
+}
+BENCHMARK(BM_ParseManifest)->Unit(benchmark::kMillisecond);
 
 // The same files decoded without the manager: the image loader into memory images and the
 // sound manager straight into ids.

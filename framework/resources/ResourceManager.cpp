@@ -22,10 +22,10 @@ constexpr int kAnsiCharSet = 0;
 
 void ResourceManager::SoundRes::DeleteResource()
 {
-    if (mSoundId >= 0 && mSoundManager != nullptr)
-        mSoundManager->ReleaseSound(mSoundId);
+    SoundManager* sounds = mHost != nullptr ? mHost->GetSoundManager() : nullptr;
+    if (mSoundId >= 0 && sounds != nullptr)
+        sounds->ReleaseSound(mSoundId);
     mSoundId = -1;
-    mSoundManager = nullptr;
 }
 
 void ResourceManager::FontRes::DeleteResource()
@@ -401,7 +401,7 @@ bool ResourceManager::DoLoadSound(SoundRes* res)
     {
         ScopedLock lock(mLock);
         res->mSoundId = soundId;
-        res->mSoundManager = sounds;
+        res->mHost = mHost;
     }
     OnResourceLoaded(res);
     return true;

@@ -94,7 +94,9 @@ public:
         int32_t mSoundId = -1;   // -1 until loaded
         double mVolume = -1.0;   // below 0: not given, the id's base volume stays
         int32_t mPanning = 0;    // hundredths of a decibel; 0: the id's base pan stays
-        SoundManager* mSoundManager = nullptr; // the one the sound was loaded into
+        // Releasing asks the host for its sound manager of the moment: the program may
+        // have replaced the one the sound was loaded into.
+        ResourceHost* mHost = nullptr;
 
         SoundRes() : BaseRes(ResType_Sound) {}
         void DeleteResource() override;

@@ -118,6 +118,14 @@ struct LoadedFixture {
     FontRes* FontRecord(const std::string& id) { return Res<FontRes>(ResourceManager::ResType_Font, id); }
 };
 
+// prefix + the number (built by appending, which keeps the optimiser's overlap warning quiet).
+std::string Numbered(const char* prefix, int i)
+{
+    std::string text = prefix;
+    text += std::to_string(i);
+    return text;
+}
+
 std::vector<std::string> Ids(const ResourceManager::ResList& list)
 {
     std::vector<std::string> ids;
@@ -477,8 +485,8 @@ TEST(ResourceLoadingTest, SoundsTakeFreeIdsWithTheirBaseValuesAndRunOutAfter256)
     std::map<std::string, std::string> files;
     files["s0.wav"] = TestSupport::Wav16(1, 22050, std::vector<int16_t>(20, 100));
     for (int i = 1; i <= 256; ++i) {
-        manifest += "<Sound path=\"s" + std::to_string(i) + "\"/>";
-        files["s" + std::to_string(i) + ".wav"] = files["s0.wav"];
+        manifest += "<Sound path=\"" + Numbered("s", i) + "\"/>";
+        files[Numbered("s", i) + ".wav"] = files["s0.wav"];
     }
     files["m.xml"] = manifest + "</Resources></ResourceManifest>";
     MountedArchive archive(files);
@@ -576,8 +584,8 @@ TEST(ResourceLoadingTest, LookupsWhileAnotherThreadLoads)
     std::map<std::string, std::string> files;
     std::string manifest = "<ResourceManifest><Resources id=\"Many\">";
     for (int i = 0; i < 60; ++i) {
-        manifest += "<Image path=\"p" + std::to_string(i) + ".png\"/>";
-        files["p" + std::to_string(i) + ".png"] = PngOfPixels(16, 16, Solid(16, 16, 0xFF000000u + uint32_t(i)));
+        manifest += "<Image path=\"" + Numbered("p", i) + ".png\"/>";
+        files[Numbered("p", i) + ".png"] = PngOfPixels(16, 16, Solid(16, 16, 0xFF000000u + uint32_t(i)));
     }
     files["m.xml"] = manifest + "</Resources></ResourceManifest>";
     MountedArchive archive(files);
@@ -597,7 +605,7 @@ TEST(ResourceLoadingTest, LookupsWhileAnotherThreadLoads)
     int seen = 0;
     while (!finished) {
         for (int i = 0; i < 60; ++i) {
-            SharedImageRef ref = manager.FindImage("p" + std::to_string(i));
+            SharedImageRef ref = manager.FindImage(Numbered("p", i));
             if (MemoryImage* image = ref.GetImage())
                 seen += image->mWidth == 16;
         }
@@ -608,6 +616,6 @@ TEST(ResourceLoadingTest, LookupsWhileAnotherThreadLoads)
     EXPECT_EQ(done, total);
     EXPECT_FALSE(manager.HadError()) << manager.GetErrorText();
     for (int i = 0; i < 60; ++i)
-        EXPECT_EQ(manager.FindImage("p" + std::to_string(i)).GetImage()->GetBits()[0], 0xFF000000u + uint32_t(i));
+        EXPECT_EQ(manager.FindImage(Numbered("p", i)).GetImage()->GetBits()[0], 0xFF000000u + uint32_t(i));
     (void)seen;
 }
