@@ -619,3 +619,49 @@ TEST(ResourceLoadingTest, LookupsWhileAnotherThreadLoads)
         EXPECT_EQ(manager.FindImage(Numbered("p", i)).GetImage()->GetBits()[0], 0xFF000000u + uint32_t(i));
     (void)seen;
 }
+
+// Cut-off picture, sound and font files are refused with their message; nothing of them
+// stays loaded and the next group loads as usual.
+TEST(ResourceLoadingTest, TruncatedResourceFilesFailCleanly)
+{
+    const std::string png = PngOfPixels(16, 16, Solid(16, 16, 0xFF336699));
+    const std::string wav = TestSupport::Wav16(1, 22050, std::vector<int16_t>(400, 1000));
+    MountedArchive archive(Files{
+        {"m.xml", "<ResourceManifest>"
+                  "<Resources id=\"Pic\"><Image path=\"cut.png\"/></Resources>"
+                  "<Resources id=\"Snd\"><Sound path=\"cut\"/></Resources>"
+                  "<Resources id=\"Fnt\"><Font path=\"cut.txt\"/></Resources>"
+                  "<Resources id=\"Good\"><Image path=\"whole.png\"/><Sound path=\"whole\"/></Resources>"
+                  "</ResourceManifest>"},
+        {"cut.png", png.substr(0, png.size() / 2)},
+        {"cut.wav", wav.substr(0, 30)},
+        {"cut.txt", std::string(kFontDescriptor).substr(0, 40)},
+        {"whole.png", png},
+        {"whole.wav", wav},
+    });
+    ScopedFakeAudio audio;
+    DSoundManager sounds(SoundWindow(), false);
+    StandaloneResourceHost host(&sounds);
+    ResourceManager manager(&host);
+    ASSERT_TRUE(manager.ParseResourcesFile("m.xml")) << manager.GetErrorText();
+    const struct {
+        const char* group;
+        const char* message;
+    } cases[] = {
+        {"Pic", "Failed to load image: cut.png"},
+        {"Snd", "Failed to load sound: cut"},
+        {"Fnt", "Failed to load font: cut.txt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(manager.LoadResources(c.group)) << c.group;
+        EXPECT_EQ(manager.GetErrorText(), c.message);
+        EXPECT_FALSE(manager.IsGroupLoaded(c.group));
+    }
+    EXPECT_EQ(manager.FindImage("cut").GetImage(), nullptr);
+    EXPECT_EQ(manager.FindSoundId("cut"), -1);
+    EXPECT_EQ(manager.FindFont("cut"), nullptr);
+    EXPECT_EQ(sounds.GetLoadedSoundCount(), 0);
+    ASSERT_TRUE(manager.LoadResources("Good")) << manager.GetErrorText();
+    EXPECT_EQ(manager.FindImage("whole").GetImage()->mWidth, 16);
+    EXPECT_EQ(manager.FindSoundId("whole"), 0);
+}
