@@ -428,7 +428,8 @@ bool ResourceManager::DoLoadFont(FontRes* res)
     std::unique_ptr<MemoryImage> fontImage; // declared first: the font goes before its image
     std::unique_ptr<Font> font;
     if (sysFont) {
-        auto* system = new SysFont(nullptr, path, size, kAnsiCharSet, bold, italic, underline);
+        auto* system = new SysFont(mHost != nullptr ? mHost->GetFontHost() : nullptr, path, size, kAnsiCharSet, bold,
+                                   italic, underline);
         system->mDrawShadow = shadow;
         font.reset(system);
     } else if (!imagePath.empty()) {
