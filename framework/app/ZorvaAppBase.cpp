@@ -1,5 +1,6 @@
 #include "framework/app/ZorvaAppBase.h"
 
+#include "framework/app/CrashReporter.h"
 #include "framework/app/DebugOverlay.h"
 #include "framework/audio/BassMusicInterface.h"
 #include "framework/audio/DSoundManager.h"
@@ -270,6 +271,8 @@ void ZorvaAppBase::Initialize()
         if (!absolute)
             mDemoFileName = GetAppDataFolder() + mDemoFileName;
     }
+    // From here on a fatal signal or an uncaught exception ends in the crash report.
+    InstallCrashHandler(GetAppDataFolder());
 
     if (!mCommandLineParsed)
         ParseCommandLine();

@@ -275,6 +275,11 @@ public:
     virtual void ShowFatalError(const std::string& text);
     virtual void SafeDeleteWidget(Widget* widget);
     virtual void HideAndSilence();
+    // The crash report's lines about the application; the extra form fields and the file
+    // that a sent report carries (none by default).
+    virtual std::string GetCrashInfoText();
+    virtual void GetCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
+    virtual std::string GetCrashAttachmentPath() { return {}; }
     virtual void Shutdown();
     virtual void ParseCommandLine();
     virtual void ParseCommandLineTokens(const std::string& text);
