@@ -8,7 +8,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <stdexcept>
+#include <thread>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,6 +53,22 @@ std::string ProgramName()
     *static_cast<volatile int*>(page) = 1;
 }
 
+// Recurses until the stack runs out; the report is made on the alternate signal stack.
+volatile int gDepthLimit = -1; // never reached
+[[gnu::noinline]] int Recurse(int depth)
+{
+    if (depth == gDepthLimit)
+        return 0;
+    volatile char frame[512];
+    frame[0] = char(depth);
+    return Recurse(depth + 1) + frame[0];
+}
+
+[[gnu::noinline]] void OverflowTheStack()
+{
+    Recurse(0);
+}
+
 #if defined(__x86_64__)
 // Divides in assembly, so that no sanitizer stops the division before the processor does.
 [[gnu::noinline]] void DivideByZero()
@@ -64,6 +82,12 @@ std::string ProgramName()
 }
 #endif
 
+// A fault on a thread other than the main one: no window may be shown there.
+void WriteToProtectedPageOnThread()
+{
+    std::thread(WriteToProtectedPage).join();
+}
+
 [[gnu::noinline]] void ThrowBrokenPromise()
 {
     throw std::runtime_error("broken promise");
@@ -76,7 +100,8 @@ std::string ProgramName()
 }
 
 // Runs the body in a child process with the crash reporter writing into the folder and
-// returns the child's wait status. The child ends itself after 30 seconds at the latest.
+// returns the child's wait status. The child's standard error goes to "stderr.txt" in the
+// folder. The child ends itself after 30 seconds at the latest.
 int RunCrashingChild(const std::string& folder, void (*body)())
 {
     std::fflush(nullptr);
@@ -85,6 +110,9 @@ int RunCrashingChild(const std::string& folder, void (*body)())
         const rlimit noCoreFiles = {0, 0};
         ::setrlimit(RLIMIT_CORE, &noCoreFiles);
         ::alarm(30);
+        const int errors = ::open((folder + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errors >= 0)
+            ::dup2(errors, STDERR_FILENO);
         // The crash window answers at once.
         Platform::SetMessageBoxHandler([](const Platform::MessageBoxRequest&) { return Platform::MessageBoxResult::Ok; });
         Zorva::InstallCrashHandler(folder);
@@ -103,20 +131,25 @@ struct ChildCase {
     int signal;
     const char* firstLine;
     bool inProgram; // the failing instruction is in the test program
+    bool mainThread; // the crash window is shown, else the report goes to standard error
 };
 
 TEST(CrashReporterTest, CrashingChildWritesTheReport)
 {
     const std::vector<ChildCase> cases = {
         {"access violation", WriteToProtectedPage, SIGSEGV, "Exception: Access Violation (code 0xc0000005) at address ",
-         true},
+         true, true},
+        {"stack overflow", OverflowTheStack, SIGSEGV, "Exception: Access Violation (code 0xc0000005) at address ",
+         true, true},
+        {"other thread", WriteToProtectedPageOnThread, SIGSEGV,
+         "Exception: Access Violation (code 0xc0000005) at address ", true, false},
 #if defined(__x86_64__)
         {"integer division", DivideByZero, SIGFPE, "Exception: Integer Divide by Zero (code 0xc0000094) at address ",
-         true},
-        {"breakpoint", HitBreakpoint, SIGTRAP, "Exception: Breakpoint (code 0x80000003) at address ", false},
+         true, true},
+        {"breakpoint", HitBreakpoint, SIGTRAP, "Exception: Breakpoint (code 0x80000003) at address ", false, true},
 #endif
         {"uncaught exception", [] { ThrowThroughNoexcept(); }, SIGABRT,
-         "Unknown exception: (code 0xe06d7363) at address ", false},
+         "Unknown exception: (code 0xe06d7363) at address ", false, true},
     };
     const std::string program = ProgramName();
     for (const ChildCase& c : cases) {
@@ -131,7 +164,9 @@ TEST(CrashReporterTest, CrashingChildWritesTheReport)
         EXPECT_TRUE(StartsWith(FirstLine(report), c.firstLine)) << FirstLine(report);
         EXPECT_NE(report.find("\r\nModule: "), std::string::npos);
         EXPECT_NE(report.find("\r\nLogical Address: "), std::string::npos);
-        EXPECT_NE(report.find("\r\nRIP:"), std::string::npos);
+        // A signal brings the registers of the fault; std::terminate has none to give.
+        const char* registers = c.signal == SIGABRT ? "\r\nRegisters not available\r\n" : "\r\nRIP:";
+        EXPECT_NE(report.find(registers), std::string::npos);
         EXPECT_NE(report.find("\r\nSystem Ver: "), std::string::npos);
         if (c.inProgram) {
             EXPECT_NE(report.find("\r\nModule: " + program + "\r\n"), std::string::npos) << report;
@@ -139,6 +174,8 @@ TEST(CrashReporterTest, CrashingChildWritesTheReport)
             const size_t stack = report.find("\r\n\r\n") + 4;
             EXPECT_NE(report.find(program, stack), std::string::npos) << report;
         }
+        const bool printed = folder.ReadFile("stderr.txt").find("Fatal Error!: ") != std::string::npos;
+        EXPECT_EQ(printed, !c.mainThread);
         // The full report replaced the first step's file and was written whole.
         EXPECT_EQ(report.back(), '\n');
         EXPECT_NE(::access(folder.File("crash.txt.new").c_str(), F_OK), 0);
