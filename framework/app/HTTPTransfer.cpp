@@ -324,7 +324,7 @@ void HTTPTransfer::PrepareUrl(const std::string& url)
     const size_t pathStart = url.find('/', hostStart);
     if (pathStart == std::string::npos) {
         mHost = url.substr(hostStart);
-        mPath = "/";
+        mPath.assign(1, '/');
     } else {
         mHost = url.substr(hostStart, pathStart - hostStart);
         mPath = url.substr(pathStart);
