@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <exception>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -61,6 +62,27 @@ TEST(CrashHandlerTest, SignalSafeFileTruncatesAndWrites)
     EXPECT_EQ(folder.ReadFile("out.txt"), "new");
     EXPECT_FALSE(file.Open(folder.File("missing/out.txt").c_str()));
     EXPECT_FALSE(file.Write("x", 1));
+}
+
+TEST(CrashHandlerTest, RemovingPutsThePreviousActionsBack)
+{
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGSEGV, nullptr, &before), 0);
+    const std::terminate_handler terminateBefore = std::get_terminate();
+    ASSERT_TRUE(Platform::InstallCrashHandler(Platform::CrashHooks()));
+    EXPECT_TRUE(Platform::IsCrashHandlerInstalled());
+    struct sigaction during = {};
+    ASSERT_EQ(sigaction(SIGSEGV, nullptr, &during), 0);
+    EXPECT_NE(during.sa_flags & SA_ONSTACK, 0);
+    EXPECT_NE(std::get_terminate(), terminateBefore);
+
+    Platform::RemoveCrashHandler();
+    EXPECT_FALSE(Platform::IsCrashHandlerInstalled());
+    struct sigaction after = {};
+    ASSERT_EQ(sigaction(SIGSEGV, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_flags, before.sa_flags);
+    EXPECT_EQ(reinterpret_cast<void*>(after.sa_sigaction), reinterpret_cast<void*>(before.sa_sigaction));
+    EXPECT_EQ(std::get_terminate(), terminateBefore);
 }
 
 // The hooks see the record of a real fault, in order, and the process still ends by the
