@@ -80,7 +80,9 @@ TEST(CrashHandlerTest, RemovingPutsThePreviousActionsBack)
     EXPECT_FALSE(Platform::IsCrashHandlerInstalled());
     struct sigaction after = {};
     ASSERT_EQ(sigaction(SIGSEGV, nullptr, &after), 0);
-    EXPECT_EQ(after.sa_flags, before.sa_flags);
+    // The C library may add flags of its own (a restorer) when an action is set.
+    const int meaningful = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    EXPECT_EQ(after.sa_flags & meaningful, before.sa_flags & meaningful);
     EXPECT_EQ(reinterpret_cast<void*>(after.sa_sigaction), reinterpret_cast<void*>(before.sa_sigaction));
     EXPECT_EQ(std::get_terminate(), terminateBefore);
 }
