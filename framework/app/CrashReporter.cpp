@@ -3,6 +3,7 @@
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/PathFunctions.h"
+#include "platform/files/AtomicFileWriter.h"
 #include "platform/system/Clock.h"
 #include "platform/system/StackSymbols.h"
 #include "platform/system/SystemVersion.h"
@@ -385,20 +386,8 @@ void BuildCrashReport(const Platform::CrashRecord& record)
 
 bool WriteCrashFile(const std::string& report)
 {
-    const std::string path = GetCrashFilePath();
-    const std::string aside = path + ".new";
-    FILE* file = std::fopen(aside.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = std::fwrite(report.data(), 1, report.size(), file) == report.size();
-    ok = std::fputc('\n', file) != EOF && ok;
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(aside.c_str(), path.c_str()) != 0) {
-        std::remove(aside.c_str());
-        return false;
-    }
-    return true;
+    const std::string text = report + "\n";
+    return Platform::WriteFileAtomically(GetCrashFilePath(), text.data(), text.size());
 }
 
 void ShowCrashWindow(const std::string& title, const std::string& report)

@@ -52,7 +52,8 @@ std::string WalkStackWithSymbols(const Platform::CrashRecord& record);
 std::string WalkStackSimple(const Platform::CrashRecord& record);
 std::string GetRegistersText(const Platform::CrashRecord& record);
 std::string GetSystemInfoText();
-// Replaces "crash.txt" with the report and a line feed (written aside, then renamed).
+// Replaces "crash.txt" with the report and a line feed, atomically: a failure leaves the
+// first step's file as it was.
 bool WriteCrashFile(const std::string& report);
 // Shows the report; the answer of the box ends the crash flow.
 void ShowCrashWindow(const std::string& title, const std::string& report);

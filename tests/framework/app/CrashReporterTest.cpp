@@ -1,5 +1,6 @@
 #include "framework/app/CrashReporter.h"
 
+#include "platform/files/FileSystem.h"
 #include "platform/window/MessageBox.h"
 #include "tests/framework/app/TestApp.h"
 #include "tests/support/TempDir.h"
@@ -178,7 +179,10 @@ TEST(CrashReporterTest, CrashingChildWritesTheReport)
         EXPECT_EQ(printed, !c.mainThread);
         // The full report replaced the first step's file and was written whole.
         EXPECT_EQ(report.back(), '\n');
-        EXPECT_NE(::access(folder.File("crash.txt.new").c_str(), F_OK), 0);
+        std::vector<std::string> names;
+        ASSERT_TRUE(Platform::ListFolder(folder.Path(), names));
+        for (const std::string& name : names)
+            EXPECT_TRUE(name == "crash.txt" || name == "stderr.txt") << name;
     }
 }
 
