@@ -444,8 +444,7 @@ void ZorvaAppBase::EndModalPopup()
     if (!mWindowedNow)
         mInSystemPopup = false;
     // The time spent in the popup is not owed to the update clock.
-    mLastTimeCheck = TickCount();
-    mPendingTime = 0.0;
+    mFrameTimer->ForgetPendingTime();
     ClearKeysDown();
     if (mWidgetManager->mAllButtons != 0) {
         mWidgetManager->ReleasePressedWidget();
@@ -685,20 +684,20 @@ bool ZorvaAppBase::StepStateMachine(bool* updated)
     if (mLeaveNestedLoops)
         return false;
     if (mPaused) {
-        mTimingState = 3;
+        mTimingState = FrameTimer::StepDone;
         Sleep(100);
     }
-    if (mTimingState == 3)
-        mTimingState = 0;
+    if (mTimingState == FrameTimer::StepDone)
+        mTimingState = FrameTimer::HandleMessages;
     ++mLoopDepth;
-    if (mTimingState == 0) {
+    if (mTimingState == FrameTimer::HandleMessages) {
         // What the cursor thread drew on the visible surface is shown from here.
         if (mDisplay != nullptr)
             mDisplay->PresentIfFrontChanged();
         PumpWindowMessages();
         ProcessDeferredMessages(true);
         if (mDeferredMessages.empty())
-            mTimingState = 1;
+            mTimingState = FrameTimer::Decide;
     } else {
         const int32_t before = mUpdateCount;
         RunFrameTiming(true);
@@ -709,16 +708,33 @@ bool ZorvaAppBase::StepStateMachine(bool* updated)
     return true;
 }
 
+namespace {
+// The frame timer's work is the application's own (overridable) steps.
+class TimerWork : public FrameTimer::Host {
+public:
+    explicit TimerWork(ZorvaAppBase& app) : mApp(app) {}
+    bool TryTickUpdate() override { return mApp.TryTickUpdate(); }
+    void FractionalUpdate(float fraction) override { mApp.FractionalUpdate(fraction); }
+    bool DrawIfNeeded() override { return mApp.DrawIfNeeded(); }
+    void ProcessSafeDeletes() override { mApp.ProcessSafeDeletes(); }
+    bool IsLoadingInProgress() override { return mApp.mLoadingInProgress; }
+
+private:
+    ZorvaAppBase& mApp;
+};
+} // namespace
+
 bool ZorvaAppBase::RunFrameTiming(bool allowSleep)
 {
-    const bool vsyncPaced = !mDemoPlaying && mVsyncUpdates && !mLastDrawSkipped && !mVsyncUnreliable
-                            && (!mWindowedNow || (mWaitForVSync && !mSleepPacedVSync));
-    double updatesPerFrame = 1.0;
-    double frameTime = mFrameTime / mUpdateSpeed;
-    if (mVsyncUpdates) {
-        updatesPerFrame = 1000.0 / (double(mFrameTime) * mRefreshRate);
-        frameTime = 1000.0 / mRefreshRate / mUpdateSpeed;
-    }
+    FrameTimer::Pacing pacing;
+    pacing.frameTime = mFrameTime;
+    pacing.updateSpeed = mUpdateSpeed;
+    pacing.refreshRate = mRefreshRate;
+    pacing.vsyncUpdates = mVsyncUpdates;
+    pacing.demoPlaying = mDemoPlaying;
+    pacing.windowedNow = mWindowedNow;
+    pacing.waitForVSync = mWaitForVSync;
+    pacing.sleepPacedVSync = mSleepPacedVSync;
 
     if (mShutdownRequested)
         Shutdown();
@@ -726,104 +742,14 @@ bool ZorvaAppBase::RunFrameTiming(bool allowSleep)
         ProcessSafeDeletes();
         return true;
     }
-
-    const uint32_t now = TickCount();
-    int32_t slept = 0;
-    if (!vsyncPaced)
-        AccumulateFrameTime();
-
-    enum { Update, Draw, CatchUp } action;
-    if (mTimingState == 1) {
-        ++mUpdatesSinceDraw;
-        if (mUpdatesSinceDraw >= int32_t(std::ceil(mUpdateSpeed * 10.0)) && mLoaded)
-            action = Draw;
-        else if (vsyncPaced)
-            action = (mUpdatedSinceDraw && mPendingTime < double(int32_t(0.75 * frameTime))) ? Draw : Update;
-        else
-            action = mPendingTime < frameTime ? Draw : Update;
-    } else if (mTimingState == 2) {
-        action = CatchUp;
-    } else {
-        action = Draw;
-    }
-
-    if (action == Update) {
-        if (!mDemoPlaying && mUpdateSpeed == 1.0) {
-            // About one second of updates running in 800 ms or less, three times in a
-            // row: the pacing runs faster than the refresh rate says; give it up.
-            if (++mVsyncCheckUpdates >= (mFrameTime + 999) / mFrameTime) {
-                if (uint32_t(now - mVsyncCheckTime) > 800) {
-                    mVsyncFastChecks = 0;
-                } else if (++mVsyncFastChecks >= 3) {
-                    mVsyncUnreliable = true;
-                }
-                mVsyncCheckTime = now;
-                mVsyncCheckUpdates = 0;
-            }
-        }
-        if (TryTickUpdate())
-            mTimingState = 2;
-        mUpdatedSinceDraw = true;
-    } else if (action == Draw) {
-        mTimingState = 3;
-        mUpdatesSinceDraw = 0;
-        if (mUpdatedSinceDraw) {
-            DrawIfNeeded();
-        } else {
-            const int32_t ms = int32_t(frameTime - mPendingTime);
-            if (ms > 0) {
-                if (!allowSleep)
-                    return false;
-                ++mSleepCount;
-                Sleep(uint32_t(ms));
-                slept = ms;
-            }
-        }
-    } else {
-        mTimingState = 3;
-        mPendingUpdateFraction += updatesPerFrame - 1.0;
-        ProcessSafeDeletes();
-        while (mPendingUpdateFraction >= 1.0) {
-            ++mUpdatesSinceDraw;
-            if (!TryTickUpdate())
-                break;
-            ProcessSafeDeletes();
-            mPendingUpdateFraction -= 1.0;
-        }
-        FractionalUpdate(float(updatesPerFrame));
-        ProcessSafeDeletes();
-        mPendingTime -= frameTime;
-        if (vsyncPaced) {
-            mPendingTime -= double(0.2f);
-            if (!(mPendingTime > 0.0))
-                mPendingTime = 0.0;
-        }
-    }
-
-    if (mLoadingInProgress) {
-        // The main thread rests twice as long as it worked, so the loading thread gets
-        // the processor whatever the thread priorities do.
-        int32_t wait = (int32_t(TickCount() - now) - slept) * 2 - slept;
-        wait = std::min(wait, 250);
-        if (wait >= 0) {
-            if (!allowSleep)
-                return false;
-            Sleep(uint32_t(wait));
-        }
-    }
-    ProcessSafeDeletes();
-    return true;
+    pacing.loaded = mLoaded;
+    TimerWork work(*this);
+    return mFrameTimer->Step(pacing, allowSleep, work);
 }
 
 void ZorvaAppBase::AccumulateFrameTime()
 {
-    const uint32_t t = TickCount();
-    if (mLastTimeCheck == 0) {
-        mLastTimeCheck = t;
-        return;
-    }
-    mPendingTime = std::min(mPendingTime + double(uint32_t(t - mLastTimeCheck)), 200.0);
-    mLastTimeCheck = t;
+    mFrameTimer->AccumulateFrameTime();
 }
 
 bool ZorvaAppBase::TryTickUpdate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/app/FrameTimer.h"
 #include "framework/files/Buffer.h"
 #include "framework/files/PropertiesParser.h"
 #include "framework/files/Ratio.h"
@@ -97,6 +98,10 @@ public:
     // The window timer that drives the queued-input housekeeping.
     static constexpr uintptr_t kTimerId = 100;
 
+    // The main loop's frame timing. It comes first: members below refer into it, so it is
+    // never replaced.
+    const std::unique_ptr<FrameTimer> mFrameTimer = std::make_unique<FrameTimer>();
+
     int32_t mRandomSeed = 0;
     std::string mCaptionPrefix;
     std::string mCompanyName;
@@ -155,20 +160,21 @@ public:
     bool mFastForwardMuted = false;
     bool mMuteOnLostFocus = true;
 
-    // Main-loop timing.
-    int32_t mUpdatesSinceDraw = 0;
+    // Main-loop timing. The timing state proper belongs to the frame timer; these names
+    // reach it.
+    int32_t& mUpdatesSinceDraw = mFrameTimer->mUpdatesSinceDraw;
     int32_t mFrameTime = 10; // one update tick, ms
     bool mDrawingScreen = false;
-    bool mLastDrawSkipped = false;
-    bool mUpdatedSinceDraw = true;
-    double mPendingUpdateFraction = 0.0;
-    double mPendingTime = 0.0; // real time owed to the update clock, ms, at most 200
-    uint32_t mLastTimeCheck = 0;
+    bool& mLastDrawSkipped = mFrameTimer->mLastDrawSkipped;
+    bool& mUpdatedSinceDraw = mFrameTimer->mUpdatedSinceDraw;
+    double& mPendingUpdateFraction = mFrameTimer->mPendingUpdateFraction;
+    double& mPendingTime = mFrameTimer->mPendingTime; // real time owed to the update clock, ms, at most 200
+    uint32_t& mLastTimeCheck = mFrameTimer->mLastTimeCheck;
     uint32_t mLastInputTime = 0;
-    int32_t mSleepCount = 0;
+    int32_t& mSleepCount = mFrameTimer->mSleepCount;
     std::atomic<int32_t> mDrawCount{0};
     int32_t mUpdateCount = 0;
-    int32_t mTimingState = 0; // 0 messages, 1 decide, 2 catch up, 3 step done
+    FrameTimer::State& mTimingState = mFrameTimer->mTimingState;
     int32_t mLoopDepth = 0;
     double mUpdateSpeed = 1.0;
     bool mPaused = false;
@@ -216,10 +222,10 @@ public:
     bool mAltDown = false;
     int32_t mRefreshRate = 100;
     bool mVsyncUpdates = false;
-    bool mVsyncUnreliable = false;
-    int32_t mVsyncFastChecks = 0;
-    uint32_t mVsyncCheckTime = 0;
-    int32_t mVsyncCheckUpdates = 0;
+    bool& mVsyncUnreliable = mFrameTimer->mVsyncUnreliable;
+    int32_t& mVsyncFastChecks = mFrameTimer->mVsyncFastChecks;
+    uint32_t& mVsyncCheckTime = mFrameTimer->mVsyncCheckTime;
+    int32_t& mVsyncCheckUpdates = mFrameTimer->mVsyncCheckUpdates;
     bool mWaitForVSync = false;
     bool mSleepPacedVSync = true;
     bool mSwitched3DThisRun = false;

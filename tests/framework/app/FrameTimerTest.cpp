@@ -1,0 +1,193 @@
+#include "framework/app/FrameTimer.h"
+
+#include "platform/system/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Zorva;
+
+namespace {
+
+struct FakeClockScope {
+    Platform::FakeClock clock{1000};
+    Platform::Clock* previous;
+    FakeClockScope() : previous(Platform::SetClock(&clock)) {}
+    ~FakeClockScope() { Platform::SetClock(previous); }
+};
+
+// Records the work the timer asks for: 'U' update, 'F' fractional update, 'D' draw.
+class RecordingWork : public FrameTimer::Host {
+public:
+    std::string log;
+    bool holdUpdates = false;
+    bool loading = false;
+    float lastFraction = 0.0f;
+    uint32_t drawCost = 0; // ms a draw takes on the fake clock
+    FakeClockScope* time = nullptr;
+
+    bool TryTickUpdate() override
+    {
+        if (holdUpdates)
+            return false;
+        log += 'U';
+        return true;
+    }
+    void FractionalUpdate(float fraction) override
+    {
+        log += 'F';
+        lastFraction = fraction;
+    }
+    bool DrawIfNeeded() override
+    {
+        log += 'D';
+        if (time != nullptr)
+            time->clock.Advance(drawCost);
+        return true;
+    }
+    void ProcessSafeDeletes() override {}
+    bool IsLoadingInProgress() override { return loading; }
+};
+
+} // namespace
+
+// The state after one step from Decide, by the time owed and whether an update ran since
+// the last draw.
+TEST(FrameTimerTest, DecideChoosesByTheTimeOwed)
+{
+    struct Case {
+        double pending;
+        bool updatedSinceDraw;
+        FrameTimer::State next;
+        const char* work;
+        int sleeps;
+    } cases[] = {
+        {0.0, true, FrameTimer::StepDone, "D", 0},   // nothing owed: draw what the updates changed
+        {9.0, false, FrameTimer::StepDone, "", 1},   // nothing owed, nothing new: sleep the rest
+        {10.0, true, FrameTimer::CatchUp, "U", 0},   // one tick owed: update
+        {150.0, false, FrameTimer::CatchUp, "U", 0},
+    };
+    for (const Case& c : cases) {
+        FakeClockScope time;
+        FrameTimer timer;
+        RecordingWork work;
+        timer.mLastTimeCheck = Platform::TickCount();
+        timer.mPendingTime = c.pending;
+        timer.mUpdatedSinceDraw = c.updatedSinceDraw;
+        timer.mTimingState = FrameTimer::Decide;
+        FrameTimer::Pacing pacing;
+        EXPECT_TRUE(timer.Step(pacing, true, work));
+        EXPECT_EQ(timer.mTimingState, c.next) << c.pending;
+        EXPECT_EQ(work.log, c.work) << c.pending;
+        EXPECT_EQ(timer.mSleepCount, c.sleeps) << c.pending;
+        if (c.sleeps > 0) {
+            EXPECT_EQ(Platform::TickCount(), 1000u + uint32_t(10.0 - c.pending));
+        }
+    }
+}
+
+// A catch-up step pays one tick of the time owed and ends the step.
+TEST(FrameTimerTest, CatchUpPaysOneTickAndEndsTheStep)
+{
+    FakeClockScope time;
+    FrameTimer timer;
+    RecordingWork work;
+    timer.mLastTimeCheck = Platform::TickCount();
+    timer.mPendingTime = 35.0;
+    timer.mTimingState = FrameTimer::CatchUp;
+    EXPECT_TRUE(timer.Step(FrameTimer::Pacing{}, true, work));
+    EXPECT_EQ(timer.mTimingState, FrameTimer::StepDone);
+    EXPECT_DOUBLE_EQ(timer.mPendingTime, 25.0);
+    EXPECT_EQ(work.log, "F"); // unpaced: one update per frame, no extra ticks
+    EXPECT_FLOAT_EQ(work.lastFraction, 1.0f);
+}
+
+// An update that is held back leaves the timer deciding again.
+TEST(FrameTimerTest, HeldBackUpdateStaysInDecide)
+{
+    FakeClockScope time;
+    FrameTimer timer;
+    RecordingWork work;
+    work.holdUpdates = true;
+    timer.mLastTimeCheck = Platform::TickCount();
+    timer.mPendingTime = 50.0;
+    timer.mTimingState = FrameTimer::Decide;
+    EXPECT_TRUE(timer.Step(FrameTimer::Pacing{}, true, work));
+    EXPECT_EQ(timer.mTimingState, FrameTimer::Decide);
+    EXPECT_TRUE(timer.mUpdatedSinceDraw);
+}
+
+// Real time is owed up to 200 ms; the first accumulation only starts the count.
+TEST(FrameTimerTest, PendingTimeIsCappedAtTwoHundredMilliseconds)
+{
+    FakeClockScope time;
+    FrameTimer timer;
+    timer.AccumulateFrameTime();
+    EXPECT_EQ(timer.mPendingTime, 0.0);
+    time.clock.Advance(30);
+    timer.AccumulateFrameTime();
+    EXPECT_EQ(timer.mPendingTime, 30.0);
+    time.clock.Advance(5000);
+    timer.AccumulateFrameTime();
+    EXPECT_EQ(timer.mPendingTime, FrameTimer::kMaxPendingTime);
+
+    timer.ForgetPendingTime();
+    EXPECT_EQ(timer.mPendingTime, 0.0);
+    time.clock.Advance(7);
+    timer.AccumulateFrameTime();
+    EXPECT_EQ(timer.mPendingTime, 7.0);
+}
+
+// Where the step would sleep and sleeping is not allowed, it refuses and the clock stands.
+TEST(FrameTimerTest, RefusesToSleepWhenNotAllowed)
+{
+    FakeClockScope time;
+    FrameTimer timer;
+    RecordingWork work;
+    timer.mLastTimeCheck = Platform::TickCount();
+    timer.mUpdatedSinceDraw = false;
+    timer.mTimingState = FrameTimer::Decide;
+    EXPECT_FALSE(timer.Step(FrameTimer::Pacing{}, false, work));
+    EXPECT_EQ(Platform::TickCount(), 1000u);
+    EXPECT_EQ(timer.mSleepCount, 0);
+}
+
+// While the loading thread runs, the main thread rests twice the time its step worked.
+TEST(FrameTimerTest, LoadingRestsTwiceTheWork)
+{
+    FakeClockScope time;
+    FrameTimer timer;
+    RecordingWork work;
+    work.loading = true;
+    work.time = &time;
+    work.drawCost = 20;
+    timer.mLastTimeCheck = Platform::TickCount();
+    timer.mTimingState = FrameTimer::Decide;
+    EXPECT_TRUE(timer.Step(FrameTimer::Pacing{}, true, work));
+    EXPECT_EQ(work.log, "D");
+    EXPECT_EQ(Platform::TickCount(), 1000u + 20u + 40u);
+}
+
+// Paced by a 50 Hz refresh, a 10 ms tick owes two updates per frame: the catch-up step
+// runs the second one and hands the frame's fraction (2 ticks) to the widgets.
+TEST(FrameTimerTest, VsyncPacedCatchUpRunsTheFramesWorth)
+{
+    FakeClockScope time;
+    FrameTimer timer;
+    RecordingWork work;
+    FrameTimer::Pacing pacing;
+    pacing.vsyncUpdates = true;
+    pacing.refreshRate = 50;
+    pacing.windowedNow = false;
+    ASSERT_TRUE(timer.IsVsyncPaced(pacing));
+    timer.mTimingState = FrameTimer::CatchUp;
+    timer.mPendingTime = 30.0;
+    EXPECT_TRUE(timer.Step(pacing, true, work));
+    EXPECT_EQ(work.log, "UF");
+    EXPECT_FLOAT_EQ(work.lastFraction, 2.0f);
+    EXPECT_NEAR(timer.mPendingTime, 30.0 - 20.0 - 0.2, 1e-6);
+
+    pacing.demoPlaying = true; // a replay is never paced by the display
+    EXPECT_FALSE(timer.IsVsyncPaced(pacing));
+}
