@@ -23,7 +23,6 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/Folders.h"
 #include "platform/window/MessageBox.h"
-#include "platform/files/RegistryStore.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Threads.h"
 #include "platform/window/VirtualKeys.h"
@@ -32,7 +31,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 namespace Zorva {
 
@@ -1639,123 +1637,63 @@ void ZorvaAppBase::ClearKeysDown()
 
 void ZorvaAppBase::SetSettingsFile(const std::string& path)
 {
-    mSettingsFile = path;
-    mRegistryStore.reset();
+    mRegistry->SetSettingsFile(path);
 }
 
 Platform::RegistryStore* ZorvaAppBase::GetRegistryStore()
 {
-    if (mRegistryStore == nullptr) {
-        std::string path = mSettingsFile;
-        if (path.empty()) {
-            const std::string folder = ConfigFolder(mCompanyName, mProductName);
-            if (folder.empty())
-                return nullptr;
-            path = folder + RegistryStore::kFileName;
-        }
-        mRegistryStore = std::make_unique<RegistryStore>(path);
-    }
-    return mRegistryStore.get();
+    return mRegistry->GetRegistryStore();
 }
 
 bool ZorvaAppBase::RegistryLocation(const std::string& valueName, std::string& keyPath, std::string& name) const
 {
-    if (mRegistryKey.empty())
-        return false;
-    keyPath = "SOFTWARE\\" + mRegistryKey;
-    const size_t slash = valueName.rfind('\\');
-    if (slash == std::string::npos) {
-        name = valueName;
-    } else {
-        keyPath.append(1, '\\').append(valueName, 0, slash);
-        name.assign(valueName, slash + 1, std::string::npos);
-    }
-    return true;
+    return mRegistry->RegistryLocation(valueName, keyPath, name);
 }
 
 Platform::RegistryStore* ZorvaAppBase::RegistryFor(const std::string& valueName, std::string& keyPath,
                                                    std::string& name)
 {
-    return RegistryLocation(valueName, keyPath, name) ? GetRegistryStore() : nullptr;
+    return mRegistry->RegistryFor(valueName, keyPath, name);
 }
 
 bool ZorvaAppBase::RegistryWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size)
 {
-    std::string keyPath, name;
-    RegistryStore* store = RegistryFor(valueName, keyPath, name);
-    if (store == nullptr)
-        return false;
-    const RegistryType storedType = type == REG_DWORD ? RegistryType::Integer
-                                    : type == REG_SZ  ? RegistryType::String
-                                                      : RegistryType::Binary;
-    return store->Write(keyPath, name, storedType, data, size);
+    return mRegistry->Write(valueName, type, data, size);
 }
 
 bool ZorvaAppBase::RegistryWriteString(const std::string& valueName, const std::string& text)
 {
-    std::vector<uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    return RegistryWrite(valueName, REG_SZ, bytes.data(), uint32_t(bytes.size()));
+    return mRegistry->WriteString(valueName, text);
 }
 
 bool ZorvaAppBase::RegistryWriteInteger(const std::string& valueName, int value)
 {
-    const uint32_t v = uint32_t(value);
-    const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    return RegistryWrite(valueName, REG_DWORD, bytes, 4);
+    return mRegistry->WriteInteger(valueName, value);
 }
 
 bool ZorvaAppBase::RegistryWriteBoolean(const std::string& valueName, bool value)
 {
-    return RegistryWriteInteger(valueName, value ? 1 : 0);
+    return mRegistry->WriteBoolean(valueName, value);
 }
 
 bool ZorvaAppBase::RegistryRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size)
 {
-    std::string keyPath, name;
-    RegistryStore* store = RegistryFor(valueName, keyPath, name);
-    if (store == nullptr)
-        return false;
-    const std::optional<RegistryValue> value = store->Read(keyPath, name);
-    if (!value)
-        return false;
-    const uint32_t needed = uint32_t(value->data.size());
-    if (data != nullptr) {
-        if (needed > size) {
-            size = needed; // the caller's buffer is too small
-            return false;
-        }
-        std::copy(value->data.begin(), value->data.end(), data);
-    }
-    size = needed;
-    type = value->type == RegistryType::Integer ? REG_DWORD : value->type == RegistryType::String ? REG_SZ : REG_BINARY;
-    return true;
+    return mRegistry->Read(valueName, type, data, size);
 }
 
 bool ZorvaAppBase::RegistryReadInteger(const std::string& valueName, int& value)
 {
-    uint8_t bytes[4];
-    uint32_t type = 0, size = 4;
-    if (!RegistryRead(valueName, type, bytes, size) || type != REG_DWORD || size != 4)
-        return false;
-    value = int(uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24));
-    return true;
+    return mRegistry->ReadInteger(valueName, value);
 }
 
 bool ZorvaAppBase::RegistryReadBoolean(const std::string& valueName, bool& value)
 {
-    int stored = 0;
-    if (!RegistryReadInteger(valueName, stored))
-        return false;
-    value = stored != 0;
-    return true;
+    return mRegistry->ReadBoolean(valueName, value);
 }
 
 void ZorvaAppBase::RegistryEraseValue(const std::string& valueName)
 {
-    std::string keyPath, name;
-    if (RegistryStore* store = RegistryFor(valueName, keyPath, name))
-        store->Delete(keyPath, name);
+    mRegistry->EraseValue(valueName);
 }
 
 void ZorvaAppBase::LoadSettings()
@@ -1809,26 +1747,22 @@ void ZorvaAppBase::SaveSettings()
 
 bool ZorvaAppBase::GetBoolean(const std::string& id, bool defaultValue)
 {
-    auto it = mBoolProperties.find(id);
-    return it != mBoolProperties.end() ? it->second : defaultValue;
+    return mProperties->GetBoolean(id, defaultValue);
 }
 
 int ZorvaAppBase::GetInteger(const std::string& id, int defaultValue)
 {
-    auto it = mIntProperties.find(id);
-    return it != mIntProperties.end() ? it->second : defaultValue;
+    return mProperties->GetInteger(id, defaultValue);
 }
 
 double ZorvaAppBase::GetDouble(const std::string& id, double defaultValue)
 {
-    auto it = mDoubleProperties.find(id);
-    return it != mDoubleProperties.end() ? it->second : defaultValue;
+    return mProperties->GetDouble(id, defaultValue);
 }
 
 std::string ZorvaAppBase::GetString(const std::string& id, const std::string& defaultValue)
 {
-    auto it = mStringProperties.find(id);
-    return it != mStringProperties.end() ? WideToString(it->second) : defaultValue;
+    return mProperties->GetString(id, defaultValue);
 }
 
 std::string ZorvaAppBase::GetStringById(const std::string& id)
@@ -1838,47 +1772,33 @@ std::string ZorvaAppBase::GetStringById(const std::string& id)
 
 void ZorvaAppBase::SetString(const std::string& id, const WideString& value)
 {
-    mStringProperties[id] = value;
+    mProperties->SetString(id, value);
 }
 
 void ZorvaAppBase::SetBoolean(const std::string& id, bool value)
 {
-    mBoolProperties[id] = value;
+    mProperties->SetBoolean(id, value);
 }
 
 void ZorvaAppBase::SetInteger(const std::string& id, int value)
 {
-    mIntProperties[id] = value;
+    mProperties->SetInteger(id, value);
 }
 
 void ZorvaAppBase::SetDouble(const std::string& id, double value)
 {
-    mDoubleProperties[id] = value;
+    mProperties->SetDouble(id, value);
 }
 
 void ZorvaAppBase::AddStringList(const std::string& id, const std::vector<std::string>& value)
 {
-    mStringListProperties.emplace(id, value);
+    mProperties->AddStringList(id, value);
 }
 
 bool ZorvaAppBase::LoadProperties(const std::string& path, bool required, bool checkSignature)
 {
     Buffer buffer;
-    bool read = false;
-    if (PakFileHandle* file = PakOpen(path, "rb")) {
-        // The whole file, its size checked before anything is allocated.
-        if (PakSeek(file, 0, 2) == 0) {
-            const long size = PakTell(file);
-            if (size >= 0 && size <= long(std::numeric_limits<int>::max()) && PakSeek(file, 0, 0) == 0) {
-                std::vector<uint8_t> bytes(static_cast<size_t>(size));
-                read = PakRead(bytes.data(), 1, bytes.size(), file) == bytes.size();
-                if (read)
-                    buffer.SetDataVector(bytes);
-            }
-        }
-        PakClose(file);
-    }
-    if (!read) {
+    if (!AppProperties::ReadFile(path, buffer)) {
         if (!required)
             return true;
         ShowFatalError(GetString("UNABLE_OPEN_PROPERTIES", "Unable to open properties file ") + path);
@@ -1888,6 +1808,7 @@ bool ZorvaAppBase::LoadProperties(const std::string& path, bool required, bool c
         ShowFatalError(GetString("PROPERTIES_SIG_FAILED", "Signature check failed on ") + path + "'");
         return false;
     }
+    // The parser fills the maps through the application, whose setters a game may replace.
     PropertiesParser parser(this);
     if (!parser.ParseBuffer(buffer)) {
         ShowFatalError(parser.GetErrorText());

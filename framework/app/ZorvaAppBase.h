@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/app/AppProperties.h"
+#include "framework/app/AppRegistry.h"
 #include "framework/app/FrameTimer.h"
 #include "framework/files/Buffer.h"
 #include "framework/files/PropertiesParser.h"
@@ -60,11 +62,6 @@ struct SafeDelete {
     int32_t loopDepth = 0;
     Widget* widget = nullptr; // owned from queueing on
 };
-
-// Registry value types, numbered as the values are stored.
-constexpr uint32_t REG_SZ = 1;
-constexpr uint32_t REG_BINARY = 3;
-constexpr uint32_t REG_DWORD = 4;
 
 // The application: one object per process, reached through gZorvaApp. It owns the window,
 // the display, the widget tree, the resource manager, the sound manager and the music
@@ -238,12 +235,16 @@ public:
     bool mWindowedAspectCorrection = false;
     Ratio mWindowedAspect{4, 3};
 
-    // Property maps by string id (exact comparison).
-    std::map<std::string, WideString> mStringProperties;
-    std::map<std::string, bool> mBoolProperties;
-    std::map<std::string, int32_t> mIntProperties;
-    std::map<std::string, double> mDoubleProperties;
-    std::map<std::string, std::vector<std::string>> mStringListProperties;
+    // The registry values under mRegistryKey, and the property maps by string id (exact
+    // comparison); the maps belong to mProperties and these names reach them. Neither
+    // part is ever replaced.
+    const std::unique_ptr<AppRegistry> mRegistry = std::make_unique<AppRegistry>(mRegistryKey, mCompanyName, mProductName);
+    const std::unique_ptr<AppProperties> mProperties = std::make_unique<AppProperties>();
+    std::map<std::string, WideString>& mStringProperties = mProperties->mStringProperties;
+    std::map<std::string, bool>& mBoolProperties = mProperties->mBoolProperties;
+    std::map<std::string, int32_t>& mIntProperties = mProperties->mIntProperties;
+    std::map<std::string, double>& mDoubleProperties = mProperties->mDoubleProperties;
+    std::map<std::string, std::vector<std::string>>& mStringListProperties = mProperties->mStringListProperties;
 
     ResourceManager* mResourceManager = nullptr;
 
@@ -532,8 +533,6 @@ protected:
     std::unique_ptr<PakInterface> mPakInterface; // the process's file layer, when no other made one
     std::thread mLoadingThread;
     std::thread mCursorThread;
-    std::unique_ptr<Platform::RegistryStore> mRegistryStore;
-    std::string mSettingsFile;
     std::vector<std::string> mArguments;
     uint32_t mLastInstancePoll = 0; // when the single-instance notices were last looked for
     // Where the program last put the framed window; a move there is not the user's.

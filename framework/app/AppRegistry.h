@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Platform {
+class RegistryStore;
+} // namespace Platform
+
+namespace Zorva {
+
+// Registry value types, numbered as the values are stored.
+constexpr uint32_t REG_SZ = 1;
+constexpr uint32_t REG_BINARY = 3;
+constexpr uint32_t REG_DWORD = 4;
+
+// The application's registry values: typed reads and writes below "SOFTWARE\<key>" in the
+// settings store. A value name may carry a sub-key before its last '\'. Without a key
+// nothing is read or written.
+//
+// The key and the company and product names (which place the default settings file) are
+// the application's; they are read at every access, since a game sets them after the
+// application is made.
+class AppRegistry {
+public:
+    AppRegistry(const std::string& registryKey, const std::string& companyName, const std::string& productName);
+    ~AppRegistry();
+    AppRegistry(const AppRegistry&) = delete;
+    AppRegistry& operator=(const AppRegistry&) = delete;
+
+    // The settings file; by default the application's config folder. Tests point it elsewhere.
+    void SetSettingsFile(const std::string& path);
+    // The store, opened on first use; null when there is no place for it.
+    Platform::RegistryStore* GetRegistryStore();
+    // Splits a value name into the key path below the application's key and the name.
+    bool RegistryLocation(const std::string& valueName, std::string& keyPath, std::string& name) const;
+    // The store and the place of a value; null when there is no registry access.
+    Platform::RegistryStore* RegistryFor(const std::string& valueName, std::string& keyPath, std::string& name);
+
+    bool Write(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size);
+    bool WriteString(const std::string& valueName, const std::string& text);
+    bool WriteInteger(const std::string& valueName, int value);
+    bool WriteBoolean(const std::string& valueName, bool value);
+    // With data null only the size is given; a buffer too small gets the size needed and false.
+    bool Read(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size);
+    bool ReadInteger(const std::string& valueName, int& value);
+    bool ReadBoolean(const std::string& valueName, bool& value);
+    void EraseValue(const std::string& valueName);
+
+private:
+    const std::string& mRegistryKey;
+    const std::string& mCompanyName;
+    const std::string& mProductName;
+    std::unique_ptr<Platform::RegistryStore> mRegistryStore;
+    std::string mSettingsFile;
+};
+
+} // namespace Zorva
