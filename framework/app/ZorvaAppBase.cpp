@@ -2,6 +2,7 @@
 
 #include "framework/app/CrashReporter.h"
 #include "framework/app/DebugOverlay.h"
+#include "framework/app/OwnedView.h"
 #include "framework/audio/BassMusicInterface.h"
 #include "framework/audio/DSoundManager.h"
 #include "framework/audio/FModMusicInterface.h"
@@ -119,6 +120,15 @@ bool IsQueuedMessage(uint32_t message)
     }
 }
 
+// Deletes what the application owns of the object, the raw member still set while it goes.
+template <typename T>
+void DeleteOwned(std::unique_ptr<T>& owner, T*& view)
+{
+    AdoptView(owner, view);
+    owner.reset();
+    view = nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -154,8 +164,10 @@ ZorvaAppBase::ZorvaAppBase()
         mStringProperties[entry.id] = StringToWide(entry.text);
 
     mDemoFileName = mDemoPrefix + ".dmo";
-    mWidgetManager = new WidgetManager(this);
-    mResourceManager = new ResourceManager(this);
+    mOwnedWidgetManager = std::make_unique<WidgetManager>(this);
+    mWidgetManager = mOwnedWidgetManager.get();
+    mOwnedResourceManager = std::make_unique<ResourceManager>(this);
+    mResourceManager = mOwnedResourceManager.get();
     gCrashApp = this;
 }
 
@@ -205,19 +217,15 @@ ZorvaAppBase::~ZorvaAppBase()
     if (mInvisibleWindow != nullptr)
         mEvents.ForgetWindow(mInvisibleWindow->Id());
     mInvisibleWindow.reset();
-    delete mWidgetManager;
-    mWidgetManager = nullptr;
-    delete mResourceManager;
-    mResourceManager = nullptr;
+    DeleteOwned(mOwnedWidgetManager, mWidgetManager);
+    DeleteOwned(mOwnedResourceManager, mResourceManager);
     mDebugOverlay.reset();
     DeleteSharedImages();
-    DDInterface* display = mDisplay;
+    AdoptView(mOwnedDisplay, mDisplay);
     mDisplay = nullptr; // its screen image unregisters under the application's own lock
-    delete display;
-    delete mMusicInterface;
-    mMusicInterface = nullptr;
-    delete mSoundManager;
-    mSoundManager = nullptr;
+    mOwnedDisplay.reset();
+    DeleteOwned(mOwnedMusicInterface, mMusicInterface);
+    DeleteOwned(mOwnedSoundManager, mSoundManager);
     if (mMainWindow != nullptr)
         mEvents.ForgetWindow(mMainWindow->Id());
     mMainWindow.reset();
@@ -309,10 +317,15 @@ void ZorvaAppBase::Initialize()
     }
     CreateMainWindow();
 
-    if (mSoundManager == nullptr)
-        mSoundManager = new DSoundManager(mNoSound ? nullptr : mMainWindow.get(), mUseFmod);
+    if (mSoundManager == nullptr) {
+        AdoptView(mOwnedSoundManager, mSoundManager);
+        mOwnedSoundManager = std::make_unique<DSoundManager>(mNoSound ? nullptr : mMainWindow.get(), mUseFmod);
+        mSoundManager = mOwnedSoundManager.get();
+    }
     SetSfxVolume(mSfxVolume);
-    mMusicInterface = CreateMusicInterface(mInvisibleWindow.get());
+    AdoptView(mOwnedMusicInterface, mMusicInterface);
+    mOwnedMusicInterface.reset(CreateMusicInterface(mInvisibleWindow.get()));
+    mMusicInterface = mOwnedMusicInterface.get();
     SetMusicVolume(mMusicVolume);
 
     if (mScreenSaverMode) {
@@ -969,7 +982,9 @@ void ZorvaAppBase::CreateMainWindow()
     mEvents.Translator().SetMainWindow(mMainWindow->Id());
 
     if (mDisplay == nullptr) {
-        mDisplay = new DDInterface(this);
+        AdoptView(mOwnedDisplay, mDisplay);
+        mOwnedDisplay = std::make_unique<DDInterface>(this);
+        mDisplay = mOwnedDisplay.get();
         bool stored3D = false;
         if (RegistryReadBoolean("Is3D", stored3D)) {
             // A stored choice replaces the automatic decision; the 3D test still runs.

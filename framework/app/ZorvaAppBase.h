@@ -122,7 +122,7 @@ public:
     std::unique_ptr<Platform::SingleInstance> mInstanceLock;
     bool mOnlyOneInstance = true;
     uint32_t mNotifyMessage = 0;
-    WidgetManager* mWidgetManager = nullptr;
+    WidgetManager* mWidgetManager = nullptr; // owned: mOwnedWidgetManager
     std::thread::id mMainThreadId;
     bool mHidden = false;
     std::atomic<bool> mShutdown{false};
@@ -141,9 +141,9 @@ public:
     bool mInSystemPopup = false;
     bool mAllowPageFlip = true;
     bool mTabletPC = false;
-    DDInterface* mDisplay = nullptr;
+    DDInterface* mDisplay = nullptr; // owned: mOwnedDisplay
     bool mSeparateDrawSurface = false;
-    MusicInterface* mMusicInterface = nullptr;
+    MusicInterface* mMusicInterface = nullptr; // owned: mOwnedMusicInterface
     bool mSettingsLoaded = false;
     std::string mProductVersion;
     bool mUrlPending = false;
@@ -182,7 +182,7 @@ public:
     std::atomic<uint32_t> mNextDrawTime{0};
 
     int32_t mCursorKind = 0;
-    SoundManager* mSoundManager = nullptr;
+    SoundManager* mSoundManager = nullptr; // owned: mOwnedSoundManager
     Platform::CursorSet mCursors;
     std::list<SafeDelete> mSafeDeletes;
     bool mMouseInWindow = false;
@@ -246,7 +246,7 @@ public:
     std::map<std::string, double>& mDoubleProperties = mProperties->mDoubleProperties;
     std::map<std::string, std::vector<std::string>>& mStringListProperties = mProperties->mStringListProperties;
 
-    ResourceManager* mResourceManager = nullptr;
+    ResourceManager* mResourceManager = nullptr; // owned: mOwnedResourceManager
 
     ZorvaAppBase();
     ~ZorvaAppBase() override;
@@ -530,6 +530,15 @@ protected:
     Platform::WindowId MainWindowId() const;
 
     Platform::EventSource mEvents;
+    // The objects the application owns. Everything uses the public raw pointers beside
+    // them (mWidgetManager, mResourceManager, mDisplay, mMusicInterface, mSoundManager);
+    // code that sets one of those hands its object over to the application. The destructor
+    // deletes them in this order.
+    std::unique_ptr<WidgetManager> mOwnedWidgetManager;
+    std::unique_ptr<ResourceManager> mOwnedResourceManager;
+    std::unique_ptr<DDInterface> mOwnedDisplay;
+    std::unique_ptr<MusicInterface> mOwnedMusicInterface;
+    std::unique_ptr<SoundManager> mOwnedSoundManager;
     std::unique_ptr<PakInterface> mPakInterface; // the process's file layer, when no other made one
     std::thread mLoadingThread;
     std::thread mCursorThread;
