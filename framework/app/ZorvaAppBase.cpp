@@ -3,6 +3,7 @@
 #include "framework/app/CrashReporter.h"
 #include "framework/app/DebugOverlay.h"
 #include "framework/app/OwnedView.h"
+#include "framework/app/ScreenModes.h"
 #include "framework/audio/BassMusicInterface.h"
 #include "framework/audio/DSoundManager.h"
 #include "framework/audio/FModMusicInterface.h"
@@ -140,6 +141,7 @@ ZorvaAppBase::ZorvaAppBase()
     SetImageHost(this);
     SetAppFontHost(this);
     SetWidgetHost(this);
+    mScreenModes = std::make_unique<ScreenModes>(*this, mEvents, mOwnedDisplay);
     // The software triangle routines are chosen from a table that must be filled before
     // anything is drawn.
     SWTri_InitTable();
@@ -943,142 +945,17 @@ bool ZorvaAppBase::IsOwnWindow(Platform::WindowId window) const
 
 void ZorvaAppBase::CreateMainWindow()
 {
-    if (mMainWindow != nullptr) {
-        // The display lets go of the old window before it goes.
-        if (mDisplay != nullptr)
-            mDisplay->Cleanup();
-        mEvents.ForgetWindow(mMainWindow->Id());
-        mMainWindow.reset();
-        mWidgetManager->mImage = nullptr;
-    }
-
-    std::string error;
-    if (mWindowed || mDemoPlaying) {
-        // The frame's size is known once the window exists: place it without a frame
-        // first, then again with the frame the window manager added.
-        int x, y;
-        PlaceFramedWindow(Window::WorkArea(), mWidth, mHeight, mPreferredX, mPreferredY, x, y);
-        mMainWindow = Window::CreateFramed(mTitle, x, y, mWidth, mHeight, mAllowMaximize, error);
-        if (mMainWindow != nullptr) {
-            int left, top, right, bottom;
-            mMainWindow->FrameBorders(left, top, right, bottom);
-            if (left != 0 || top != 0 || right != 0 || bottom != 0) {
-                PlaceFramedWindow(Window::WorkArea(), mWidth + left + right, mHeight + top + bottom, mPreferredX,
-                                  mPreferredY, x, y);
-                mMainWindow->MoveFrameTo(x, y);
-            }
-            mPlacedFrameX = x;
-            mPlacedFrameY = y;
-        }
-        mWindowedNow = true;
-    } else {
-        mMainWindow = Window::CreateFullScreen(mTitle, mWidth, mHeight, error);
-        mWindowedNow = false;
-    }
-    if (mMainWindow == nullptr) {
-        ShowFatalError(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") + error);
-        ExitProcess(kFatalExitStatus);
-    }
-    mEvents.Translator().SetMainWindow(mMainWindow->Id());
-
-    if (mDisplay == nullptr) {
-        AdoptView(mOwnedDisplay, mDisplay);
-        mOwnedDisplay = std::make_unique<DDInterface>(this);
-        mDisplay = mOwnedDisplay.get();
-        bool stored3D = false;
-        if (RegistryReadBoolean("Is3D", stored3D)) {
-            // A stored choice replaces the automatic decision; the 3D test still runs.
-            if (mAutoEnable3D) {
-                mAutoEnable3D = false;
-                mTest3D = true;
-            }
-            if (stored3D)
-                mTest3D = true;
-            mDisplay->mIs3D = stored3D;
-        }
-    }
-
-    const int result = InitDisplay();
-    if (mWindowed && result == kResultInvalidColorDepth) {
-        if (mFellBackToWindowed) {
-            ShowFatalError(GetString("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
-            ExitProcess(kFatalExitStatus);
-        }
-        mForcedFullScreen = true;
-        SwitchScreenModeWindowed(false);
-        return;
-    }
-    // A failed 3D start falls back to software drawing, which redoes the display and its
-    // images itself; the window timer is still needed either way.
-    bool fellBackFrom3D = false;
-    if (!mWindowed && (result == kResultExclusiveFail || result == kResultDisplayChangeFail)) {
-        mFellBackToWindowed = true;
-        SwitchScreenModeWindowed(true);
-    } else if (result == kResult3DFail || (result != kResultOk && mDisplay->mIs3D)) {
-        Set3DAcceleration(false, true);
-        fellBackFrom3D = true;
-    } else if (result != kResultOk) {
-        ShowFatalError(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ")
-                       + DDInterface::ResultName(result) + " " + mDisplay->mErrorText);
-        ExitProcess(kFatalExitStatus);
-    }
-
-    if (!fellBackFrom3D) {
-        const bool wasActive = mActive;
-        mActive = mMainWindow->IsActive();
-        mMinimizedNow = false;
-        if (mMinimized) {
-            if (mMuteOnLostFocus)
-                Unmute(true);
-            mMinimized = false;
-            SetActive();
-        } else if (mActive != wasActive) {
-            SetActive();
-        }
-        ReInitImages();
-        mWidgetManager->mImage = mDisplay->GetScreenImage();
-        mWidgetManager->MarkAllDirty();
-    }
-    mEvents.SetTimer(mMainWindow->Id(), kTimerId, uint32_t(mFrameTime));
+    mScreenModes->CreateMainWindow();
 }
 
 int ZorvaAppBase::InitDisplay()
 {
-    OnBeforeDisplayInit();
-    DeleteImagesNativeData();
-    const int result = mDisplay->Init(mMainWindow.get(), mWindowedNow);
-    mRefreshRate = mDisplay->mRefreshRate;
-    if (result != kResultOk)
-        return result;
-    mScreenRect = Rect((mWidth - mDisplay->mWidth) / 2, (mHeight - mDisplay->mHeight) / 2, mDisplay->mWidth,
-                       mDisplay->mHeight);
-    // Mouse positions arrive in window pixels; the display knows where the picture lands.
-    mWidgetManager->SetScreenRects(mScreenRect, mDisplay->WindowPresentationRect());
-    OnAfterDisplayInit();
-    return kResultOk;
+    return mScreenModes->InitDisplay();
 }
 
 void ZorvaAppBase::Set3DAcceleration(bool on, bool reinit)
 {
-    if (mDisplay == nullptr || on == mDisplay->mIs3D)
-        return;
-    mSwitched3DThisRun = true;
-    mDisplay->mIs3D = on;
-    if (!reinit)
-        return;
-    const int result = InitDisplay();
-    if (on && result != kResultOk) {
-        Set3DAcceleration(false, reinit);
-        return;
-    }
-    if (!on && result != kResultOk) {
-        ShowFatalError(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ")
-                       + DDInterface::ResultName(result) + " " + mDisplay->mErrorText);
-        ExitProcess(kFatalExitStatus);
-    }
-    ReInitImages();
-    mWidgetManager->mImage = mDisplay->GetScreenImage();
-    mWidgetManager->MarkAllDirty();
+    mScreenModes->Set3DAcceleration(on, reinit);
 }
 
 DisplaySettings ZorvaAppBase::GetDisplaySettings()
@@ -1135,19 +1012,7 @@ CriticalSection& ZorvaAppBase::GetDisplayLock()
 
 void ZorvaAppBase::SwitchScreenMode(bool wantWindowed, bool want3D, bool force)
 {
-    if (mForcedFullScreen)
-        wantWindowed = false;
-    if (wantWindowed == mWindowed && !force) {
-        Set3DAcceleration(want3D, true);
-        return;
-    }
-    Set3DAcceleration(want3D, false);
-    mWindowed = wantWindowed;
-    CreateMainWindow();
-    if (mMainWindow != nullptr)
-        mMainWindow->Show(!mUrlPending);
-    if (mSoundManager != nullptr && mMainWindow != nullptr)
-        mSoundManager->SetCooperativeWindow(mMainWindow.get(), mWindowed);
+    mScreenModes->SwitchScreenMode(wantWindowed, want3D, force);
 }
 
 void ZorvaAppBase::SwitchScreenModeWindowed(bool windowed)
@@ -1162,16 +1027,8 @@ void ZorvaAppBase::ReapplyScreenMode()
 
 void ZorvaAppBase::SetSeparateDrawSurface(bool on)
 {
-    if (on == mSeparateDrawSurface)
-        return;
-    mSeparateDrawSurface = on;
-    if (mDisplay != nullptr) {
-        mDisplay->SetSeparateDrawSurface(on);
-        mWidgetManager->mImage = mDisplay->GetScreenImage();
-    }
-    mWidgetManager->MarkAllDirty();
+    mScreenModes->SetSeparateDrawSurface(on);
 }
-
 
 void ZorvaAppBase::SetCursor(int kind)
 {
@@ -1463,7 +1320,7 @@ bool ZorvaAppBase::ProcessDeferredMessages(bool single)
                 // also reports the program's own placement once the window shows.
                 if (isMain && mWindowed && mMainWindow->IsShownNormally()) {
                     const ScreenArea frame = mMainWindow->FrameArea();
-                    if (frame.x != mPlacedFrameX || frame.y != mPlacedFrameY) {
+                    if (!mScreenModes->IsProgramPlacement(frame.x, frame.y)) {
                         mPreferredX = frame.x;
                         mPreferredY = frame.y;
                     }

@@ -44,6 +44,7 @@ class MemoryImage;
 class MusicInterface;
 class PakInterface;
 class ResourceManager;
+class ScreenModes;
 class SoundManager;
 class Dialog;
 class Widget;
@@ -539,14 +540,13 @@ protected:
     std::unique_ptr<DDInterface> mOwnedDisplay;
     std::unique_ptr<MusicInterface> mOwnedMusicInterface;
     std::unique_ptr<SoundManager> mOwnedSoundManager;
+    // The window and display modes.
+    std::unique_ptr<ScreenModes> mScreenModes;
     std::unique_ptr<PakInterface> mPakInterface; // the process's file layer, when no other made one
     std::thread mLoadingThread;
     std::thread mCursorThread;
     std::vector<std::string> mArguments;
     uint32_t mLastInstancePoll = 0; // when the single-instance notices were last looked for
-    // Where the program last put the framed window; a move there is not the user's.
-    int32_t mPlacedFrameX = 0;
-    int32_t mPlacedFrameY = 0;
     // Surfaces could not be presented; every draw only retries the present until one works.
     bool mSurfacesLost = false;
     uint32_t mLastRecoveryTime = 0;
