@@ -2,6 +2,7 @@
 
 #include "framework/app/CrashReporter.h"
 #include "framework/app/DebugOverlay.h"
+#include "framework/app/InputDispatcher.h"
 #include "framework/app/OwnedView.h"
 #include "framework/app/ScreenModes.h"
 #include "framework/audio/BassMusicInterface.h"
@@ -107,20 +108,6 @@ CursorShape ShapeOfKind(int kind)
     }
 }
 
-bool IsQueuedMessage(uint32_t message)
-{
-    switch (message) {
-    case WM_MOVE: case WM_SIZE: case WM_CLOSE: case WM_SYSCOLORCHANGE: case WM_ACTIVATEAPP:
-    case WM_DISPLAYCHANGE: case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP: case WM_TIMER: case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MOUSEWHEEL:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Deletes what the application owns of the object, the raw member still set while it goes.
 template <typename T>
 void DeleteOwned(std::unique_ptr<T>& owner, T*& view)
@@ -142,6 +129,7 @@ ZorvaAppBase::ZorvaAppBase()
     SetAppFontHost(this);
     SetWidgetHost(this);
     mScreenModes = std::make_unique<ScreenModes>(*this, mEvents, mOwnedDisplay);
+    mInputDispatcher = std::make_unique<InputDispatcher>(*this, *mScreenModes);
     // The software triangle routines are chosen from a table that must be filled before
     // anything is drawn.
     SWTri_InitTable();
@@ -1194,7 +1182,7 @@ intptr_t ZorvaAppBase::MainWindowProc(Platform::WindowId window, uint32_t messag
     }
     if (message == mNotifyMessage && isMain)
         return BringToFront(0, 0);
-    if (!IsQueuedMessage(message)) {
+    if (!InputDispatcher::IsQueuedMessage(message)) {
         DefaultWindowProc(window, message, wParam, lParam);
         return 0;
     }
@@ -1311,158 +1299,8 @@ bool ZorvaAppBase::ProcessDeferredMessages(bool single)
     while (!mDeferredMessages.empty()) {
         const QueuedMessage m = mDeferredMessages.front();
         mDeferredMessages.pop_front();
-        const bool isMain = m.window == MainWindowId();
-
-        if (!mDemoPlaying) {
-            switch (m.message) {
-            case WM_MOVE:
-                // Only where the user put the window is remembered: the window system
-                // also reports the program's own placement once the window shows.
-                if (isMain && mWindowed && mMainWindow->IsShownNormally()) {
-                    const ScreenArea frame = mMainWindow->FrameArea();
-                    if (!mScreenModes->IsProgramPlacement(frame.x, frame.y)) {
-                        mPreferredX = frame.x;
-                        mPreferredY = frame.y;
-                    }
-                }
-                break;
-            case WM_SIZE: {
-                const bool minimizing = m.wParam == SIZE_MINIMIZED;
-                if (isMain && !mShutdown && minimizing != mMinimized) {
-                    mMinimized = minimizing;
-                    if (minimizing) {
-                        if (mMuteOnLostFocus)
-                            Mute(true);
-                    } else {
-                        if (mMuteOnLostFocus)
-                            Unmute(true);
-                        mWidgetManager->MarkAllDirty();
-                    }
-                }
-                SetActive();
-                if (m.wParam == SIZE_MAXIMIZED)
-                    SwitchScreenModeWindowed(false); // maximising the frame means full screen
-                break;
-            }
-            case WM_SYSCOLORCHANGE:
-            case WM_DISPLAYCHANGE:
-                mWidgetManager->SystemColorsChangedTree();
-                mWidgetManager->MarkAllDirty();
-                break;
-            case WM_ACTIVATEAPP:
-                if (isMain && !mHidden && !mShutdown) {
-                    SetActive();
-                    if (mActive && !mWindowed)
-                        mWidgetManager->MarkAllDirty();
-                    if (mUrlPending && !mActive)
-                        OnUrlOpened(mPendingUrl); // the browser came to the front
-                }
-                break;
-            case WM_KEYDOWN:
-            case WM_SYSKEYDOWN: {
-                mLastInputTime = mLastTimerTick;
-                const int key = int(m.wParam);
-                if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !mForcedFullScreen && !mFellBackToWindowed) {
-                    SwitchScreenModeWindowed(!mWindowed);
-                    ClearKeysDown();
-                    break;
-                }
-                if (key == 'D' && mWidgetManager->mKeyDown[VK_CONTROL] && mWidgetManager->mKeyDown[VK_MENU])
-                    mDebugKeys = !mDebugKeys;
-                if (mDebugKeys && OnDebugKey(key))
-                    break;
-                mWidgetManager->KeyDown(key);
-                break;
-            }
-            case WM_KEYUP:
-            case WM_SYSKEYUP:
-                mLastInputTime = mLastTimerTick;
-                mWidgetManager->KeyUp(int(m.wParam));
-                break;
-            case WM_CHAR:
-                mLastInputTime = mLastTimerTick;
-                mWidgetManager->KeyChar(char(uint8_t(m.wParam)));
-                break;
-            case WM_TIMER: {
-                if (mHidden || !mRunning)
-                    break;
-                const uint32_t t = TickCount();
-                if (uint32_t(t - mLastTimerTick) > 500)
-                    mTimerResumeTime = t;
-                mLastTimerTick = t;
-                CheckPendingUrl(t);
-                bool inside = false;
-                if (mMainWindow != nullptr && mDisplay != nullptr && mMainWindow->HasMouse()) {
-                    int x, y;
-                    mMainWindow->MousePosition(x, y);
-                    int width, height;
-                    mMainWindow->ClientSize(width, height);
-                    inside = x >= 0 && y >= 0 && x < width && y < height;
-                }
-                if (inside != mMouseInWindow) {
-                    if (!inside)
-                        mWidgetManager->MouseLeftWindow();
-                    mMouseInWindow = inside;
-                    ApplyCursor();
-                }
-                break;
-            }
-            case WM_MOUSEMOVE:
-            case WM_LBUTTONDOWN:
-            case WM_LBUTTONDBLCLK:
-            case WM_RBUTTONDOWN:
-            case WM_RBUTTONDBLCLK:
-            case WM_MBUTTONDOWN:
-            case WM_LBUTTONUP:
-            case WM_RBUTTONUP:
-            case WM_MBUTTONUP: {
-                if (mHidden)
-                    break;
-                int x = LowWordSigned(m.lParam);
-                int y = HighWordSigned(m.lParam);
-                mWidgetManager->MapMouseToScreen(x, y);
-                mLastInputTime = mLastTimerTick;
-                mWidgetManager->MouseMove(x, y);
-                if (!mMouseInWindow) {
-                    mMouseInWindow = true;
-                    ApplyCursor();
-                }
-                int code = 0;
-                bool down = true;
-                switch (m.message) {
-                case WM_LBUTTONDOWN: code = 1; break;
-                case WM_LBUTTONDBLCLK: code = 2; break;
-                case WM_RBUTTONDOWN: code = -1; break;
-                case WM_RBUTTONDBLCLK: code = -2; break;
-                case WM_MBUTTONDOWN: code = 3; break;
-                case WM_LBUTTONUP: code = 1; down = false; break;
-                case WM_RBUTTONUP: code = -1; down = false; break;
-                case WM_MBUTTONUP: code = 3; down = false; break;
-                default: break;
-                }
-                if (code == 0)
-                    break;
-                if (down) {
-                    if (mMainWindow != nullptr)
-                        mMainWindow->CaptureMouse(true);
-                    mWidgetManager->MouseDown(x, y, code);
-                } else {
-                    const int others = mWidgetManager->mAllButtons & ~WidgetManager::ButtonBit(code);
-                    if (others == 0 && mMainWindow != nullptr)
-                        mMainWindow->CaptureMouse(false);
-                    mWidgetManager->MouseUp(x, y, code);
-                }
-                break;
-            }
-            case WM_MOUSEWHEEL: {
-                const int delta = HighWordSigned(intptr_t(m.wParam));
-                mWidgetManager->MouseWheel(int(int8_t(delta / WHEEL_DELTA)));
-                break;
-            }
-            default:
-                break;
-            }
-        }
+        if (!mDemoPlaying)
+            mInputDispatcher->Dispatch(m, m.window == MainWindowId());
 
         if (m.message == WM_CLOSE && IsOwnWindow(m.window)) {
             mCloseRequested = true;

@@ -40,6 +40,7 @@ namespace Zorva {
 class DDInterface;
 class DebugOverlay;
 class Image;
+class InputDispatcher;
 class MemoryImage;
 class MusicInterface;
 class PakInterface;
@@ -540,8 +541,9 @@ protected:
     std::unique_ptr<DDInterface> mOwnedDisplay;
     std::unique_ptr<MusicInterface> mOwnedMusicInterface;
     std::unique_ptr<SoundManager> mOwnedSoundManager;
-    // The window and display modes.
+    // The window and display modes, and the handlers of the queued window messages.
     std::unique_ptr<ScreenModes> mScreenModes;
+    std::unique_ptr<InputDispatcher> mInputDispatcher;
     std::unique_ptr<PakInterface> mPakInterface; // the process's file layer, when no other made one
     std::thread mLoadingThread;
     std::thread mCursorThread;
