@@ -41,16 +41,43 @@ const SineTable& Sine()
     return table;
 }
 
-// The waveform at a phase (cycles) and a time (seconds) into the note.
+// Smooths the jump of a saw or square wave over the samples next to it (polynomial
+// band-limited step), so the waves do not alias into a harsh buzz.
+double PolyBlep(double p, double dt)
+{
+    if (dt <= 0)
+        return 0;
+    if (p < dt) {
+        p /= dt;
+        return p + p - p * p - 1;
+    }
+    if (p > 1 - dt) {
+        p = (p - 1) / dt;
+        return p * p + p + p + 1;
+    }
+    return 0;
+}
+
+// The waveform at a phase (cycles), one sample after another: partials that die away keep
+// their level from sample to sample instead of computing an exponential each time.
 class Oscillator {
 public:
-    Oscillator(Wave wave, uint32_t seed) : mWave(wave), mNoise(seed == 0 ? 1 : seed) {}
+    Oscillator(Wave wave, uint32_t seed) : mWave(wave), mNoise(seed == 0 ? 1 : seed)
+    {
+        static const double bellFades[] = {1.2, 2.0, 3.5, 6.0, 9.0};
+        for (size_t k = 0; k < kPartials; ++k) {
+            mLevel[k] = 1.0;
+            double fade = wave == Wave::Bell ? (k < 5 ? bellFades[k] : 0.0) : 2.5 * double(k + 1);
+            mFade[k] = std::exp(-fade / kSampleRate);
+        }
+    }
 
-    double Sample(double phase, double frequency, double t)
+    double Next(double phase, double frequency)
     {
         const SineTable& sine = Sine();
         // Partials above this number would pass the Nyquist frequency.
         int limit = std::max(1, int(kSampleRate / 2.0 / std::max(frequency, 1.0)));
+        double sum = 0;
         switch (mWave) {
         case Wave::Sine:
             return sine(phase);
@@ -59,16 +86,14 @@ public:
             return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
         }
         case Wave::Square: {
-            double sum = 0;
-            for (int k = 1; k <= std::min(limit, 15); k += 2)
-                sum += sine(phase * k) / k;
-            return sum * 0.9;
+            double p = phase - std::floor(phase);
+            double dt = frequency / kSampleRate;
+            double half = p + 0.5 - std::floor(p + 0.5);
+            return ((p < 0.5 ? 1.0 : -1.0) + PolyBlep(p, dt) - PolyBlep(half, dt)) * 0.6;
         }
         case Wave::Saw: {
-            double sum = 0;
-            for (int k = 1; k <= std::min(limit, 12); ++k)
-                sum += sine(phase * k) / k;
-            return sum * 0.55;
+            double p = phase - std::floor(phase);
+            return (2 * p - 1 - PolyBlep(p, frequency / kSampleRate)) * 0.6;
         }
         case Wave::Noise:
             mNoise = mNoise * 1664525u + 1013904223u;
@@ -76,28 +101,31 @@ public:
         case Wave::Bell: {
             static const double ratios[] = {1.0, 2.0, 2.76, 5.4, 8.93};
             static const double levels[] = {1.0, 0.35, 0.45, 0.2, 0.1};
-            static const double fades[] = {1.2, 2.0, 3.5, 6.0, 9.0};
-            double sum = 0;
-            for (size_t k = 0; k < 5; ++k)
+            for (size_t k = 0; k < 5; ++k) {
                 if (ratios[k] < limit)
-                    sum += sine(phase * ratios[k]) * levels[k] * std::exp(-t * fades[k]);
+                    sum += sine(phase * ratios[k]) * levels[k] * mLevel[k];
+                mLevel[k] *= mFade[k];
+            }
             return sum * 0.6;
         }
         case Wave::Organ:
             return (sine(phase) + 0.5 * sine(phase * 2) + 0.25 * sine(phase * 3)) * 0.57;
-        case Wave::Pluck: {
-            double sum = 0;
-            for (int k = 1; k <= std::min(limit, 12); ++k)
-                sum += sine(phase * k) / k * std::exp(-t * k * 2.5);
+        case Wave::Pluck:
+            for (int k = 1; k <= std::min(limit, 12); ++k) {
+                sum += sine(phase * k) / k * mLevel[k - 1];
+                mLevel[k - 1] *= mFade[k - 1];
+            }
             return sum * 0.6;
-        }
         }
         return 0;
     }
 
 private:
+    static constexpr size_t kPartials = 12;
     Wave mWave;
     uint32_t mNoise;
+    std::array<double, kPartials> mLevel{};
+    std::array<double, kPartials> mFade{};
 };
 
 bool ParseWave(const std::string& text, Wave& wave)
@@ -197,16 +225,17 @@ void RenderNote(const Instrument& instrument, double frequency, double held, dou
     double phase = 0;
     double phase2 = 0.25; // the second voice starts elsewhere in its cycle, so the two do not cancel
     double filtered = 0;
+    double sweep = frequency;
+    const double sweepStep = instrument.mPitchEnd > 0 ? std::pow(instrument.mPitchEnd, 1.0 / double(total)) : 1.0;
     for (int64_t i = 0; i < total; ++i) {
         double t = double(i) / kSampleRate;
-        double f = frequency;
-        if (instrument.mPitchEnd > 0)
-            f *= std::pow(instrument.mPitchEnd, t / length);
+        double f = sweep;
+        sweep *= sweepStep;
         if (instrument.mVibratoDepth > 0)
             f *= std::pow(2.0, instrument.mVibratoDepth * Sine()(instrument.mVibratoRate * t) / 1200);
-        double value = first.Sample(phase, f, t);
+        double value = first.Next(phase, f);
         if (doubled)
-            value = (value + second.Sample(phase2, f * detune, t)) * 0.5;
+            value = (value + second.Next(phase2, f * detune)) * 0.5;
         phase += f / kSampleRate;
         phase2 += f * detune / kSampleRate;
         filtered += (value - filtered) * filter;

@@ -16,8 +16,8 @@ constexpr int kSampleRate = 44100;
 enum class Wave {
     Sine,
     Triangle,
-    Square,   // softened: odd harmonics up to a limit, no aliasing buzz
-    Saw,      // softened the same way
+    Square,   // band-limited at its edges, so it does not alias into a buzz
+    Saw,      // band-limited the same way
     Noise,    // white noise from a fixed seed, so builds are repeatable
     Bell,     // sine partials at inharmonic ratios that die away faster the higher they are
     Organ,    // sine, octave and twelfth

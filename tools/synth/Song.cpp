@@ -9,7 +9,13 @@ namespace Synth {
 
 std::vector<std::string> SplitWords(const std::string& line)
 {
-    std::string text = line.substr(0, line.find('#'));
+    // "#" starts a comment only at the start of a word: "F#4" is a note.
+    std::string text = line;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
+            text.resize(i);
+            break;
+        }
     std::istringstream stream(text);
     std::vector<std::string> words;
     std::string word;
@@ -69,9 +75,17 @@ bool Song::Parse(const std::string& text, std::string& error)
             }
             if (mInstruments.count(key) == 0)
                 return fail("unknown instrument '" + key + "'");
-            Line patternLine;
-            patternLine.mInstrument = key;
-            int step = 0;
+            // A further line of an instrument continues where its line before ended.
+            Line* found = nullptr;
+            for (Line& existing : pattern->mLines)
+                if (existing.mInstrument == key)
+                    found = &existing;
+            if (found == nullptr) {
+                pattern->mLines.push_back(Line{key, {}, 0});
+                found = &pattern->mLines.back();
+            }
+            Line& patternLine = *found;
+            int step = patternLine.mSteps;
             for (size_t i = 1; i < words.size(); ++i) {
                 const std::string& token = words[i];
                 if (token == "|")
@@ -89,8 +103,8 @@ bool Song::Parse(const std::string& text, std::string& error)
                 }
                 ++step;
             }
+            patternLine.mSteps = step;
             pattern->mSteps = std::max(pattern->mSteps, step);
-            pattern->mLines.push_back(patternLine);
             continue;
         }
         double number = 0;

@@ -2,7 +2,7 @@
 
 // A piece of music written as note patterns in a text file, and its rendering.
 //
-//   # a comment runs to the end of the line
+//   # a comment runs to the end of the line ("#" at the start of a word)
 //   tempo 96                  beats a minute
 //   steps_per_beat 4          pattern steps in one beat
 //   echo 0.31 0.25            delay in seconds and feedback of an echo on the whole mix
@@ -16,8 +16,10 @@
 //
 // A pattern line is an instrument name and one token a step: a note ("C4", "F#3", "Bb2"),
 // a chord of notes joined by commas, "-" holding the note before, "." silence; ":0.7"
-// after a note or chord sets its loudness. "|" only helps the eye. Lines of one pattern may
-// differ in length; the longest one sets the pattern's length. The song line plays
+// after a note or chord sets its loudness. "|" only helps the eye. A second line of the
+// same instrument in a pattern continues where the first ended (so a long pattern can be
+// written bar by bar, and "-" may hold a note across the break). The instruments' lines
+// may differ in length; the longest sets the pattern's length. The song line plays
 // patterns in order; "name*3" plays one three times.
 
 #include "tools/synth/Instrument.h"
@@ -53,6 +55,7 @@ private:
     struct Line {
         std::string mInstrument;
         std::vector<Event> mEvents;
+        int mSteps = 0; // steps written so far
     };
     struct Pattern {
         int mSteps = 0;
@@ -69,7 +72,7 @@ private:
     std::vector<std::string> mOrder;
 };
 
-// Splits a line at blanks after cutting off a comment.
+// Splits a line at blanks after cutting off a comment (a word that begins with "#").
 std::vector<std::string> SplitWords(const std::string& line);
 
 } // namespace Synth

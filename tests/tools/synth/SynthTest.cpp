@@ -101,6 +101,26 @@ TEST(SongTest, WithoutLoopTheTailIsCutNotWrapped)
     EXPECT_EQ(buffer.mLeft.front(), 0.0f);
 }
 
+TEST(SongTest, FurtherLinesOfAnInstrumentContinueIt)
+{
+    // Two lines of "p" make one 8-step line whose last note is held across the break;
+    // "q" alone is shorter, so the pattern has 8 steps.
+    Song split;
+    Song whole;
+    std::string error;
+    ASSERT_TRUE(split.Parse("instrument p\ninstrument q\npattern a\n p C4 . . E4\n q G4\n p - - . C5\nend\nsong a\n",
+                            error))
+        << error;
+    ASSERT_TRUE(whole.Parse("instrument p\ninstrument q\npattern a\n p C4 . . E4 - - . C5\n q G4\nend\nsong a\n", error))
+        << error;
+    EXPECT_EQ(split.TotalSteps(), 8);
+    StereoBuffer a;
+    StereoBuffer b;
+    split.Render(a, true);
+    whole.Render(b, true);
+    EXPECT_EQ(a.mLeft, b.mLeft);
+}
+
 TEST(SongTest, ErrorsNameTheLine)
 {
     struct Case {
@@ -136,6 +156,7 @@ TEST(NoteFrequencyTest, NamesAndOctaves)
     ASSERT_TRUE(NoteFrequency("Bb3", f));
     EXPECT_NEAR(f, 233.08, 0.01);
     ASSERT_TRUE(NoteFrequency("F#5", f));
+    EXPECT_EQ(SplitWords("p F#5 - # comment"), (std::vector<std::string>{"p", "F#5", "-"}));
     EXPECT_NEAR(f, 739.99, 0.01);
     for (const char* bad : {"", "A", "A9", "H4", "A#", "a4", "C44"})
         EXPECT_FALSE(NoteFrequency(bad, f)) << bad;
