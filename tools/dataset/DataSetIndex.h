@@ -1,0 +1,67 @@
+#pragma once
+
+// What the game's data set declares: every image, sound and font of the resource
+// manifests the game reads, with the group, path and attributes each is declared with,
+// read the way the game's resource manager reads them (default path and id prefixes,
+// "!" paths kept as they are). The files are read through the file layer, so the
+// archives mounted beforehand are searched first. Used by the contact sheet and the
+// data-set check.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace DataSet {
+
+enum class ResourceKind { Image, Sound, Font };
+
+struct ResourceEntry {
+    ResourceKind mKind = ResourceKind::Image;
+    std::string mId;
+    std::string mGroup;
+    std::string mPath;                              // after the default prefix
+    std::map<std::string, std::string> mAttributes; // as written
+    std::string mManifest;                          // the file that declares it
+};
+
+class DataSetIndex {
+public:
+    // The translation file the game reads first; it names the language's own manifests.
+    static constexpr const char* kTranslationFile = "properties\\translation_00.xml";
+
+    // Reads the translation file and every manifest the game reads at start-up; false when
+    // any of them is missing or has an error (all problems are collected in Errors()).
+    bool Load();
+    // Reads one manifest into the index (exposed for tests).
+    bool LoadManifest(const std::string& fileName, const std::string& text);
+
+    const std::vector<ResourceEntry>& Entries() const { return mEntries; }
+    const std::vector<std::string>& Manifests() const { return mManifests; }
+    const std::vector<std::string>& Errors() const { return mErrors; }
+    // The translation file's strings, by key.
+    const std::map<std::string, std::string>& Strings() const { return mStrings; }
+    const ResourceEntry* Find(ResourceKind kind, const std::string& id) const;
+
+private:
+    bool Error(const std::string& message);
+
+    std::vector<ResourceEntry> mEntries;
+    std::vector<std::string> mManifests;
+    std::vector<std::string> mErrors;
+    std::map<std::string, std::string> mStrings;
+    std::string mPathPrefix; // defaults carry over from file to file, as in the game
+    std::string mIdPrefix;
+};
+
+// The whole of a file through the file layer; false when it cannot be opened.
+bool ReadDataFile(const std::string& name, std::string& bytes);
+
+// The file a resource path names: the path itself when it exists, else the path with the
+// first of the extensions that exists; "" when none does.
+std::string FindWithExtensions(const std::string& path, const std::vector<std::string>& extensions);
+
+// Extensions the game tries for images and for sounds, in its order.
+const std::vector<std::string>& ImageExtensions();
+const std::vector<std::string>& SoundExtensions();
+
+} // namespace DataSet
