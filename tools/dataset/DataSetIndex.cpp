@@ -78,6 +78,66 @@ const std::vector<std::string>& SoundExtensions()
     return extensions;
 }
 
+std::vector<std::string> ResourceIdsInSource(const std::string& source)
+{
+    static const char* const prefixes[] = {"IMAGE_", "FONT_", "SOUND_", "VOICE_", "BRICK_", "TOWN_", "ROOM_", "CURSOR_"};
+    std::vector<std::string> ids;
+    size_t at = 0;
+    while ((at = source.find('"', at)) != std::string::npos) {
+        // A quote inside a character literal ('"') starts no string.
+        if (at > 0 && source[at - 1] == '\'' && at + 1 < source.size() && source[at + 1] == '\'') {
+            at += 2;
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < source.size() && source[end] != '"' && source[end] != '\n') {
+            if (source[end] == '\\')
+                ++end;
+            ++end;
+        }
+        if (end >= source.size())
+            break;
+        std::string literal = source.substr(at + 1, end - at - 1);
+        at = end + 1;
+        bool prefixed = false;
+        for (const char* prefix : prefixes)
+            if (literal.rfind(prefix, 0) == 0 && literal.size() > std::string(prefix).size())
+                prefixed = true;
+        if (!prefixed || literal.back() == '_')
+            continue;
+        bool plain = true;
+        for (char c : literal)
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+                plain = false;
+        if (plain)
+            ids.push_back(literal);
+    }
+    return ids;
+}
+
+ResourceKind KindOfId(const std::string& id)
+{
+    if (id.rfind("SOUND_", 0) == 0 || id.rfind("VOICE_", 0) == 0)
+        return ResourceKind::Sound;
+    if (id.rfind("FONT_", 0) == 0)
+        return ResourceKind::Font;
+    return ResourceKind::Image;
+}
+
+bool IsCodePage1252Text(const std::string& bytes, size_t& badAt)
+{
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        uint8_t c = uint8_t(bytes[i]);
+        bool undefined = c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+        bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+        if (undefined || control || c == 0x7F) {
+            badAt = i;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DataSetIndex::Error(const std::string& message)
 {
     mErrors.push_back(message);

@@ -60,6 +60,21 @@ bool ReadDataFile(const std::string& name, std::string& bytes);
 // first of the extensions that exists; "" when none does.
 std::string FindWithExtensions(const std::string& path, const std::vector<std::string>& extensions);
 
+// The resource ids a piece of C++ source names in string literals: whole literals that are
+// an area prefix ("IMAGE_", "FONT_", "SOUND_", "VOICE_", "BRICK_", "TOWN_", "ROOM_",
+// "CURSOR_") followed by upper-case letters, digits and underscores. Literals that end in
+// "_" or hold a format ("VOICE_TIMER%d") are the starts of ids built at run time and are
+// left out.
+std::vector<std::string> ResourceIdsInSource(const std::string& source);
+// The kind of resource an id's prefix names: sounds for "SOUND_" and "VOICE_", fonts for
+// "FONT_", images for the rest.
+ResourceKind KindOfId(const std::string& id);
+
+// Whether the bytes are text in code page 1252: no byte the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) and no control character but tab, line feed and
+// carriage return. The position of the first bad byte goes to `badAt`.
+bool IsCodePage1252Text(const std::string& bytes, size_t& badAt);
+
 // Extensions the game tries for images and for sounds, in its order.
 const std::vector<std::string>& ImageExtensions();
 const std::vector<std::string>& SoundExtensions();
