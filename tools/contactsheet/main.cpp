@@ -3,7 +3,10 @@
 //   contactsheet [data folder] [sheet.png]
 //
 // Mounts "main.pak", "other.pak" and "voice.pak" of the data folder (the executable's
-// folder by default), reads every manifest the game reads, and draws every image (over a
+// folder by default), reads every manifest the game reads, and draws two screens put
+// together from their pictures where the game places them (the loading screen half way
+// and the main menu, at half size, and at full size beside the sheet as sheet_loading.png
+// and sheet_menu.png), then every image (over a
 // chequered ground, so transparency shows; cel sheets with their grid) and every image
 // font (a line of sample text) with its id, into sheet.png ("contact_sheet.png" in the
 // current folder by default). Prints every sound with its length, and writes the same
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +37,8 @@ using namespace Zorva;
 
 namespace {
 
-constexpr int kSheetWidth = 1280;
-constexpr int kTileWidth = 156;
+constexpr int kSheetWidth = 1400;
+constexpr int kTileWidth = 186;
 constexpr int kTileHeight = 136;
 constexpr int kPreviewHeight = 104;
 constexpr int kMargin = 8;
@@ -60,6 +64,98 @@ void Chequer(Graphics& g, int x, int y, int width, int height)
             g.SetColor(light ? Color(96, 96, 104) : Color(72, 72, 80));
             g.FillRect(x + column * 8, y + row * 8, std::min(8, width - column * 8), std::min(8, height - row * 8));
         }
+}
+
+// Pictures by id, loaded once.
+class Pictures {
+public:
+    explicit Pictures(const DataSet::DataSetIndex& index) : mIndex(index) {}
+    MemoryImage* Get(const std::string& id)
+    {
+        auto it = mImages.find(id);
+        if (it != mImages.end())
+            return it->second.get();
+        std::unique_ptr<MemoryImage>& slot = mImages[id];
+        const DataSet::ResourceEntry* entry = mIndex.Find(DataSet::ResourceKind::Image, id);
+        std::string file = entry == nullptr ? "" : DataSet::FindWithExtensions(entry->mPath, DataSet::ImageExtensions());
+        std::unique_ptr<ImageLib::Image> loaded = file.empty() ? nullptr : ImageLib::LoadImageFile(file, true);
+        if (loaded) {
+            slot = std::make_unique<MemoryImage>();
+            slot->SetBits(loaded->GetBits(), loaded->mWidth, loaded->mHeight, true);
+        }
+        return slot.get();
+    }
+
+private:
+    const DataSet::DataSetIndex& mIndex;
+    std::map<std::string, std::unique_ptr<MemoryImage>> mImages;
+};
+
+void Place(Graphics& g, Pictures& pictures, const std::string& id, int x, int y)
+{
+    if (MemoryImage* image = pictures.Get(id))
+        g.DrawImage(image, x, y);
+}
+
+// The loading screen as the title screen draws it, the bar half full.
+void DrawLoadingScreen(Graphics& g, Pictures& pictures, Font* font)
+{
+    g.SetColor(Color(0, 0, 0));
+    g.FillRect(0, 0, 800, 600);
+    Place(g, pictures, "IMAGE_LOAD_QUENMOOR", 0, 0);
+    if (font != nullptr) {
+        g.SetFont(font);
+        g.SetColor(Color(255, 255, 255));
+        g.DrawString("Loading...", 400 - g.StringWidth("Loading...") / 2, 560);
+        g.SetFont(nullptr);
+    }
+    MemoryImage* back = pictures.Get("IMAGE_LOAD_LINE_BACK");
+    MemoryImage* fore = pictures.Get("IMAGE_LOAD_LINE_FORE");
+    if (back != nullptr && fore != nullptr) {
+        int x = (800 - back->mWidth) / 2;
+        int y = 600 - back->mHeight - 5;
+        g.DrawImage(back, x, y);
+        g.DrawImage(fore, x, y, Rect(0, 0, back->mWidth / 2, fore->mHeight));
+    }
+}
+
+// The main menu at rest: its layers where the menu draws them, the boards with their
+// nails and labels, the title and the lantern.
+void DrawMenuScreen(Graphics& g, Pictures& pictures)
+{
+    g.SetColor(Color(0, 0, 0));
+    g.FillRect(0, 0, 800, 600);
+    Place(g, pictures, "IMAGE_MENU_BACKGROUND", 0, 0);
+    Place(g, pictures, "IMAGE_MENU_RIVER", 269, 362);
+    Place(g, pictures, "IMAGE_MENU_CLOUDS", 0, 105);
+    Place(g, pictures, "IMAGE_MENU_MIDDLE", 163, 155);
+    Place(g, pictures, "IMAGE_MENU_GRASS1", 479, 392);
+    Place(g, pictures, "IMAGE_MENU_GRASS2", 440, 408);
+    Place(g, pictures, "IMAGE_MENU_MIDDLE2", 0, 0);
+    Place(g, pictures, "IMAGE_MENU_STONE_FILL", 169, 465);
+    Place(g, pictures, "IMAGE_MENU_STICK", 58, 205);
+    Place(g, pictures, "IMAGE_MENU_FOREGROUND", 0, 460);
+    if (MemoryImage* title = pictures.Get("IMAGE_TITLE_TEXT"))
+        g.DrawImage(title, (800 - title->mWidth) / 2, 7);
+    Place(g, pictures, "IMAGE_MENU_LAMP_LIGHT", 723, 233);
+    Place(g, pictures, "IMAGE_MENU_LAMP", 723, 233);
+    struct Board {
+        const char* name;
+        int x, y, nailX, nailY;
+    };
+    for (const Board& board : {Board{"START", 20, 224, 67, -10}, Board{"OPTIONS", 19, 305, 60, 15},
+                               Board{"EXIT", 35, 390, 92, 20}}) {
+        Place(g, pictures, std::string("IMAGE_MENU_BUTTON_") + board.name, board.x, board.y);
+        Place(g, pictures, std::string("IMAGE_LABEL_") + board.name, board.x, board.y);
+        Place(g, pictures, std::string("IMAGE_MENU_NAIL_") + board.name, board.x + board.nailX, board.y + board.nailY);
+    }
+}
+
+// The full-size picture of a screen beside the sheet: sheet_menu.png for sheet.png.
+std::string ScenePath(const std::string& sheet, const std::string& scene)
+{
+    fs::path path(sheet);
+    return (path.parent_path() / (path.stem().string() + "_" + scene + ".png")).string();
 }
 
 struct SoundLine {
@@ -127,7 +223,9 @@ int main(int argc, char** argv)
     const int columns = (kSheetWidth - kMargin) / (kTileWidth + kMargin);
     const int imageRows = int((images.size() + columns - 1) / columns);
     const int fontRowHeight = 64;
-    const int height = 40 + imageRows * (kTileHeight + kMargin) + int(fonts.size()) * fontRowHeight + kMargin;
+    const int sceneTop = 40;
+    const int imagesTop = sceneTop + 300 + 2 * kMargin;
+    const int height = imagesTop + imageRows * (kTileHeight + kMargin) + int(fonts.size()) * fontRowHeight + kMargin;
 
     FontGen::FontSheetHost host;
     MemoryImage sheet;
@@ -144,10 +242,32 @@ int main(int argc, char** argv)
                          " fonts, " + std::to_string(sounds.size()) + " sounds and tracks",
                      kMargin, 26);
 
+        {
+            Pictures pictures(index);
+            const DataSet::ResourceEntry* loadingFont = index.Find(DataSet::ResourceKind::Font, "FONT_LOADING");
+            std::unique_ptr<ImageFont> font;
+            if (loadingFont != nullptr)
+                font = std::make_unique<ImageFont>(&host, loadingFont->mPath);
+            MemoryImage screen;
+            screen.Create(800, 600);
+            {
+                Graphics sg(&screen);
+                DrawLoadingScreen(sg, pictures, font && font->mFontData->mInitialized ? font.get() : nullptr);
+            }
+            g.DrawImageStretched(&screen, kMargin, sceneTop, 400, 300);
+            ImageLib::WritePNG(ScenePath(output, "loading"), screen.GetBits(), 800, 600);
+            {
+                Graphics sg(&screen);
+                DrawMenuScreen(sg, pictures);
+            }
+            g.DrawImageStretched(&screen, 2 * kMargin + 400, sceneTop, 400, 300);
+            ImageLib::WritePNG(ScenePath(output, "menu"), screen.GetBits(), 800, 600);
+        }
+
         for (size_t i = 0; i < images.size(); ++i) {
             const DataSet::ResourceEntry& entry = *images[i];
             int x = kMargin + int(i % columns) * (kTileWidth + kMargin);
-            int y = 40 + int(i / columns) * (kTileHeight + kMargin);
+            int y = imagesTop + int(i / columns) * (kTileHeight + kMargin);
             Chequer(g, x, y, kTileWidth, kPreviewHeight);
             std::string file = DataSet::FindWithExtensions(entry.mPath, DataSet::ImageExtensions());
             std::unique_ptr<ImageLib::Image> loaded = file.empty() ? nullptr : ImageLib::LoadImageFile(file, true);
@@ -184,7 +304,7 @@ int main(int argc, char** argv)
             g.DrawString(caption, x, y + kPreviewHeight + 13);
         }
 
-        int y = 40 + imageRows * (kTileHeight + kMargin);
+        int y = imagesTop + imageRows * (kTileHeight + kMargin);
         for (const DataSet::ResourceEntry* entry : fonts) {
             g.SetFont(&label);
             g.SetColor(Color(255, 255, 255));
