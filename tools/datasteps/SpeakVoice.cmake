@@ -25,16 +25,16 @@ file(MAKE_DIRECTORY "${WORK}")
 set(raw "${WORK}/${KEY}_raw.wav")
 set(warm "${WORK}/${KEY}_warm.wav")
 # A little slower and higher than the default: a friendly announcer.
-execute_process(COMMAND "${ESPEAK}" -v "${VOICE}" -s 150 -p 55 -a 160 -w "${raw}" "${line}"
+execute_process(COMMAND "${ESPEAK}" -v "${VOICE}" -s 135 -p 55 -a 160 -w "${raw}" "${line}"
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "SpeakVoice: espeak-ng failed for '${KEY}'")
 endif()
-# Low rumble and hiss away, a touch of body and room, a short fade at both ends, loud but
-# not clipped.
+# A little room after the line for the reverb to ring out in, low rumble and hiss away,
+# a touch of body and room, a short fade at both ends, loud but not clipped.
 execute_process(COMMAND "${SOX}" -q "${raw}" -r 22050 "${warm}"
-                        highpass 100 lowpass 7000 bass +3 200 treble -2 reverb 20 40 40
-                        fade t 0.01 -0 0.05 norm -1
+                        pad 0.03 0.25 highpass 100 lowpass 7000 bass +3 200 treble -2 reverb 20 40 40
+                        fade t 0.01 -0 0.1 norm -1
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "SpeakVoice: sox failed for '${KEY}'")
