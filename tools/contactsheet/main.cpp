@@ -38,7 +38,7 @@ using namespace Zorva;
 namespace {
 
 constexpr int kSheetWidth = 1400;
-constexpr int kTileWidth = 186;
+constexpr int kTileWidth = 216;
 constexpr int kTileHeight = 136;
 constexpr int kPreviewHeight = 104;
 constexpr int kMargin = 8;
