@@ -1,6 +1,7 @@
 // Checks the built data set: the archives beside the executables hold every file the
 // manifests name, every picture, font and sound decodes with the game's own readers, the
 // texts are code page 1252, and every resource id the game's code names has its asset.
+#include "framework/audio/DSoundManager.h"
 #include "framework/audio/SoundFileReaders.h"
 #include "framework/files/Buffer.h"
 #include "framework/files/PakInterface.h"
@@ -9,6 +10,8 @@
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/ImageLib.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/StandaloneResourceHost.h"
 #include "tools/dataset/DataSetIndex.h"
 #include "tools/fontgen/FontSheetHost.h"
 
@@ -208,6 +211,26 @@ TEST(DataSetCheck, TextsAreCodePage1252AndParse)
     size_t badAt = 0;
     EXPECT_FALSE(bytes.empty());
     EXPECT_TRUE(IsCodePage1252Text(bytes, badAt)) << "config.xml: byte " << badAt;
+}
+
+TEST(DataSetCheck, TheGamesResourceManagerLoadsEveryGroup)
+{
+    // The manifests in the game's order, then every group the game loads.
+    Zorva::DSoundManager sounds(nullptr, false);
+    Zorva::StandaloneResourceHost host(&sounds);
+    Zorva::ResourceManager manager(&host);
+    for (const std::string& manifest : Index().Manifests())
+        ASSERT_TRUE(manager.ParseResourcesFile(manifest)) << manager.GetErrorText();
+    for (const char* group : {"General", "Loading", "Common", "Fonts", "Town", "Room", "Bricks", "Labels", "Sounds"})
+        EXPECT_TRUE(manager.LoadResources(group)) << group << ": " << manager.GetErrorText();
+    for (const ResourceEntry& entry : Index().Entries()) {
+        if (entry.mKind == ResourceKind::Image)
+            EXPECT_NE(manager.FindImage(entry.mId).GetImage(), nullptr) << entry.mId;
+        else if (entry.mKind == ResourceKind::Sound)
+            EXPECT_GE(manager.FindSoundId(entry.mId), 0) << entry.mId;
+        else
+            EXPECT_NE(manager.FindFont(entry.mId), nullptr) << entry.mId;
+    }
 }
 
 TEST(DataSetCheck, EveryIdTheGameNamesHasItsAsset)
