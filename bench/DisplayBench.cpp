@@ -1,6 +1,8 @@
 // The display: presenting full 800 x 600 frames through the SDL screen (headless, on SDL's
-// dummy video driver), and an opaque 800 x 600 image blitted into a locked 5-6-5 and a
-// 32-bit surface beside a memcpy of the same bytes.
+// dummy video driver), an opaque 800 x 600 image blitted into a locked 5-6-5 and a 32-bit
+// surface beside a memcpy of the same bytes, and the alpha paths of the surfaces (a
+// 256 x 256 sprite with soft edges, a half-transparent fill of the whole surface) beside
+// pixman compositing the same pixels, converted once to its premultiplied form.
 //
 // Run: bench_display [--benchmark_repetitions=N --benchmark_report_aggregates_only=true]
 #include "bench/PixelRateCollector.h"
@@ -10,6 +12,7 @@
 #include "platform/window/Window.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Zorva;
@@ -120,6 +124,152 @@ void Blit(benchmark::State& state, Platform::PixelLayout layout)
     state.counters["pixels/s"] = benchmark::Counter(double(kWidth) * kHeight, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+constexpr int kSpriteSize = 256;
+constexpr int kSpriteX = 300;
+constexpr int kSpriteY = 200;
+const Color kFillColor(40, 160, 220, 128);
+
+// Every alpha from 0 to 255 appears, with runs of clear and opaque pixels between them, as
+// in sprites with soft edges.
+std::vector<uint32_t> MakeSprite()
+{
+    std::mt19937 random(7);
+    std::vector<uint32_t> pixels(size_t(kSpriteSize) * kSpriteSize);
+    for (int y = 0; y < kSpriteSize; ++y) {
+        for (int x = 0; x < kSpriteSize; ++x) {
+            const int d = (x + y) % 160;
+            const uint32_t alpha =
+                d < 32 ? 0 : d < 80 ? uint32_t((d - 32) * 255 / 48) : d < 128 ? 255 : uint32_t((160 - d) * 8);
+            pixels[size_t(y * kSpriteSize + x)] = alpha << 24 | (random() & 0xFFFFFF);
+        }
+    }
+    return pixels;
+}
+
+uint32_t BackgroundPixel(int x, int y)
+{
+    return 0xFF000000 | uint32_t(x * 3 % 256) << 16 | uint32_t(y % 256) << 8 | 0x40;
+}
+
+enum class AlphaOp { SpriteBlit, Fill };
+
+// The alpha paths into a locked surface of the layout.
+void SurfaceAlpha(benchmark::State& state, Platform::PixelLayout layout, AlphaOp op)
+{
+    Screen screen(true, 16);
+    if (screen.result != 0) {
+        state.SkipWithError("no display");
+        return;
+    }
+    std::unique_ptr<Screen> fullScreen;
+    DDInterface* owner = screen.app.mDisplay;
+    if (layout != Platform::PixelLayout::Xrgb8888) {
+        fullScreen = std::make_unique<Screen>(false, 16);
+        owner = fullScreen->app.mDisplay;
+    }
+    SurfacePtr surface;
+    SurfaceDesc desc;
+    desc.caps = SurfaceDesc::kOffscreen | SurfaceDesc::kSystemMemory;
+    desc.width = kWidth;
+    desc.height = kHeight;
+    owner->CreateSurface(desc, surface);
+    DDImage target(owner);
+    target.SetSurface(surface);
+    target.SetImageMode(false, false);
+    std::vector<uint32_t> background(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            background[size_t(y * kWidth + x)] = BackgroundPixel(x, y);
+    MemoryImage backgroundImage;
+    backgroundImage.SetBits(background.data(), kWidth, kHeight, true);
+    std::vector<uint32_t> spritePixels = MakeSprite();
+    MemoryImage sprite;
+    sprite.SetBits(spritePixels.data(), kSpriteSize, kSpriteSize, true);
+    target.Lock();
+    target.NormalBlitToSurface(&backgroundImage, 0, 0, Rect(0, 0, kWidth, kHeight), Color::White);
+    const Rect whole(0, 0, kSpriteSize, kSpriteSize);
+    target.NormalBlitToSurface(&sprite, kSpriteX, kSpriteY, whole, Color::White); // builds the native data
+    for (auto _ : state) {
+        if (op == AlphaOp::Fill)
+            target.NormalFillRectToSurface(Rect(0, 0, kWidth, kHeight), kFillColor);
+        else
+            target.NormalBlitToSurface(&sprite, kSpriteX, kSpriteY, whole, Color::White);
+        benchmark::ClobberMemory();
+    }
+    target.Unlock();
+    const double pixels = op == AlphaOp::Fill ? double(kWidth) * kHeight : double(kSpriteSize) * kSpriteSize;
+    state.counters["pixels/s"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same fill on a memory image, the yardstick of the surface fill.
+void MemoryImageFill(benchmark::State& state)
+{
+    std::vector<uint32_t> background(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            background[size_t(y * kWidth + x)] = BackgroundPixel(x, y);
+    MemoryImage image;
+    image.SetBits(background.data(), kWidth, kHeight, true);
+    for (auto _ : state) {
+        image.FillRect(Rect(0, 0, kWidth, kHeight), kFillColor, 0);
+        benchmark::DoNotOptimize(image.mPixels.get());
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(kWidth) * kHeight, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+uint32_t Premultiplied(uint32_t p)
+{
+    const uint32_t a = p >> 24;
+    auto channel = [&](int shift) { return ((p >> shift & 0xFF) * a + 127) / 255 << shift; };
+    return a << 24 | channel(16) | channel(8) | channel(0);
+}
+
+// pixman's over on the same pixels in the same layout.
+void PixmanAlpha(benchmark::State& state, Platform::PixelLayout layout, AlphaOp op)
+{
+    const bool is565 = layout != Platform::PixelLayout::Xrgb8888;
+    std::vector<uint32_t> dest32(size_t(kWidth) * kHeight);
+    std::vector<uint16_t> dest16(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t p = BackgroundPixel(x, y);
+            dest32[size_t(y * kWidth + x)] = p;
+            dest16[size_t(y * kWidth + x)] = uint16_t(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x1F));
+        }
+    }
+    std::vector<uint32_t> spritePixels = MakeSprite();
+    for (uint32_t& p : spritePixels)
+        p = Premultiplied(p);
+    pixman_image_t* dest = is565 ? pixman_image_create_bits(PIXMAN_r5g6b5, kWidth, kHeight,
+                                                            reinterpret_cast<uint32_t*>(dest16.data()), kWidth * 2)
+                                 : pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, dest32.data(), kWidth * 4);
+    pixman_image_t* source = nullptr;
+    if (op == AlphaOp::Fill) {
+        const Color& c = kFillColor;
+        auto wide = [&](int v) { return uint16_t((v * c.mAlpha + 127) / 255 * 257); };
+        pixman_color_t color{wide(c.mRed), wide(c.mGreen), wide(c.mBlue), uint16_t(c.mAlpha * 257)};
+        source = pixman_image_create_solid_fill(&color);
+    } else {
+        source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpriteSize, kSpriteSize, spritePixels.data(),
+                                          kSpriteSize * 4);
+    }
+    for (auto _ : state) {
+        if (op == AlphaOp::Fill)
+            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        else
+            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, 0, 0, 0, 0, kSpriteX, kSpriteY,
+                                     kSpriteSize, kSpriteSize);
+        benchmark::DoNotOptimize(dest32.data());
+        benchmark::DoNotOptimize(dest16.data());
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(source);
+    pixman_image_unref(dest);
+    const double pixels = op == AlphaOp::Fill ? double(kWidth) * kHeight : double(kSpriteSize) * kSpriteSize;
+    state.counters["pixels/s"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void Memcpy(benchmark::State& state, int bytesPerPixel)
 {
     const size_t bytes = size_t(kWidth) * kHeight * size_t(bytesPerPixel);
@@ -144,6 +294,18 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("memcpy/565", Memcpy, 2)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("blit/8888", Blit, Platform::PixelLayout::Xrgb8888)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("memcpy/8888", Memcpy, 4)->Unit(benchmark::kMicrosecond);
+    using L = Platform::PixelLayout;
+    for (const auto& [name, layout] : {std::pair{"8888", L::Xrgb8888}, std::pair{"565", L::Rgb565}}) {
+        benchmark::RegisterBenchmark((std::string("alpha-blit/ours/") + name).c_str(), SurfaceAlpha, layout,
+                                     AlphaOp::SpriteBlit)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("alpha-blit/pixman/") + name).c_str(), PixmanAlpha, layout,
+                                     AlphaOp::SpriteBlit)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("alpha-fill/ours/") + name).c_str(), SurfaceAlpha, layout,
+                                     AlphaOp::Fill)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("alpha-fill/pixman/") + name).c_str(), PixmanAlpha, layout,
+                                     AlphaOp::Fill)->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("alpha-fill/memory-image/8888", MemoryImageFill)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     PixelRateCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -161,5 +323,17 @@ int main(int argc, char** argv)
         const double blit = rate(std::string("blit/") + layout), copy = rate(std::string("memcpy/") + layout);
         std::printf("%-24s %12.0f %12.0f %14.2f\n", layout, blit / 1e6, copy / 1e6, blit > 0 ? copy / blit : 0.0);
     }
+    std::printf("\n%-24s %12s %12s %14s\n", "surface alpha (Mpixel/s)", "ours", "pixman", "ours/pixman");
+    for (const char* op : {"alpha-blit", "alpha-fill"}) {
+        for (const char* layout : {"8888", "565"}) {
+            const double ours = rate(std::string(op) + "/ours/" + layout);
+            const double pix = rate(std::string(op) + "/pixman/" + layout);
+            std::printf("%-24s %12.0f %12.0f %14.2f\n", (std::string(op) + " " + layout).c_str(), ours / 1e6,
+                        pix / 1e6, pix > 0 ? ours / pix : 0.0);
+        }
+    }
+    const double surfaceFill = rate("alpha-fill/ours/8888"), imageFill = rate("alpha-fill/memory-image/8888");
+    std::printf("%-24s %12.0f %12.0f %14.2f  (memory image fill / surface fill, time)\n", "alpha-fill 8888 vs image",
+                surfaceFill / 1e6, imageFill / 1e6, surfaceFill > 0 ? imageFill / surfaceFill : 0.0);
     return 0;
 }

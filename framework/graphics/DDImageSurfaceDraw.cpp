@@ -4,12 +4,14 @@
 // cut to the surface and the source image, so a careless caller cannot write outside them.
 #include "framework/graphics/DDImage.h"
 
+#include "framework/graphics/BlendKernels.h"
 #include "framework/graphics/Compositing.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/SurfacePixelFunctions.h"
 #include "framework/graphics/Truncate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +163,31 @@ void WalkLine(double x1, double y1, double x2, double y2, Plot plot)
     }
 }
 
+// The three channels of a 32-bit surface are the three low bytes, in any order.
+bool ByteChannels(const SurfaceTarget& t)
+{
+    for (const uint32_t m : t.mask) {
+        if (m != 0xFF && m != 0xFF00 && m != 0xFF0000)
+            return false;
+    }
+    return (t.mask[0] | t.mask[1] | t.mask[2]) == 0xFFFFFF;
+}
+
+// Each channel of a 16-bit surface is one run of at most eight bits.
+bool ContiguousChannels16(const SurfaceTarget& t, BlendKernels::Channels16& out)
+{
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t m = t.mask[k];
+        if (m == 0 || m > 0xFFFF)
+            return false;
+        out.shift[k] = std::countr_zero(m);
+        out.max[k] = m >> out.shift[k];
+        if ((out.max[k] & (out.max[k] + 1)) != 0 || out.max[k] > 0xFF)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -192,6 +219,18 @@ void DDImage::NormalFillRectToSurface(const Rect& rect, const Color& color)
         for (int k = 0; k < 3; ++k)
             p |= (((((A * rgb[k] + round) >> 8) + 1) * t.mask[k]) >> 8) & t.mask[k];
         const uint32_t keep = 256 - A;
+        BlendKernels::Channels16 channels16;
+        if (t.Is32() && ByteChannels(t)) {
+            const uint32_t channelMask = t.mask[0] | t.mask[1] | t.mask[2];
+            for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+                BlendKernels::FillKeepRow32(t.Row32(y) + r.mX, r.mWidth, p, keep, channelMask);
+            return;
+        }
+        if (t.Is16() && ContiguousChannels16(t, channels16)) {
+            for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+                BlendKernels::FillKeepRow16(t.Row16(y) + r.mX, r.mWidth, p, keep, channels16);
+            return;
+        }
         for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
             for (int x = r.mX; x < r.mX + r.mWidth; ++x) {
                 const uint32_t d = t.Get(x, y);
@@ -520,10 +559,7 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
                 }
             } else if (!skipClear && native.indices == nullptr) {
                 // The colour sits in the low half of each native word.
-                uint16_t* out = t.Row16(span.destY + i) + span.destX;
-                const uint32_t* in = native.native + row;
-                for (int j = 0; j < span.width; ++j)
-                    out[j] = uint16_t(in[j]);
+                BlendKernels::NarrowRow16(t.Row16(span.destY + i) + span.destX, native.native + row, span.width);
             } else {
                 uint16_t* out = t.Row16(span.destY + i) + span.destX;
                 for (int j = 0; j < span.width; ++j) {
@@ -544,9 +580,29 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
         const uint32_t a = native.At(index) >> 24;
         if (a == 0)
             return;
-        if (a == 255 && blend.white && t.Is32() && native.indices == nullptr) {
-            std::memcpy(t.Row32(dy) + span.destX + first, native.native + index, size_t(length) * 4);
-            return;
+        if (blend.white && native.indices == nullptr) {
+            const uint32_t* in = native.native + index;
+            const int dx = span.destX + first;
+            if (a == 255 && t.Is32()) {
+                std::memcpy(t.Row32(dy) + dx, in, size_t(length) * 4);
+                return;
+            }
+            if (a == 255 && t.Is16()) {
+                BlendKernels::NarrowRow16(t.Row16(dy) + dx, in, length);
+                return;
+            }
+            if (t.Is32()) {
+                BlendKernels::NativeOverRow32(t.Row32(dy) + dx, in, length);
+                return;
+            }
+            if (t.layout16 == Layout16::Rgb565) {
+                BlendKernels::NativeOverRow565(t.Row16(dy) + dx, in, length);
+                return;
+            }
+            if (t.layout16 == Layout16::Rgb555) {
+                BlendKernels::NativeOverRow555(t.Row16(dy) + dx, in, length);
+                return;
+            }
         }
         for (int j = 0; j < length; ++j) {
             const int dx = span.destX + first + j;

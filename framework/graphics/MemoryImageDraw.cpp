@@ -1,4 +1,5 @@
 // Software fills, lines and plain blits into the 32-bit pixels of a MemoryImage.
+#include "framework/graphics/BlendKernels.h"
 #include "framework/graphics/Compositing.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Truncate.h"
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -75,40 +77,9 @@ void ForEachBlitPixel(uint32_t* dest, const Source& src, const BlitArea& area, P
     }
 }
 
-// Over an opaque destination for a run of source pixels with their own alphas a. Per
-// channel the packed rule gives (d * (256 - a) + s * a) >> 8 for red and green and
-// ((d * (256 - a)) >> 8) + ((s * a) >> 8) for blue; in 16-bit lanes both fit.
-void BlendRunOverOpaque(uint32_t* dest, const uint32_t* source, int count)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(256);
-    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-    const __m128i opaque = _mm_set1_epi32(int(0xFF000000));
-    auto blend = [&](__m128i d, __m128i s) {
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        __m128i destPart = _mm_mullo_epi16(d, _mm_sub_epi16(full, a));
-        __m128i sourcePart = _mm_mullo_epi16(s, a);
-        __m128i sumThenShift = _mm_srli_epi16(_mm_add_epi16(destPart, sourcePart), 8);
-        __m128i shiftThenSum = _mm_add_epi16(_mm_srli_epi16(destPart, 8), _mm_srli_epi16(sourcePart, 8));
-        return _mm_or_si128(_mm_andnot_si128(blueLanes, sumThenShift), _mm_and_si128(blueLanes, shiftThenSum));
-    };
-    for (; i + 4 <= count; i += 4) {
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        __m128i low = blend(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
-        __m128i high = blend(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-    }
-#endif
-    for (; i < count; ++i)
-        dest[i] = BlendOverOpaque(dest[i], source[i], source[i] >> 24);
-}
-
 void DirectSource::BlendRun(uint32_t* dest, int64_t i, int n) const
 {
-    BlendRunOverOpaque(dest, pixels + i, n);
+    BlendKernels::OverOpaqueRow(dest, pixels + i, n);
 }
 
 // Normal blit onto an opaque destination with white: copy opaque runs, skip transparent
@@ -152,10 +123,16 @@ template <typename Source>
 void BlitNormal(uint32_t* dest, const Source& src, const BlitArea& area, const Color& c)
 {
     if (IsWhite(c)) {
-        ForEachBlitPixel(dest, src, area, [](uint32_t d, uint32_t s) {
-            uint32_t a = s >> 24;
-            return a ? BlendOverPacked(d, s, a) : d;
-        });
+        if constexpr (std::is_same_v<Source, DirectSource>) {
+            for (int row = 0; row < area.height; ++row)
+                BlendKernels::OverAnyRow(dest + area.destStart + int64_t(row) * area.destStride,
+                                         src.pixels + area.srcStart + int64_t(row) * area.srcStride, area.width);
+        } else {
+            ForEachBlitPixel(dest, src, area, [](uint32_t d, uint32_t s) {
+                uint32_t a = s >> 24;
+                return a ? BlendOverPacked(d, s, a) : d;
+            });
+        }
         return;
     }
     const uint32_t colorAlpha = uint32_t(c.mAlpha);

@@ -1,0 +1,526 @@
+#include "framework/graphics/BlendKernels.h"
+
+#include "framework/graphics/Compositing.h"
+
+#include <atomic>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZORVA_WIDE_KERNELS 1
+#endif
+
+namespace Zorva::BlendKernels {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Scalar rules
+
+inline uint32_t OverOpaquePixel(uint32_t d, uint32_t s)
+{
+    return BlendOverOpaque(d, s, s >> 24);
+}
+
+inline uint32_t OverAnyPixel(uint32_t d, uint32_t s)
+{
+    const uint32_t a = s >> 24;
+    return a ? BlendOverPacked(d, s, a) : d;
+}
+
+inline uint32_t NativeOver32Pixel(uint32_t d, uint32_t s)
+{
+    const uint32_t keep = 256 - (s >> 24);
+    return s + ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * keep) >> 8) & 0xFF00);
+}
+
+template <uint32_t Packed>
+inline uint16_t NativeOver16Pixel(uint16_t d, uint32_t s)
+{
+    const uint32_t spread = (uint32_t(d) | (uint32_t(d) << 16)) & Packed;
+    const uint32_t scaled = ((spread * ((256 - (s >> 24)) >> 3)) >> 5) & Packed;
+    return uint16_t(((scaled | (scaled >> 16)) & 0xFFFF) + s);
+}
+
+inline uint32_t FillKeep32Pixel(uint32_t d, uint32_t color, uint32_t keep, uint32_t channelMask)
+{
+    uint32_t out = color;
+    for (uint32_t m = 0xFF; m != 0 && m <= 0xFF0000; m <<= 8) {
+        if (channelMask & m)
+            out += (((d & m) * keep) >> 8) & m;
+    }
+    return out;
+}
+
+inline uint16_t FillKeep16Pixel(uint16_t d, uint32_t color, uint32_t keep, const Channels16& c)
+{
+    uint32_t out = color;
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t m = c.max[k] << c.shift[k];
+        out += ((((d & m) * keep + m) >> 8)) & m;
+    }
+    return uint16_t(out);
+}
+
+std::atomic<bool> gAllowWide{true};
+
+#if defined(ZORVA_WIDE_KERNELS)
+bool UseWide()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && gAllowWide.load(std::memory_order_relaxed);
+}
+#else
+bool UseWide()
+{
+    return false;
+}
+#endif
+
+// ---------------------------------------------------------------------------------------
+// SSE2: four 32-bit pixels or eight 16-bit pixels a step. Each returns how many pixels it
+// did; the scalar rule finishes the row.
+
+#if defined(__SSE2__)
+
+inline __m128i Load(const void* p)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+inline void Store(void* p, __m128i v)
+{
+    _mm_storeu_si128(static_cast<__m128i*>(p), v);
+}
+
+// The alpha of each of two unpacked pixels in all four of its 16-bit lanes.
+inline __m128i SpreadAlpha(__m128i unpacked)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(unpacked, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// The packed over rule in 16-bit lanes: lanes 0 and 4 (blue) shift then sum, the others
+// sum then shift.
+inline __m128i BlendLanes(__m128i d, __m128i s, __m128i m)
+{
+    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i destPart = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), m));
+    const __m128i sourcePart = _mm_mullo_epi16(s, m);
+    const __m128i sumThenShift = _mm_srli_epi16(_mm_add_epi16(destPart, sourcePart), 8);
+    const __m128i shiftThenSum = _mm_add_epi16(_mm_srli_epi16(destPart, 8), _mm_srli_epi16(sourcePart, 8));
+    return _mm_or_si128(_mm_andnot_si128(blueLanes, sumThenShift), _mm_and_si128(blueLanes, shiftThenSum));
+}
+
+int OverOpaqueSse2(uint32_t* dest, const uint32_t* source, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = Load(dest + i), s = Load(source + i);
+        const __m128i sl = _mm_unpacklo_epi8(s, zero), sh = _mm_unpackhi_epi8(s, zero);
+        const __m128i low = BlendLanes(_mm_unpacklo_epi8(d, zero), sl, SpreadAlpha(sl));
+        const __m128i high = BlendLanes(_mm_unpackhi_epi8(d, zero), sh, SpreadAlpha(sh));
+        Store(dest + i, _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+    return i;
+}
+
+// floor(x / 255) for x up to 255 * 255, in 32-bit lanes.
+inline __m128i Div255(__m128i x)
+{
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+}
+
+int OverAnySse2(uint32_t* dest, const uint32_t* source, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi32(255), one = _mm_set1_epi32(1);
+    const __m128i colorMask = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = Load(dest + i), s = Load(source + i);
+        const __m128i a = _mm_srli_epi32(s, 24), da = _mm_srli_epi32(d, 24);
+        // Products of values below 256 fit the low 16-bit lane of each 32-bit lane.
+        const __m128i na = _mm_add_epi32(da, Div255(_mm_mullo_epi16(_mm_sub_epi32(c255, da), a)));
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        const __m128i divisor = _mm_or_si128(na, _mm_and_si128(clear, one));
+        // 255 * a / na: the quotient is below 256 and any fraction is at least 1/255 from the
+        // next whole number, so the rounded single-precision quotient truncates exactly.
+        const __m128i m = _mm_cvttps_epi32(
+            _mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(a, c255)), _mm_cvtepi32_ps(divisor)));
+        const __m128i mm = _mm_or_si128(m, _mm_slli_epi32(m, 16));
+        const __m128i low = BlendLanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(mm, mm));
+        const __m128i high = BlendLanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(mm, mm));
+        const __m128i out =
+            _mm_or_si128(_mm_and_si128(_mm_packus_epi16(low, high), colorMask), _mm_slli_epi32(na, 24));
+        Store(dest + i, _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out)));
+    }
+    return i;
+}
+
+int NativeOver32Sse2(uint32_t* dest, const uint32_t* source, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i colorMask = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = Load(dest + i), s = Load(source + i);
+        const __m128i keepLow = _mm_sub_epi16(full, SpreadAlpha(_mm_unpacklo_epi8(s, zero)));
+        const __m128i keepHigh = _mm_sub_epi16(full, SpreadAlpha(_mm_unpackhi_epi8(s, zero)));
+        const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepLow), 8);
+        const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepHigh), 8);
+        Store(dest + i, _mm_add_epi32(s, _mm_and_si128(_mm_packus_epi16(low, high), colorMask)));
+    }
+    return i;
+}
+
+// The low halves of eight 32-bit words as 16-bit lanes.
+inline __m128i LowHalves(__m128i first, __m128i second)
+{
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(first, 16), 16), _mm_srai_epi32(_mm_slli_epi32(second, 16), 16));
+}
+
+// One channel of max at shift in 16-bit lanes, scaled by k / 32 and put back in place.
+template <int Shift, int Max>
+inline __m128i ScaleField(__m128i d, __m128i k)
+{
+    const __m128i c = _mm_and_si128(_mm_srli_epi16(d, Shift), _mm_set1_epi16(Max));
+    return _mm_slli_epi16(_mm_srli_epi16(_mm_mullo_epi16(c, k), 5), Shift);
+}
+
+template <int RedShift, int GreenMax>
+int NativeOver16Sse2(uint16_t* dest, const uint32_t* source, int count)
+{
+    const __m128i full = _mm_set1_epi16(256);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i s0 = Load(source + i), s1 = Load(source + i + 4);
+        const __m128i a = _mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24));
+        const __m128i k = _mm_srli_epi16(_mm_sub_epi16(full, a), 3);
+        const __m128i d = Load(dest + i);
+        const __m128i scaled = _mm_or_si128(_mm_or_si128(ScaleField<RedShift, 31>(d, k), ScaleField<5, GreenMax>(d, k)),
+                                            ScaleField<0, 31>(d, k));
+        Store(dest + i, _mm_add_epi16(scaled, LowHalves(s0, s1)));
+    }
+    return i;
+}
+
+int NarrowSse2(uint16_t* dest, const uint32_t* source, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        Store(dest + i, LowHalves(Load(source + i), Load(source + i + 4)));
+    return i;
+}
+
+int FillKeep32Sse2(uint32_t* dest, int count, uint32_t color, uint32_t keep, uint32_t channelMask)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = _mm_set1_epi16(short(keep));
+    const __m128i mask = _mm_set1_epi32(int(channelMask));
+    const __m128i c = _mm_set1_epi32(int(color));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = Load(dest + i);
+        const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k), 8);
+        const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k), 8);
+        Store(dest + i, _mm_add_epi32(c, _mm_and_si128(_mm_packus_epi16(low, high), mask)));
+    }
+    return i;
+}
+
+int FillKeep16Sse2(uint16_t* dest, int count, uint32_t color, uint32_t keep, const Channels16& ch)
+{
+    const __m128i k = _mm_set1_epi16(short(keep));
+    const __m128i c = _mm_set1_epi16(short(color));
+    __m128i shift[3], max[3];
+    for (int j = 0; j < 3; ++j) {
+        shift[j] = _mm_cvtsi32_si128(ch.shift[j]);
+        max[j] = _mm_set1_epi16(short(ch.max[j]));
+    }
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i d = Load(dest + i);
+        __m128i out = c;
+        for (int j = 0; j < 3; ++j) {
+            const __m128i v = _mm_and_si128(_mm_srl_epi16(d, shift[j]), max[j]);
+            out = _mm_add_epi16(out, _mm_sll_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, k), max[j]), 8), shift[j]));
+        }
+        Store(dest + i, out);
+    }
+    return i;
+}
+
+#else
+
+int OverOpaqueSse2(uint32_t*, const uint32_t*, int) { return 0; }
+int OverAnySse2(uint32_t*, const uint32_t*, int) { return 0; }
+int NativeOver32Sse2(uint32_t*, const uint32_t*, int) { return 0; }
+template <int, int>
+int NativeOver16Sse2(uint16_t*, const uint32_t*, int)
+{
+    return 0;
+}
+int NarrowSse2(uint16_t*, const uint32_t*, int) { return 0; }
+int FillKeep32Sse2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
+int FillKeep16Sse2(uint16_t*, int, uint32_t, uint32_t, const Channels16&) { return 0; }
+
+#endif
+
+// ---------------------------------------------------------------------------------------
+// AVX2: the same steps on eight 32-bit or sixteen 16-bit pixels. Unpacking and packing both
+// work within each 128-bit half, so the pixel order comes back as it went in. These are
+// compiled for AVX2 and only called when the processor has it.
+
+#if defined(ZORVA_WIDE_KERNELS)
+
+#define ZORVA_AVX2 __attribute__((target("avx2")))
+
+ZORVA_AVX2 inline __m256i Load8(const void* p)
+{
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+ZORVA_AVX2 inline void Store8(void* p, __m256i v)
+{
+    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
+
+ZORVA_AVX2 inline __m256i SpreadAlpha8(__m256i unpacked)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(unpacked, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+ZORVA_AVX2 inline __m256i BlendLanes8(__m256i d, __m256i s, __m256i m)
+{
+    const __m256i blueLanes = _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i destPart = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(256), m));
+    const __m256i sourcePart = _mm256_mullo_epi16(s, m);
+    const __m256i sumThenShift = _mm256_srli_epi16(_mm256_add_epi16(destPart, sourcePart), 8);
+    const __m256i shiftThenSum = _mm256_add_epi16(_mm256_srli_epi16(destPart, 8), _mm256_srli_epi16(sourcePart, 8));
+    return _mm256_blendv_epi8(sumThenShift, shiftThenSum, blueLanes);
+}
+
+ZORVA_AVX2 int OverOpaqueAvx2(uint32_t* dest, const uint32_t* source, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i d = Load8(dest + i), s = Load8(source + i);
+        const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+        const __m256i low = BlendLanes8(_mm256_unpacklo_epi8(d, zero), sl, SpreadAlpha8(sl));
+        const __m256i high = BlendLanes8(_mm256_unpackhi_epi8(d, zero), sh, SpreadAlpha8(sh));
+        Store8(dest + i, _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
+    }
+    return i;
+}
+
+ZORVA_AVX2 int OverAnyAvx2(uint32_t* dest, const uint32_t* source, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c255 = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    const __m256i colorMask = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i d = Load8(dest + i), s = Load8(source + i);
+        const __m256i a = _mm256_srli_epi32(s, 24), da = _mm256_srli_epi32(d, 24);
+        const __m256i x = _mm256_mullo_epi16(_mm256_sub_epi32(c255, da), a);
+        const __m256i na = _mm256_add_epi32(
+            da, _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, one), _mm256_srli_epi32(x, 8)), 8));
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+        const __m256i divisor = _mm256_max_epi32(na, one);
+        const __m256i m = _mm256_cvttps_epi32(
+            _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, c255)), _mm256_cvtepi32_ps(divisor)));
+        const __m256i mm = _mm256_or_si256(m, _mm256_slli_epi32(m, 16));
+        const __m256i low = BlendLanes8(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero),
+                                        _mm256_unpacklo_epi32(mm, mm));
+        const __m256i high = BlendLanes8(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero),
+                                         _mm256_unpackhi_epi32(mm, mm));
+        const __m256i out =
+            _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(low, high), colorMask), _mm256_slli_epi32(na, 24));
+        Store8(dest + i, _mm256_blendv_epi8(out, d, clear));
+    }
+    return i;
+}
+
+ZORVA_AVX2 int NativeOver32Avx2(uint32_t* dest, const uint32_t* source, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i colorMask = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i d = Load8(dest + i), s = Load8(source + i);
+        const __m256i keepLow = _mm256_sub_epi16(full, SpreadAlpha8(_mm256_unpacklo_epi8(s, zero)));
+        const __m256i keepHigh = _mm256_sub_epi16(full, SpreadAlpha8(_mm256_unpackhi_epi8(s, zero)));
+        const __m256i low = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keepLow), 8);
+        const __m256i high = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keepHigh), 8);
+        Store8(dest + i, _mm256_add_epi32(s, _mm256_and_si256(_mm256_packus_epi16(low, high), colorMask)));
+    }
+    return i;
+}
+
+// Sixteen low halves in order: the in-lane pack interleaves the 64-bit quarters, the
+// permute puts them back.
+ZORVA_AVX2 inline __m256i LowHalves16(__m256i first, __m256i second)
+{
+    const __m256i packed = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(first, 16), 16),
+                                              _mm256_srai_epi32(_mm256_slli_epi32(second, 16), 16));
+    return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+ZORVA_AVX2 int NarrowAvx2(uint16_t* dest, const uint32_t* source, int count)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+        Store8(dest + i, LowHalves16(Load8(source + i), Load8(source + i + 8)));
+    return i;
+}
+
+template <int Shift, int Max>
+ZORVA_AVX2 inline __m256i ScaleField16(__m256i d, __m256i k)
+{
+    const __m256i c = _mm256_and_si256(_mm256_srli_epi16(d, Shift), _mm256_set1_epi16(Max));
+    return _mm256_slli_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(c, k), 5), Shift);
+}
+
+template <int RedShift, int GreenMax>
+ZORVA_AVX2 int NativeOver16Avx2(uint16_t* dest, const uint32_t* source, int count)
+{
+    const __m256i full = _mm256_set1_epi16(256);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i s0 = Load8(source + i), s1 = Load8(source + i + 8);
+        const __m256i a = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(_mm256_srli_epi32(s0, 24), _mm256_srli_epi32(s1, 24)), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i k = _mm256_srli_epi16(_mm256_sub_epi16(full, a), 3);
+        const __m256i d = Load8(dest + i);
+        const __m256i scaled = _mm256_or_si256(
+            _mm256_or_si256(ScaleField16<RedShift, 31>(d, k), ScaleField16<5, GreenMax>(d, k)), ScaleField16<0, 31>(d, k));
+        Store8(dest + i, _mm256_add_epi16(scaled, LowHalves16(s0, s1)));
+    }
+    return i;
+}
+
+#undef ZORVA_AVX2
+
+#else
+
+int OverOpaqueAvx2(uint32_t*, const uint32_t*, int) { return 0; }
+int OverAnyAvx2(uint32_t*, const uint32_t*, int) { return 0; }
+int NativeOver32Avx2(uint32_t*, const uint32_t*, int) { return 0; }
+int NarrowAvx2(uint16_t*, const uint32_t*, int) { return 0; }
+template <int, int>
+int NativeOver16Avx2(uint16_t*, const uint32_t*, int)
+{
+    return 0;
+}
+
+#endif
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Rows: the widest form the processor has, the SSE2 form for what is left of eight, the
+// scalar rule for the last few pixels.
+
+void OverOpaqueRow(uint32_t* dest, const uint32_t* source, int count)
+{
+    int i = UseWide() ? OverOpaqueAvx2(dest, source, count) : 0;
+    i += OverOpaqueSse2(dest + i, source + i, count - i);
+    for (; i < count; ++i)
+        dest[i] = OverOpaquePixel(dest[i], source[i]);
+}
+
+void OverAnyRow(uint32_t* dest, const uint32_t* source, int count)
+{
+    int i = UseWide() ? OverAnyAvx2(dest, source, count) : 0;
+    i += OverAnySse2(dest + i, source + i, count - i);
+    for (; i < count; ++i)
+        dest[i] = OverAnyPixel(dest[i], source[i]);
+}
+
+void NativeOverRow32(uint32_t* dest, const uint32_t* source, int count)
+{
+    int i = UseWide() ? NativeOver32Avx2(dest, source, count) : 0;
+    i += NativeOver32Sse2(dest + i, source + i, count - i);
+    for (; i < count; ++i)
+        dest[i] = NativeOver32Pixel(dest[i], source[i]);
+}
+
+void NativeOverRow565(uint16_t* dest, const uint32_t* source, int count)
+{
+    int i = UseWide() ? NativeOver16Avx2<11, 63>(dest, source, count) : 0;
+    i += NativeOver16Sse2<11, 63>(dest + i, source + i, count - i);
+    for (; i < count; ++i)
+        dest[i] = NativeOver16Pixel<0x07E0F81F>(dest[i], source[i]);
+}
+
+void NativeOverRow555(uint16_t* dest, const uint32_t* source, int count)
+{
+    int i = UseWide() ? NativeOver16Avx2<10, 31>(dest, source, count) : 0;
+    i += NativeOver16Sse2<10, 31>(dest + i, source + i, count - i);
+    for (; i < count; ++i)
+        dest[i] = NativeOver16Pixel<0x03E07C1F>(dest[i], source[i]);
+}
+
+void NarrowRow16(uint16_t* dest, const uint32_t* source, int count)
+{
+    int i = UseWide() ? NarrowAvx2(dest, source, count) : 0;
+    i += NarrowSse2(dest + i, source + i, count - i);
+    for (; i < count; ++i)
+        dest[i] = uint16_t(source[i]);
+}
+
+void FillKeepRow32(uint32_t* dest, int count, uint32_t color, uint32_t keep, uint32_t channelMask)
+{
+    int i = FillKeep32Sse2(dest, count, color, keep, channelMask);
+    for (; i < count; ++i)
+        dest[i] = FillKeep32Pixel(dest[i], color, keep, channelMask);
+}
+
+void FillKeepRow16(uint16_t* dest, int count, uint32_t color, uint32_t keep, const Channels16& channels)
+{
+    int i = FillKeep16Sse2(dest, count, color, keep, channels);
+    for (; i < count; ++i)
+        dest[i] = FillKeep16Pixel(dest[i], color, keep, channels);
+}
+
+namespace Reference {
+uint32_t OverOpaque(uint32_t d, uint32_t s) { return OverOpaquePixel(d, s); }
+uint32_t OverAny(uint32_t d, uint32_t s) { return OverAnyPixel(d, s); }
+uint32_t NativeOver32(uint32_t d, uint32_t s) { return NativeOver32Pixel(d, s); }
+uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed)
+{
+    return packed == 0x07E0F81F ? NativeOver16Pixel<0x07E0F81F>(d, s) : NativeOver16Pixel<0x03E07C1F>(d, s);
+}
+uint32_t FillKeep32(uint32_t d, uint32_t color, uint32_t keep, uint32_t channelMask)
+{
+    return FillKeep32Pixel(d, color, keep, channelMask);
+}
+uint16_t FillKeep16(uint16_t d, uint32_t color, uint32_t keep, const Channels16& channels)
+{
+    return FillKeep16Pixel(d, color, keep, channels);
+}
+} // namespace Reference
+
+void AllowWide(bool allow)
+{
+    gAllowWide.store(allow, std::memory_order_relaxed);
+}
+
+bool WideAvailable()
+{
+#if defined(ZORVA_WIDE_KERNELS)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+} // namespace Zorva::BlendKernels

@@ -1,0 +1,59 @@
+#pragma once
+
+// Row kernels of the software drawing, shared by memory images and locked surfaces: one
+// function per blend rule and pixel format, SSE2 at least and AVX2 where the processor has
+// it. Each gives exactly the pixels of the scalar rule written beside it (the Reference
+// functions), for every alpha and any row length or alignment.
+
+#include <cstdint>
+
+namespace Zorva::BlendKernels {
+
+// Straight 0xAARRGGBB pixels with their own alpha a over an opaque destination: red and
+// green (d * (256 - a) + s * a) >> 8, blue ((d * (256 - a)) >> 8) + ((s * a) >> 8), alpha 255.
+void OverOpaqueRow(uint32_t* dest, const uint32_t* source, int count);
+
+// Straight pixels over a destination with alpha: na = da + (255 - da) * a / 255, weight
+// m = 255 * a / na, colour as OverOpaqueRow with weight m, alpha na; a = 0 keeps the pixel.
+void OverAnyRow(uint32_t* dest, const uint32_t* source, int count);
+
+// Native premultiplied words (alpha in the top byte) over a 32-bit surface with byte
+// channels: s + sum over the three low bytes of ((d & m) * (256 - a)) >> 8 & m, as one
+// 32-bit sum.
+void NativeOverRow32(uint32_t* dest, const uint32_t* source, int count);
+
+// Native words (colour in the low half) over a 5-6-5 or 5-5-5 surface: each channel of d
+// scaled by ((256 - a) >> 3) / 32, truncated, plus the low half of s.
+void NativeOverRow565(uint16_t* dest, const uint32_t* source, int count);
+void NativeOverRow555(uint16_t* dest, const uint32_t* source, int count);
+
+// The low halves of native words into a 16-bit row.
+void NarrowRow16(uint16_t* dest, const uint32_t* source, int count);
+
+// The alpha fill of a surface row: color + the destination channels scaled by keep / 256.
+// 32-bit: channels are bytes within channelMask (a subset of 0x00FFFFFF, byte aligned),
+// each (c * keep) >> 8, summed with color as one 32-bit word.
+void FillKeepRow32(uint32_t* dest, int count, uint32_t color, uint32_t keep, uint32_t channelMask);
+// 16-bit: three channels of maxima max[k] at shift[k], each (c * keep + max) >> 8.
+struct Channels16 {
+    int shift[3];
+    uint32_t max[3];
+};
+void FillKeepRow16(uint16_t* dest, int count, uint32_t color, uint32_t keep, const Channels16& channels);
+
+// The scalar rules, pixel by pixel.
+namespace Reference {
+uint32_t OverOpaque(uint32_t d, uint32_t s);
+uint32_t OverAny(uint32_t d, uint32_t s);
+uint32_t NativeOver32(uint32_t d, uint32_t s);
+uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed);
+uint32_t FillKeep32(uint32_t d, uint32_t color, uint32_t keep, uint32_t channelMask);
+uint16_t FillKeep16(uint16_t d, uint32_t color, uint32_t keep, const Channels16& channels);
+} // namespace Reference
+
+// False forces the SSE2 forms (for tests that compare both); true is the default, which
+// takes AVX2 when the processor has it.
+void AllowWide(bool allow);
+bool WideAvailable();
+
+} // namespace Zorva::BlendKernels

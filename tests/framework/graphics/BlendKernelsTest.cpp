@@ -1,0 +1,157 @@
+#include "framework/graphics/BlendKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Zorva;
+using namespace Zorva::BlendKernels;
+
+namespace {
+
+// Runs each case once with the widest kernels the processor has and once with SSE2 only.
+class BlendKernelsTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { AllowWide(GetParam()); }
+    void TearDown() override { AllowWide(true); }
+};
+
+// Source and destination rows where every pair of source alpha and destination alpha (or
+// the top byte of a native word) meets once, with random colour channels.
+struct AllAlphaPairs {
+    std::vector<uint32_t> source, dest;
+    AllAlphaPairs()
+    {
+        std::mt19937 random(11);
+        for (uint32_t a = 0; a < 256; ++a) {
+            for (uint32_t da = 0; da < 256; ++da) {
+                source.push_back(a << 24 | (random() & 0xFFFFFF));
+                dest.push_back(da << 24 | (random() & 0xFFFFFF));
+            }
+        }
+    }
+};
+
+// Compares a 32-bit row kernel with its rule: all alpha pairs in one long row, then every
+// length up to 40 at every offset up to 7, so the SIMD bodies, their tails and unaligned
+// rows all meet the rule.
+void Check32(const std::function<void(uint32_t*, const uint32_t*, int)>& row,
+             const std::function<uint32_t(uint32_t, uint32_t)>& rule)
+{
+    AllAlphaPairs pairs;
+    std::vector<uint32_t> out = pairs.dest;
+    row(out.data(), pairs.source.data(), int(out.size()));
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], rule(pairs.dest[i], pairs.source[i])) << "pixel " << i;
+    for (int offset = 0; offset < 8; ++offset) {
+        for (int length = 0; length <= 40; ++length) {
+            const size_t base = size_t(offset) * 4099 + size_t(length) * 97;
+            std::vector<uint32_t> dest(pairs.dest.begin() + long(base), pairs.dest.begin() + long(base) + 48);
+            const uint32_t* source = pairs.source.data() + base + size_t(offset);
+            std::vector<uint32_t> expected = dest;
+            for (int i = 0; i < length; ++i)
+                expected[size_t(offset + i)] = rule(dest[size_t(offset + i)], source[i]);
+            row(dest.data() + offset, source, length);
+            ASSERT_EQ(dest, expected) << "offset " << offset << " length " << length;
+        }
+    }
+}
+
+void Check16(const std::function<void(uint16_t*, const uint32_t*, int)>& row,
+             const std::function<uint16_t(uint16_t, uint32_t)>& rule)
+{
+    AllAlphaPairs pairs;
+    std::mt19937 random(5);
+    std::vector<uint16_t> dest16(pairs.dest.size());
+    for (uint16_t& d : dest16)
+        d = uint16_t(random());
+    std::vector<uint16_t> out = dest16;
+    row(out.data(), pairs.source.data(), int(out.size()));
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], rule(dest16[i], pairs.source[i])) << "pixel " << i;
+    for (int offset = 0; offset < 8; ++offset) {
+        for (int length = 0; length <= 40; ++length) {
+            const size_t base = size_t(offset) * 4099 + size_t(length) * 97;
+            std::vector<uint16_t> dest(dest16.begin() + long(base), dest16.begin() + long(base) + 48);
+            const uint32_t* source = pairs.source.data() + base + size_t(offset);
+            std::vector<uint16_t> expected = dest;
+            for (int i = 0; i < length; ++i)
+                expected[size_t(offset + i)] = rule(dest[size_t(offset + i)], source[i]);
+            row(dest.data() + offset, source, length);
+            ASSERT_EQ(dest, expected) << "offset " << offset << " length " << length;
+        }
+    }
+}
+
+TEST_P(BlendKernelsTest, OverOpaqueMatchesTheRule)
+{
+    Check32(OverOpaqueRow, Reference::OverOpaque);
+}
+
+TEST_P(BlendKernelsTest, OverAnyMatchesTheWeightTable)
+{
+    Check32(OverAnyRow, Reference::OverAny);
+}
+
+TEST_P(BlendKernelsTest, NativeOver32MatchesTheRule)
+{
+    Check32(NativeOverRow32, Reference::NativeOver32);
+}
+
+TEST_P(BlendKernelsTest, NativeOver16MatchesTheRuleInBothLayouts)
+{
+    Check16(NativeOverRow565, [](uint16_t d, uint32_t s) { return Reference::NativeOver16(d, s, 0x07E0F81F); });
+    Check16(NativeOverRow555, [](uint16_t d, uint32_t s) { return Reference::NativeOver16(d, s, 0x03E07C1F); });
+}
+
+TEST_P(BlendKernelsTest, NarrowKeepsTheLowHalves)
+{
+    Check16(NarrowRow16, [](uint16_t, uint32_t s) { return uint16_t(s); });
+}
+
+// Fills: every keep the surfaces use (256 - alpha for alpha 0..254).
+TEST_P(BlendKernelsTest, FillKeep32MatchesTheRuleForEveryAlpha)
+{
+    std::mt19937 random(3);
+    std::vector<uint32_t> dest(37);
+    for (uint32_t alpha = 0; alpha < 255; ++alpha) {
+        for (uint32_t& d : dest)
+            d = uint32_t(random());
+        const uint32_t color = uint32_t(random()) & 0x00FFFFFF;
+        std::vector<uint32_t> expected = dest;
+        for (uint32_t& d : expected)
+            d = Reference::FillKeep32(d, color, 256 - alpha, 0x00FFFFFF);
+        FillKeepRow32(dest.data(), int(dest.size()), color, 256 - alpha, 0x00FFFFFF);
+        ASSERT_EQ(dest, expected) << "alpha " << alpha;
+    }
+}
+
+// 5-6-5, 5-5-5 and 5-6-5 with red and blue swapped.
+TEST_P(BlendKernelsTest, FillKeep16MatchesTheRuleInEveryLayout)
+{
+    const Channels16 layouts[] = {{{11, 5, 0}, {31, 63, 31}}, {{10, 5, 0}, {31, 31, 31}}, {{0, 5, 11}, {31, 63, 31}}};
+    std::mt19937 random(4);
+    std::vector<uint16_t> dest(37);
+    for (const Channels16& layout : layouts) {
+        for (uint32_t alpha = 0; alpha < 255; ++alpha) {
+            for (uint16_t& d : dest)
+                d = uint16_t(random());
+            const uint32_t color = uint32_t(random()) & 0xFFFF;
+            std::vector<uint16_t> expected = dest;
+            for (uint16_t& d : expected)
+                d = Reference::FillKeep16(d, color, 256 - alpha, layout);
+            FillKeepRow16(dest.data(), int(dest.size()), color, 256 - alpha, layout);
+            ASSERT_EQ(dest, expected) << "alpha " << alpha;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, BlendKernelsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Widest" : "Sse2");
+                         });
+
+} // namespace
