@@ -44,6 +44,13 @@ inline uint16_t NativeOver16Pixel(uint16_t d, uint32_t s)
     return uint16_t(((scaled | (scaled >> 16)) & 0xFFFF) + s);
 }
 
+inline uint32_t FillOverOpaquePixel(uint32_t d, uint32_t color, uint32_t alpha)
+{
+    const uint32_t inverse = 256 - alpha;
+    return 0xFF000000 | ((((d & 0x00FF00FF) * inverse + (color & 0x00FF00FF) * alpha) >> 8) & 0x00FF00FF)
+        | ((((d & 0x0000FF00) * inverse + (color & 0x0000FF00) * alpha) >> 8) & 0x0000FF00);
+}
+
 inline uint32_t FillKeep32Pixel(uint32_t d, uint32_t color, uint32_t keep, uint32_t channelMask)
 {
     uint32_t out = color;
@@ -143,9 +150,11 @@ int OverAnySse2(uint32_t* dest, const uint32_t* source, int count)
     for (; i + 4 <= count; i += 4) {
         const __m128i d = Load(dest + i), s = Load(source + i);
         const __m128i a = _mm_srli_epi32(s, 24), da = _mm_srli_epi32(d, 24);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF)
+            continue; // four clear pixels leave the row as it is
         // Products of values below 256 fit the low 16-bit lane of each 32-bit lane.
         const __m128i na = _mm_add_epi32(da, Div255(_mm_mullo_epi16(_mm_sub_epi32(c255, da), a)));
-        const __m128i clear = _mm_cmpeq_epi32(a, zero);
         const __m128i divisor = _mm_or_si128(na, _mm_and_si128(clear, one));
         // 255 * a / na: the quotient is below 256 and any fraction is at least 1/255 from the
         // next whole number, so the rounded single-precision quotient truncates exactly.
@@ -217,6 +226,22 @@ int NarrowSse2(uint16_t* dest, const uint32_t* source, int count)
     return i;
 }
 
+int FillOverOpaqueSse2(uint32_t* dest, int count, uint32_t color, uint32_t alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i inverse = _mm_set1_epi16(short(256 - alpha));
+    const __m128i source = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero), _mm_set1_epi16(short(alpha)));
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = Load(dest + i);
+        const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse), source), 8);
+        const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse), source), 8);
+        Store(dest + i, _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+    return i;
+}
+
 int FillKeep32Sse2(uint32_t* dest, int count, uint32_t color, uint32_t keep, uint32_t channelMask)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -267,6 +292,7 @@ int NativeOver16Sse2(uint16_t*, const uint32_t*, int)
 }
 int NarrowSse2(uint16_t*, const uint32_t*, int) { return 0; }
 int FillKeep32Sse2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
+int FillOverOpaqueSse2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
 int FillKeep16Sse2(uint16_t*, int, uint32_t, uint32_t, const Channels16&) { return 0; }
 
 #endif
@@ -329,10 +355,12 @@ ZORVA_AVX2 int OverAnyAvx2(uint32_t* dest, const uint32_t* source, int count)
     for (; i + 8 <= count; i += 8) {
         const __m256i d = Load8(dest + i), s = Load8(source + i);
         const __m256i a = _mm256_srli_epi32(s, 24), da = _mm256_srli_epi32(d, 24);
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+        if (_mm256_movemask_epi8(clear) == -1)
+            continue; // eight clear pixels leave the row as it is
         const __m256i x = _mm256_mullo_epi16(_mm256_sub_epi32(c255, da), a);
         const __m256i na = _mm256_add_epi32(
             da, _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, one), _mm256_srli_epi32(x, 8)), 8));
-        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
         const __m256i divisor = _mm256_max_epi32(na, one);
         const __m256i m = _mm256_cvttps_epi32(
             _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, c255)), _mm256_cvtepi32_ps(divisor)));
@@ -361,6 +389,25 @@ ZORVA_AVX2 int NativeOver32Avx2(uint32_t* dest, const uint32_t* source, int coun
         const __m256i low = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keepLow), 8);
         const __m256i high = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keepHigh), 8);
         Store8(dest + i, _mm256_add_epi32(s, _mm256_and_si256(_mm256_packus_epi16(low, high), colorMask)));
+    }
+    return i;
+}
+
+ZORVA_AVX2 int FillOverOpaqueAvx2(uint32_t* dest, int count, uint32_t color, uint32_t alpha)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i inverse = _mm256_set1_epi16(short(256 - alpha));
+    const __m256i source =
+        _mm256_mullo_epi16(_mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero), _mm256_set1_epi16(short(alpha)));
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i d = Load8(dest + i);
+        const __m256i low =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inverse), source), 8);
+        const __m256i high =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inverse), source), 8);
+        Store8(dest + i, _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
     }
     return i;
 }
@@ -415,6 +462,7 @@ int OverOpaqueAvx2(uint32_t*, const uint32_t*, int) { return 0; }
 int OverAnyAvx2(uint32_t*, const uint32_t*, int) { return 0; }
 int NativeOver32Avx2(uint32_t*, const uint32_t*, int) { return 0; }
 int NarrowAvx2(uint16_t*, const uint32_t*, int) { return 0; }
+int FillOverOpaqueAvx2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
 template <int, int>
 int NativeOver16Avx2(uint16_t*, const uint32_t*, int)
 {
@@ -477,6 +525,14 @@ void NarrowRow16(uint16_t* dest, const uint32_t* source, int count)
         dest[i] = uint16_t(source[i]);
 }
 
+void FillOverOpaqueRow(uint32_t* dest, int count, uint32_t color, uint32_t alpha)
+{
+    int i = UseWide() ? FillOverOpaqueAvx2(dest, count, color, alpha) : 0;
+    i += FillOverOpaqueSse2(dest + i, count - i, color, alpha);
+    for (; i < count; ++i)
+        dest[i] = FillOverOpaquePixel(dest[i], color, alpha);
+}
+
 void FillKeepRow32(uint32_t* dest, int count, uint32_t color, uint32_t keep, uint32_t channelMask)
 {
     int i = FillKeep32Sse2(dest, count, color, keep, channelMask);
@@ -495,6 +551,7 @@ namespace Reference {
 uint32_t OverOpaque(uint32_t d, uint32_t s) { return OverOpaquePixel(d, s); }
 uint32_t OverAny(uint32_t d, uint32_t s) { return OverAnyPixel(d, s); }
 uint32_t NativeOver32(uint32_t d, uint32_t s) { return NativeOver32Pixel(d, s); }
+uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha) { return FillOverOpaquePixel(d, color, alpha); }
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed)
 {
     return packed == 0x07E0F81F ? NativeOver16Pixel<0x07E0F81F>(d, s) : NativeOver16Pixel<0x03E07C1F>(d, s);

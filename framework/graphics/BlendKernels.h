@@ -5,6 +5,7 @@
 // it. Each gives exactly the pixels of the scalar rule written beside it (the Reference
 // functions), for every alpha and any row length or alignment.
 
+#include <array>
 #include <cstdint>
 
 namespace Zorva::BlendKernels {
@@ -30,6 +31,10 @@ void NativeOverRow555(uint16_t* dest, const uint32_t* source, int count);
 // The low halves of native words into a 16-bit row.
 void NarrowRow16(uint16_t* dest, const uint32_t* source, int count);
 
+// A colour at alpha 0..255 over an opaque row of straight pixels: each channel
+// (d * (256 - alpha) + c * alpha) >> 8, alpha 255.
+void FillOverOpaqueRow(uint32_t* dest, int count, uint32_t color, uint32_t alpha);
+
 // The alpha fill of a surface row: color + the destination channels scaled by keep / 256.
 // 32-bit: channels are bytes within channelMask (a subset of 0x00FFFFFF, byte aligned),
 // each (c * keep) >> 8, summed with color as one 32-bit word.
@@ -41,11 +46,27 @@ struct Channels16 {
 };
 void FillKeepRow16(uint16_t* dest, int count, uint32_t color, uint32_t keep, const Channels16& channels);
 
+// floor(x / d) for d in 1..256 and x below 2^20, by a multiply with the reciprocal rounded
+// up: the error stays below 2^-12, less than the 1/d that separates x / d from the next
+// whole number.
+inline constexpr std::array<uint64_t, 257> kReciprocals = [] {
+    std::array<uint64_t, 257> table{};
+    for (uint64_t d = 1; d <= 256; ++d)
+        table[d] = ((uint64_t(1) << 32) + d - 1) / d;
+    return table;
+}();
+
+inline uint32_t DivideSmall(uint32_t x, uint32_t d)
+{
+    return uint32_t((uint64_t(x) * kReciprocals[d]) >> 32);
+}
+
 // The scalar rules, pixel by pixel.
 namespace Reference {
 uint32_t OverOpaque(uint32_t d, uint32_t s);
 uint32_t OverAny(uint32_t d, uint32_t s);
 uint32_t NativeOver32(uint32_t d, uint32_t s);
+uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha);
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed);
 uint32_t FillKeep32(uint32_t d, uint32_t color, uint32_t keep, uint32_t channelMask);
 uint16_t FillKeep16(uint16_t d, uint32_t color, uint32_t keep, const Channels16& channels);

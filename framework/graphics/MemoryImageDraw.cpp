@@ -10,9 +10,6 @@
 #include <cwchar>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Zorva {
 
@@ -210,42 +207,25 @@ bool AllOpaque(const uint32_t* pixels, int64_t count)
     return (all >> 24) == 0xFF;
 }
 
-// The exact over rule where every destination pixel is opaque: the weights are the same
-// for all of them (na 255, m = alpha). Each channel is (d * (256 - m) + s * m) >> 8, which
-// never exceeds 16 bits, so four pixels go through 16-bit lanes at once.
-void BlendOntoOpaque(uint32_t* pixels, int64_t count, uint32_t color, uint32_t alpha)
-{
-    int64_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i inverseLanes = _mm_set1_epi16(short(256 - alpha));
-    const __m128i sourceLanes =
-        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero), _mm_set1_epi16(short(alpha)));
-    const __m128i opaque = _mm_set1_epi32(int(0xFF000000));
-    for (; i + 4 <= count; i += 4) {
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
-        __m128i low = _mm_unpacklo_epi8(d, zero);
-        __m128i high = _mm_unpackhi_epi8(d, zero);
-        low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(low, inverseLanes), sourceLanes), 8);
-        high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(high, inverseLanes), sourceLanes), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-    }
-#endif
-    const uint32_t inverse = 256 - alpha;
-    const uint32_t redBlue = (color & 0x00FF00FF) * alpha;
-    const uint32_t green = (color & 0x0000FF00) * alpha;
-    for (; i < count; ++i) {
-        uint32_t d = pixels[i];
-        pixels[i] = 0xFF000000 | ((((d & 0x00FF00FF) * inverse + redBlue) >> 8) & 0x00FF00FF)
-            | ((((d & 0x0000FF00) * inverse + green) >> 8) & 0x0000FF00);
-    }
-}
-
 void BlendOntoAny(uint32_t* pixels, int64_t count, uint32_t color, uint32_t alpha)
 {
     const OverWeights* weights = GetOverWeightsTable() + (alpha << 8);
     for (int64_t i = 0; i < count; ++i)
         pixels[i] = BlendOverExact(pixels[i], color, weights[pixels[i] >> 24]);
+}
+
+// The over rule on opaque pixels is the rule of BlendOntoOpaque (weight alpha, alpha 255), so
+// the row goes by pieces small enough to stay in the cache between the check and the blend.
+void BlendOntoRow(uint32_t* pixels, int64_t count, uint32_t color, uint32_t alpha)
+{
+    constexpr int64_t kPiece = 2048;
+    for (int64_t done = 0; done < count; done += kPiece) {
+        const int n = int(std::min(kPiece, count - done));
+        if (AllOpaque(pixels + done, n))
+            BlendKernels::FillOverOpaqueRow(pixels + done, n, color, alpha);
+        else
+            BlendOntoAny(pixels + done, n, color, alpha);
+    }
 }
 
 // Composites one pixel with the exact over rule at an effective alpha of 0..255.
@@ -316,10 +296,8 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
             uint32_t* row = pixels + int64_t(y) * mWidth + r.mX;
             if (c.mAlpha == 255)
                 FillWords(row, length, packed);
-            else if (AllOpaque(row, length))
-                BlendOntoOpaque(row, length, packed, uint32_t(c.mAlpha));
             else
-                BlendOntoAny(row, length, packed, uint32_t(c.mAlpha));
+                BlendOntoRow(row, length, packed, uint32_t(c.mAlpha));
         }
     }
     BitsChanged();

@@ -3,6 +3,7 @@
 // software triangle rasterizer.
 #include "framework/graphics/MemoryImage.h"
 
+#include "framework/graphics/BlendKernels.h"
 #include "framework/graphics/Compositing.h"
 #include "framework/graphics/ResampleFunctions.h"
 
@@ -90,7 +91,7 @@ void DrawRotatedSpan(const RotatedSpan& span, const Color& c, int drawMode)
         uint32_t result = (na - 1) << 24;
         for (int k = 0; k < 3; ++k) {
             uint32_t dc = (d >> shifts[k]) & 0xFF;
-            result |= ((((dc * da) >> 8) * r + P[k]) / na & 0xFF) << shifts[k];
+            result |= (BlendKernels::DivideSmall(((dc * da) >> 8) * r + P[k], na) & 0xFF) << shifts[k];
         }
         d = result;
     }

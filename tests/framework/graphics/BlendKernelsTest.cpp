@@ -129,6 +129,22 @@ TEST_P(BlendKernelsTest, FillKeep32MatchesTheRuleForEveryAlpha)
     }
 }
 
+TEST_P(BlendKernelsTest, FillOverOpaqueMatchesTheRuleForEveryAlpha)
+{
+    std::mt19937 random(6);
+    std::vector<uint32_t> dest(37);
+    for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+        for (uint32_t& d : dest)
+            d = uint32_t(random()) | 0xFF000000;
+        const uint32_t color = uint32_t(random());
+        std::vector<uint32_t> expected = dest;
+        for (uint32_t& d : expected)
+            d = Reference::FillOverOpaque(d, color, alpha);
+        FillOverOpaqueRow(dest.data(), int(dest.size()), color, alpha);
+        ASSERT_EQ(dest, expected) << "alpha " << alpha;
+    }
+}
+
 // 5-6-5, 5-5-5 and 5-6-5 with red and blue swapped.
 TEST_P(BlendKernelsTest, FillKeep16MatchesTheRuleInEveryLayout)
 {
@@ -146,6 +162,22 @@ TEST_P(BlendKernelsTest, FillKeep16MatchesTheRuleInEveryLayout)
             FillKeepRow16(dest.data(), int(dest.size()), color, 256 - alpha, layout);
             ASSERT_EQ(dest, expected) << "alpha " << alpha;
         }
+    }
+}
+
+// Every divisor at both sides of every step of the quotient, up to the largest dividend.
+TEST(DivideSmall, MatchesDivisionBelowTwoToTheTwenty)
+{
+    constexpr uint32_t kLimit = 1u << 20;
+    for (uint32_t d = 1; d <= 256; ++d) {
+        for (uint32_t step = d; step < kLimit + d; step += d) {
+            for (uint32_t x : {step - 1, step}) {
+                if (x < kLimit) {
+                    ASSERT_EQ(DivideSmall(x, d), x / d) << x << " / " << d;
+                }
+            }
+        }
+        ASSERT_EQ(DivideSmall(kLimit - 1, d), (kLimit - 1) / d) << d;
     }
 }
 
