@@ -109,15 +109,14 @@ inline __m128i SpreadAlpha(__m128i unpacked)
 }
 
 // The packed over rule in 16-bit lanes: lanes 0 and 4 (blue) shift then sum, the others
-// sum then shift.
+// sum then shift. Dropping the low bytes of both products before the sum makes it the
+// sum of the shifted parts.
 inline __m128i BlendLanes(__m128i d, __m128i s, __m128i m)
 {
-    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i keepBits = _mm_set_epi16(-1, -1, -1, short(0xFF00), -1, -1, -1, short(0xFF00));
     const __m128i destPart = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), m));
     const __m128i sourcePart = _mm_mullo_epi16(s, m);
-    const __m128i sumThenShift = _mm_srli_epi16(_mm_add_epi16(destPart, sourcePart), 8);
-    const __m128i shiftThenSum = _mm_add_epi16(_mm_srli_epi16(destPart, 8), _mm_srli_epi16(sourcePart, 8));
-    return _mm_or_si128(_mm_andnot_si128(blueLanes, sumThenShift), _mm_and_si128(blueLanes, shiftThenSum));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(destPart, keepBits), _mm_and_si128(sourcePart, keepBits)), 8);
 }
 
 int OverOpaqueSse2(uint32_t* dest, const uint32_t* source, int count)
@@ -323,12 +322,12 @@ ZORVA_AVX2 inline __m256i SpreadAlpha8(__m256i unpacked)
 
 ZORVA_AVX2 inline __m256i BlendLanes8(__m256i d, __m256i s, __m256i m)
 {
-    const __m256i blueLanes = _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const short low = short(0xFF00);
+    const __m256i keepBits = _mm256_set_epi16(-1, -1, -1, low, -1, -1, -1, low, -1, -1, -1, low, -1, -1, -1, low);
     const __m256i destPart = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(256), m));
     const __m256i sourcePart = _mm256_mullo_epi16(s, m);
-    const __m256i sumThenShift = _mm256_srli_epi16(_mm256_add_epi16(destPart, sourcePart), 8);
-    const __m256i shiftThenSum = _mm256_add_epi16(_mm256_srli_epi16(destPart, 8), _mm256_srli_epi16(sourcePart, 8));
-    return _mm256_blendv_epi8(sumThenShift, shiftThenSum, blueLanes);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_and_si256(destPart, keepBits), _mm256_and_si256(sourcePart, keepBits)), 8);
 }
 
 ZORVA_AVX2 int OverOpaqueAvx2(uint32_t* dest, const uint32_t* source, int count)
