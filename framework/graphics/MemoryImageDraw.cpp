@@ -10,7 +10,6 @@
 #include <cwchar>
 #include <type_traits>
 
-
 namespace Zorva {
 
 namespace {
@@ -120,16 +119,20 @@ template <typename Source>
 void BlitNormal(uint32_t* dest, const Source& src, const BlitArea& area, const Color& c)
 {
     if (IsWhite(c)) {
+        // Rows of straight pixels go through the row kernel; an image blitted onto itself
+        // keeps the pixel-by-pixel order of reads and writes.
         if constexpr (std::is_same_v<Source, DirectSource>) {
-            for (int row = 0; row < area.height; ++row)
-                BlendKernels::OverAnyRow(dest + area.destStart + int64_t(row) * area.destStride,
-                                         src.pixels + area.srcStart + int64_t(row) * area.srcStride, area.width);
-        } else {
-            ForEachBlitPixel(dest, src, area, [](uint32_t d, uint32_t s) {
-                uint32_t a = s >> 24;
-                return a ? BlendOverPacked(d, s, a) : d;
-            });
+            if (src.pixels != dest) {
+                for (int row = 0; row < area.height; ++row)
+                    BlendKernels::OverAnyRow(dest + area.destStart + int64_t(row) * area.destStride,
+                                             src.pixels + area.srcStart + int64_t(row) * area.srcStride, area.width);
+                return;
+            }
         }
+        ForEachBlitPixel(dest, src, area, [](uint32_t d, uint32_t s) {
+            uint32_t a = s >> 24;
+            return a ? BlendOverPacked(d, s, a) : d;
+        });
         return;
     }
     const uint32_t colorAlpha = uint32_t(c.mAlpha);
