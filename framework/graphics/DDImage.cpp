@@ -264,11 +264,13 @@ void DDImage::CommitBits()
 void DDImage::BitsChanged()
 {
     MemoryImage::BitsChanged();
-    if (mSurfaceSet && mSurface != nullptr && mPixels) {
-        // An attached surface (the screen, a cursor area) stays the picture everyone sees:
-        // what was written into the bits goes onto it.
+    if (mSurfaceSet && mSurface != nullptr) {
+        // An attached surface (the screen, a cursor area) stays the picture everyone sees,
+        // also when no bits are held (a clear that touched nothing): what was written into
+        // the bits goes onto it.
         Platform::SurfaceLock locked;
-        if (mLockCount == 0 && mDisplay != nullptr && mSurface->Lock(locked) == Platform::SurfaceResult::Ok) {
+        if (mPixels && mLockCount == 0 && mDisplay != nullptr
+            && mSurface->Lock(locked) == Platform::SurfaceResult::Ok) {
             const int width = std::min(mWidth, locked.width), height = std::min(mHeight, locked.height);
             for (int y = 0; y < height; ++y) {
                 const uint32_t* row = mPixels.get() + int64_t(y) * mWidth;

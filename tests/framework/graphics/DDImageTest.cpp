@@ -361,6 +361,24 @@ TEST(DDImageTest, ScreenImageKeepsItsSurface)
     EXPECT_EQ(Pixel(*t.display->mDrawSurface, 5, 5) & 0xFFFFFF, 0xFEFEFEu);
 }
 
+// A clear that touches no pixel leaves the bits unmade; the screen image still keeps the
+// surface the display attached, so later drawing reaches the draw surface.
+TEST(DDImageTest, EmptyClearKeepsTheScreenSurface)
+{
+    for (const Rect& empty : {Rect(0, 0, 0, 0), Rect(100, 100, 4, 4), Rect(2, 2, -3, 5)}) {
+        TestDisplay t(PixelLayout::Xrgb8888);
+        ASSERT_EQ(t.Init(), DDInterface::RESULT_OK);
+        DDImage* screen = t.display->GetScreenImage();
+        ASSERT_EQ(screen->mSurface, t.display->mDrawSurface);
+        screen->ClearRect(empty);
+        EXPECT_EQ(screen->mSurface, t.display->mDrawSurface);
+        screen->FillRect(Rect(1, 1, 3, 2), Color(0, 255, 0), 0);
+        EXPECT_EQ(screen->mSurface, t.display->mDrawSurface);
+        EXPECT_EQ(Pixel(*t.display->mDrawSurface, 2, 2) & 0xFFFFFF, 0x00FE00u); // the surface fill gives 254
+        EXPECT_EQ(Pixel(*t.display->mDrawSurface, 5, 5) & 0xFFFFFF, 0u);
+    }
+}
+
 // Images that outlive their display keep their pixels and draw in software.
 TEST(DDImageTest, ImageOutlivesTheDisplay)
 {
