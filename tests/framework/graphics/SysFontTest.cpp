@@ -2,11 +2,13 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SysFont.h"
+#include "tests/framework/graphics/DisplayTestSupport.h"
 #include "platform/window/MessageBox.h"
 #include "platform/fonts/SystemFont.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +202,41 @@ TEST(SysFontTest, DrawsIntoMemoryImagesThroughTheContext)
     EXPECT_TRUE(capture.mCaptures.empty());
     Graphics empty;
     font.DrawString(&empty, 0, 20, "abc", Color::White, Rect());
+}
+
+// The text's top lies at y minus the ascent on every kind of target: a memory image and an
+// image whose pixels live on a display surface.
+TEST(SysFontTest, TextTopIsTheSameOnMemoryAndSurfaceImages)
+{
+    SysFont font("Arial", 16);
+    ASSERT_GT(font.GetAscent(), 0);
+    constexpr int kWidth = 120, kHeight = 60, kBaseline = 40;
+    // The first row with ink: 'I' and 'H' reach the top of their glyph cells alike.
+    auto topRow = [&](Image* target, const std::function<bool(int, int)>& inked) {
+        Graphics g(target);
+        font.DrawString(&g, 5, kBaseline, "IHIH", Color::White, Rect());
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (inked(x, y))
+                    return y;
+        return -1;
+    };
+
+    MemoryImage memory;
+    ASSERT_TRUE(memory.Create(kWidth, kHeight));
+    const int memoryTop = topRow(&memory, [&](int x, int y) { return (memory.GetBits()[y * kWidth + x] >> 24) > 128; });
+
+    DisplayTest::TestDisplay display;
+    ASSERT_EQ(display.Init(), DDInterface::RESULT_OK);
+    std::unique_ptr<DDImage> surfaceImage = display.SurfaceImage(kWidth, kHeight);
+    ASSERT_NE(surfaceImage->mSurface, nullptr);
+    Platform::Surface& surface = *surfaceImage->mSurface;
+    const int surfaceTop = topRow(surfaceImage.get(), [&](int x, int y) {
+        return (DisplayTest::Pixel(surface, x, y) & 0xFF) > 128;
+    });
+    ASSERT_GE(memoryTop, 0);
+    EXPECT_GE(memoryTop, kBaseline - font.GetAscent());
+    EXPECT_EQ(surfaceTop, memoryTop);
 }
 
 TEST(SysFontTest, FontErrorsWithoutAnApplicationGoToAMessageBox)
