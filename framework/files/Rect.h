@@ -1,22 +1,28 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Zorva {
 
 namespace detail {
+// Far edges of int rectangles in 64 bits: x + width may lie past the int range.
+constexpr int64_t FarEdge(int start, int size) { return int64_t(start) + size; }
+constexpr double FarEdge(double start, double size) { return start + size; }
+
 // Shared rule of the two rectangle kinds: rectangles that only touch give a zero-width
 // or zero-height result at the touching line; disjoint ones give the empty rectangle.
+// A non-empty result lies inside both, so its size fits the coordinate type.
 template <typename R>
 constexpr R IntersectRects(const R& a, const R& b)
 {
     auto x = std::max(a.mX, b.mX);
-    auto width = std::min(a.mX + a.mWidth, b.mX + b.mWidth) - x;
+    auto width = std::min(FarEdge(a.mX, a.mWidth), FarEdge(b.mX, b.mWidth)) - x;
     if (width >= 0) {
         auto y = std::max(a.mY, b.mY);
-        auto height = std::min(a.mY + a.mHeight, b.mY + b.mHeight) - y;
+        auto height = std::min(FarEdge(a.mY, a.mHeight), FarEdge(b.mY, b.mHeight)) - y;
         if (height >= 0)
-            return R(x, y, width, height);
+            return R(x, y, static_cast<decltype(a.mWidth)>(width), static_cast<decltype(a.mHeight)>(height));
     }
     return R();
 }
@@ -35,12 +41,12 @@ public:
     constexpr Rect Intersection(const Rect& other) const { return detail::IntersectRects(*this, other); }
     constexpr bool Intersects(const Rect& other) const
     {
-        return other.mX + other.mWidth > mX && other.mY + other.mHeight > mY
-            && other.mX < mX + mWidth && other.mY < mY + mHeight;
+        return detail::FarEdge(other.mX, other.mWidth) > mX && detail::FarEdge(other.mY, other.mHeight) > mY
+            && other.mX < detail::FarEdge(mX, mWidth) && other.mY < detail::FarEdge(mY, mHeight);
     }
     constexpr bool Contains(int x, int y) const
     {
-        return x >= mX && x < mX + mWidth && y >= mY && y < mY + mHeight;
+        return x >= mX && x < detail::FarEdge(mX, mWidth) && y >= mY && y < detail::FarEdge(mY, mHeight);
     }
     constexpr bool operator==(const Rect&) const = default;
 };

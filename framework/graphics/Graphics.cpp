@@ -235,9 +235,10 @@ void Graphics::DrawImage(Image* image, int x, int y, const Rect& srcRect)
     const int iy = TruncToInt(float(y) + mTranslateY);
     if (IsUnscaled()) {
         Rect dest = Rect(ix, iy, srcRect.mWidth, srcRect.mHeight).Intersection(mClipRect);
-        Rect part(srcRect.mX + dest.mX - ix, srcRect.mY + dest.mY - iy, dest.mWidth, dest.mHeight);
-        if (dest.mWidth > 0 && dest.mHeight > 0)
+        if (dest.mWidth > 0 && dest.mHeight > 0) {
+            Rect part(srcRect.mX + dest.mX - ix, srcRect.mY + dest.mY - iy, dest.mWidth, dest.mHeight);
             mTarget->Blit(image, dest.mX, dest.mY, part, ImageColor(), mDrawMode);
+        }
         return;
     }
     Rect dest(TruncToInt(std::floor((float(ix) - mScaleOriginX) * mScaleX) + mScaleOriginX),
@@ -276,10 +277,11 @@ void Graphics::DrawImageMirror(Image* image, int x, int y, const Rect& srcRect, 
     const int ix = TruncToInt(float(x) + mTranslateX);
     const int iy = TruncToInt(float(y) + mTranslateY);
     Rect dest = Rect(ix, iy, srcRect.mWidth, srcRect.mHeight).Intersection(mClipRect);
-    Rect part(srcRect.mX + srcRect.mWidth - (dest.mX - ix) - dest.mWidth, srcRect.mY + dest.mY - iy, dest.mWidth,
-              dest.mHeight);
-    if (dest.mWidth > 0 && dest.mHeight > 0)
+    if (dest.mWidth > 0 && dest.mHeight > 0) {
+        Rect part(srcRect.mX + srcRect.mWidth - (dest.mX - ix) - dest.mWidth, srcRect.mY + dest.mY - iy,
+                  dest.mWidth, dest.mHeight);
         mTarget->BlitMirror(image, dest.mX, dest.mY, part, ImageColor(), mDrawMode);
+    }
 }
 
 void Graphics::DrawImageStretched(Image* image, int x, int y, int width, int height)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace Zorva {
 
@@ -156,6 +157,8 @@ void ImageFont::BuildActiveLayers()
     mLineSpacingOffset = 0;
 
     bool first = true;
+    int64_t rescaledPixels = 0;
+    bool tooLargeReported = false;
     for (FontLayer& layer : mFontData->mFontLayerList) {
         if (layer.mMinPointSize > mPointSize)
             continue;
@@ -173,8 +176,14 @@ void ImageFont::BuildActiveLayers()
                 active.mScaledCharImageRects[i] = layer.mCharData[i].mImageRect;
         } else {
             factor = LayerFactor(&layer);
+            if (!(std::fabs(factor) <= kMaxLayerFactor)) {
+                mActiveLayerList.pop_back();
+                mFontData->Error("Layer Scale Too Large");
+                continue;
+            }
             // The glyphs side by side in one row, each stretched to its scaled size.
             int64_t x = 0;
+            int64_t inkedWidth = 0; // of the glyphs that are drawn into the sheet
             int sheetHeight = 0;
             for (int i = 0; i < 256; ++i) {
                 const Rect& source = layer.mCharData[i].mImageRect;
@@ -182,8 +191,18 @@ void ImageFont::BuildActiveLayers()
                 int height = Scaled(source.mHeight, factor);
                 active.mScaledCharImageRects[i] = Rect(ClampToInt(x), 0, width, height);
                 x += width;
+                inkedWidth += std::max(width, 0);
                 sheetHeight = std::max(sheetHeight, height);
             }
+            const double sheetPixels = double(inkedWidth) * double(sheetHeight);
+            if (sheetPixels > double(kMaxRescaledPixels - rescaledPixels)) {
+                mActiveLayerList.pop_back();
+                if (!tooLargeReported)
+                    mFontData->Error("Rescaled Layers Too Large");
+                tooLargeReported = true;
+                continue;
+            }
+            rescaledPixels += int64_t(sheetPixels);
             auto* sheet = new MemoryImage();
             sheet->Create(ClampToInt(x), sheetHeight);
             active.mScaledImage = sheet;

@@ -3,6 +3,7 @@
 #include "framework/files/Rect.h"
 #include "framework/graphics/Font.h"
 
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ public:
 class ImageFont : public Font {
 public:
     static constexpr int kGlyphPoolSize = 4096; // glyph draws of one call, over all layers
+    // Rescaling a layer's sheet costs time and memory in the square of its factor: a layer
+    // whose factor is larger (in size) is not used, and the rescaled sheets of one font
+    // hold this many pixels at most. Either is reported as a font error.
+    static constexpr double kMaxLayerFactor = 16.0;
+    static constexpr int64_t kMaxRescaledPixels = int64_t(1) << 24;
 
     FontData* mFontData = nullptr;
     int mPointSize = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -37,11 +38,33 @@ TEST(Rect, IntersectionKeepsTouchingEdgesAsZeroWidth)
         {{0, 0, 10, 10}, {20, 20, 5, 5}, {0, 0, 0, 0}},
         {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
         {{0, 0, 10, 10}, {0, 10, 10, 3}, {0, 10, 10, 0}},
+        // Far edges past the int range.
+        {{INT_MAX - 2, 0, 10, 10}, {0, 0, 100, 100}, {0, 0, 0, 0}},
+        {{0, 0, 100, 100}, {INT_MAX - 2, 0, 10, 10}, {0, 0, 0, 0}},
+        {{INT_MAX - 5, INT_MAX - 5, 10, 10}, {INT_MAX - 10, INT_MAX - 10, 8, 8}, {INT_MAX - 5, INT_MAX - 5, 3, 3}},
+        {{-10, 0, INT_MAX, 5}, {5, 0, INT_MAX, 5}, {5, 0, INT_MAX - 15, 5}},
+        {{INT_MIN, INT_MIN, 4, 4}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MIN, INT_MIN, 4, 4}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.Intersection(c.b), c.expected);
         EXPECT_EQ(DoubleRect(c.a).Intersection(DoubleRect(c.b)), DoubleRect(c.expected));
+        const bool overlap = c.expected.mWidth > 0 && c.expected.mHeight > 0;
+        EXPECT_EQ(c.a.Intersects(c.b), overlap);
+        EXPECT_EQ(c.b.Intersects(c.a), overlap);
     }
+}
+
+TEST(Rect, ContainsNearTheIntLimits)
+{
+    const Rect high(INT_MAX - 2, INT_MAX - 2, 10, 10);
+    EXPECT_TRUE(high.Contains(INT_MAX, INT_MAX));
+    EXPECT_TRUE(high.Contains(INT_MAX - 2, INT_MAX - 1));
+    EXPECT_FALSE(high.Contains(INT_MAX - 3, INT_MAX));
+    const Rect low(INT_MIN, INT_MIN, INT_MAX, 1);
+    EXPECT_TRUE(low.Contains(INT_MIN, INT_MIN));
+    EXPECT_TRUE(low.Contains(-2, INT_MIN));
+    EXPECT_FALSE(low.Contains(-1, INT_MIN));
+    EXPECT_FALSE(low.Contains(INT_MIN, INT_MIN + 1));
 }
 
 TEST(Ratio, IsAlwaysReduced)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <cstdint>
 #include <string>
 
 using namespace Zorva;
@@ -95,6 +96,71 @@ TEST(FontMutationTest, MutatedDescriptors)
         font.StringWidth("ba'c");
     }
     EXPECT_GT(loaded, 50);
+}
+
+// Rescaling is bounded: a layer scaled past the largest factor is not used, and the
+// rescaled sheets of one font stop at a pixel budget; both end in a font error, fast.
+TEST(FontMutationTest, OversizedRescalesEndInAnError)
+{
+    // A layer made for the given point size with glyphs 'a', 'b', ... cut from the 200 x 200
+    // image. Thin glyphs make large sheets that cost little stretching.
+    auto layer = [](const std::string& name, int pointSize, const std::vector<std::string>& rects) {
+        std::string chars, list;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            chars += std::string(" '") + char('a' + i) + "'";
+            list += " (" + rects[i] + ")";
+        }
+        return "CreateLayer " + name + "; LayerSetImage " + name + " \"glyphs.png\"; LayerSetPointSize " + name
+            + " " + std::to_string(pointSize) + "; LayerSetImageMap " + name + " (" + chars + ") (" + list + ");"
+            + "LayerSetCharWidths " + name + " ('a') (40); LayerSetAscent " + name + " 20;\n";
+    };
+    const std::string fits = layer("L0", 16, {"0 0 40 20"}); // 640 x 320 at factor 16
+    // 2928 x 2912 at factor 16: one fits the budget, two do not.
+    const std::string large = layer("L1", 16, {"0 0 182 1", "0 0 1 182"}) + "CreateLayerFrom L2 L1;\n";
+    static_assert(2928 * 2912 < ImageFont::kMaxRescaledPixels && 2 * 2928 * 2912 > ImageFont::kMaxRescaledPixels);
+    // 6416 x 3200, past the budget on its own.
+    const std::string tooLarge = layer("L1", 16, {"0 0 200 1", "0 0 200 1", "0 0 1 200"});
+    static_assert(6416 * 3200 > ImageFont::kMaxRescaledPixels);
+    const struct {
+        const char* what;
+        std::string descriptor;
+        std::vector<int64_t> sheetPixels; // of the layers in use
+        const char* error;                // or null
+    } cases[] = {
+        {"largest factor", "SetDefaultPointSize 256;\n" + fits, {640 * 320}, nullptr},
+        {"factor past it", "SetDefaultPointSize 257;\n" + fits, {}, "Layer Scale Too Large"},
+        {"huge factor", "SetDefaultPointSize 2000000000;\n" + fits, {}, "Layer Scale Too Large"},
+        {"negative factor past it", "SetDefaultPointSize 256;\n" + layer("L0", -8, {"0 0 40 20"}), {},
+         "Layer Scale Too Large"},
+        {"one sheet past the budget", "SetDefaultPointSize 256;\n" + fits + tooLarge, {640 * 320},
+         "Rescaled Layers Too Large"},
+        {"budget over two layers", "SetDefaultPointSize 256;\n" + large + fits,
+         {2928 * 2912, 640 * 320}, "Rescaled Layers Too Large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir folder;
+        FakeFontHost host;
+        host.AddImage("glyphs.png", 200, 200);
+        folder.WriteFile("font.txt", c.descriptor);
+        ImageFont font(&host, folder.File("font.txt"));
+        ASSERT_TRUE(font.mFontData->mInitialized) << (host.mErrors.empty() ? "" : host.mErrors[0]);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(host.mErrors.empty());
+        } else {
+            EXPECT_EQ(host.Messages(), std::vector<std::string>{c.error});
+        }
+        std::vector<int64_t> pixels;
+        for (const ActiveFontLayer& active : font.mActiveLayerList)
+            pixels.push_back(int64_t(active.mScaledImage->mWidth) * active.mScaledImage->mHeight);
+        EXPECT_EQ(pixels, c.sheetPixels);
+        // Measuring and drawing go on with the layers that are left.
+        MemoryImage target;
+        ASSERT_TRUE(target.Create(64, 32));
+        Graphics g(&target);
+        font.DrawString(&g, 2, 20, "aa", Color::White, Rect());
+        EXPECT_EQ(font.StringWidth("a"), c.sheetPixels.empty() ? 0 : 40 * 16);
+    }
 }
 
 TEST(FontMutationTest, MutatedMetricsFiles)

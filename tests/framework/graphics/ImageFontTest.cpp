@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +289,44 @@ TEST(ImageFontTest, GlyphPoolLimitCutsTheText)
     EXPECT_EQ(areas.size(), size_t(ImageFont::kGlyphPoolSize));
     EXPECT_EQ(width, ImageFont::kGlyphPoolSize / 2 * 9);
     EXPECT_EQ(target.Take().size(), size_t(ImageFont::kGlyphPoolSize));
+}
+
+// A pen position past the int range: glyph positions saturate and nothing is drawn, with
+// integer and with floating positions.
+TEST(ImageFontTest, PenPastTheIntRangeDrawsNothing)
+{
+    FontFixture f;
+    ImageFont& font = f.Load(kFillLayer + "LayerSetOffset Fill (-4 0)");
+    const struct {
+        int x;
+        std::vector<Rect> areas;
+    } cases[] = {
+        {INT_MAX - 5, {Rect(INT_MAX - 9, 8, 8, 16), Rect(INT_MAX, 8, 10, 16), Rect(INT_MAX, 8, 6, 16)}},
+        {INT_MIN + 2, {Rect(INT_MIN, 8, 8, 16), Rect(INT_MIN + 7, 8, 10, 16), Rect(INT_MIN + 18, 8, 6, 16)}},
+    };
+    for (const auto& c : cases) {
+        for (bool floating : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.x) + (floating ? " floating" : ""));
+            RecordingImage recorder(300, 50);
+            Graphics recording(&recorder);
+            std::vector<Rect> areas;
+            int width = 0;
+            font.DrawStringEx(&recording, c.x, 20, "abc", Color::White, nullptr, &areas, &width, floating);
+            EXPECT_EQ(areas, c.areas);
+            EXPECT_EQ(width, 9 + 11 + 7);
+            if (!floating) { // floating draws are clipped by the target itself
+                EXPECT_TRUE(recorder.Take().empty());
+            }
+
+            MemoryImage target(nullptr);
+            ASSERT_TRUE(target.Create(60, 40));
+            Graphics g(&target);
+            font.DrawStringEx(&g, c.x, 20, "abc", Color::White, nullptr, nullptr, nullptr, floating);
+            const uint32_t* bits = target.GetBits();
+            EXPECT_EQ(std::count(bits, bits + 60 * 40, 0u), 60 * 40);
+            EXPECT_EQ(bits[60 * 40], MemoryImage::kGuardWord);
+        }
+    }
 }
 
 TEST(ImageFontTest, MetricsFromTheLayersInUse)
