@@ -40,20 +40,26 @@ bool LoadXmlDocumentFromHandle(TiXmlDocument& document, PakFileHandle* handle)
         return false;
     }
 
-    // CR LF and lone CR become LF.
-    std::string text;
-    text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    const std::vector<char> text = XmlTextForParsing(bytes.data(), bytes.size());
+    document.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+    return !document.Error();
+}
+
+std::vector<char> XmlTextForParsing(const char* bytes, size_t size)
+{
+    std::vector<char> text;
+    text.reserve(size + kXmlTextPadding);
+    for (size_t i = 0; i < size; ++i) {
         if (bytes[i] == '\r') {
-            text += '\n';
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            text.push_back('\n');
+            if (i + 1 < size && bytes[i + 1] == '\n')
                 ++i;
         } else {
-            text += bytes[i];
+            text.push_back(bytes[i]);
         }
     }
-    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    return !document.Error();
+    text.insert(text.end(), kXmlTextPadding, '\0');
+    return text;
 }
 
 const char* FloatAttribute(const TiXmlElement* element, const char* name, float* value)

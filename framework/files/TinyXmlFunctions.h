@@ -2,8 +2,10 @@
 
 #include "framework/files/PakInterface.h"
 
+#include <cstddef>
 #include <string>
 #include <tinyxml.h>
+#include <vector>
 
 namespace Zorva {
 
@@ -19,6 +21,13 @@ bool LoadXmlDocument(TiXmlDocument& document, const std::string& fileName);
 // lone CRs become LF before parsing. False for no handle or a failed read ("Failed to
 // open file"), an empty file ("Error document empty.") or a parse error.
 bool LoadXmlDocumentFromHandle(TiXmlDocument& document, PakFileHandle* handle);
+
+// The bytes of a document as the library is given them: CR LF pairs and lone CRs become
+// LF, and kXmlTextPadding NUL bytes follow. The library steps up to 4 bytes past a UTF-8
+// lead byte without looking at the bytes between, so a text that ends inside a character
+// would otherwise lead it past the end of the buffer.
+constexpr size_t kXmlTextPadding = 8;
+std::vector<char> XmlTextForParsing(const char* bytes, size_t size);
 
 // The attribute's text, or null when the element has none; when it exists and value is
 // given, the text converted to a float (as atof does) is stored there.

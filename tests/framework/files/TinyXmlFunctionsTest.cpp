@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
 using namespace Zorva;
 using namespace PakTest;
 using TestSupport::TempDir;
@@ -55,6 +60,63 @@ TEST(TinyXmlFunctions, Failures)
     TiXmlDocument noHandle;
     EXPECT_FALSE(LoadXmlDocumentFromHandle(noHandle, nullptr));
     EXPECT_STREQ(noHandle.ErrorDesc(), "Failed to open file");
+}
+
+// Texts that end inside a multi-byte character after a declaration (which switches the
+// library to UTF-8): the library steps past the end of what it was given. Each parse
+// buffer is placed right before an inaccessible page, so a step past the padding faults
+// (the library itself is not instrumented by the sanitizers).
+TEST(TinyXmlFunctions, TextEndingInsideAMultiByteCharacterStaysInsideThePadding)
+{
+    const std::string declaration = "<?xml version=\"1.0\"?>";
+    const struct {
+        std::string text;
+        bool error;
+    } cases[] = {
+        {declaration + "<a>x\xF0", true},
+        {declaration + "<a>\xE2\x82", true},
+        {declaration + "\r\n<a>\r\xF4", true},
+        {declaration + "<a b=\"\xF0", true},
+        {declaration + "<a>x</a>\xE2", false},
+        {declaration + "<!--\xF0", false},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>&amp;\xF0", true},
+        {"\xEF\xBB\xBF<a>\xF0", true},
+        {"<a>\xF0", true},
+    };
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    void* mapped = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* memory = static_cast<char*>(mapped);
+    ASSERT_EQ(::mprotect(memory + page, page, PROT_NONE), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<char> buffer = XmlTextForParsing(c.text.data(), c.text.size());
+        ASSERT_LE(buffer.size(), page);
+        char* start = memory + page - buffer.size();
+        std::copy(buffer.begin(), buffer.end(), start);
+        TiXmlDocument document;
+        document.Parse(start, nullptr, TIXML_DEFAULT_ENCODING);
+        EXPECT_EQ(document.Error(), c.error);
+
+        // The loader hands the library the same buffer.
+        TempDir dir;
+        dir.WriteFile("cut.xml", c.text);
+        ScopedNoPakInterface none;
+        TiXmlDocument loaded;
+        EXPECT_EQ(LoadXmlDocument(loaded, dir.File("cut.xml")), !c.error);
+    }
+    ::munmap(mapped, 2 * page);
+}
+
+TEST(TinyXmlFunctions, ParseTextFoldsLineEndsAndEndsInPadding)
+{
+    const std::string text = "a\r\nb\rc\n\r";
+    const std::vector<char> buffer = XmlTextForParsing(text.data(), text.size());
+    std::string expected = "a\nb\nc\n\n";
+    expected.append(kXmlTextPadding, '\0');
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), expected);
+    EXPECT_GE(kXmlTextPadding, 4u); // the longest step past a UTF-8 lead byte
+    EXPECT_EQ(XmlTextForParsing(nullptr, 0), std::vector<char>(kXmlTextPadding, '\0'));
 }
 
 TEST(TinyXmlFunctions, ReloadingReplacesTheContent)
