@@ -29,6 +29,15 @@ void PutU64(std::vector<uint8_t>& out, uint64_t value)
         out.push_back(uint8_t(value >> (8 * i)));
 }
 
+// Whether a part of a stored name can be asked for. The file layer drops empty parts of a
+// request and reads two dots after a separator as a step up, whatever follows them
+// ("..", "...", "..foo"); a first part beginning with two dots would be found only when
+// asked for with nothing before it, so such parts are refused anywhere, as is ".".
+bool IsFindablePart(const std::string& part)
+{
+    return !part.empty() && part != "." && part.rfind("..", 0) != 0;
+}
+
 } // namespace
 
 bool PakArchiveWriter::Fail(const std::string& text)
@@ -49,7 +58,7 @@ bool PakArchiveWriter::CheckName(const std::string& name, std::string& stored)
         if (end == std::string::npos)
             end = stored.size();
         std::string part = stored.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..")
+        if (!IsFindablePart(part))
             return Fail("Invalid archive name '" + name + "'");
         start = end + 1;
     }

@@ -13,8 +13,9 @@ class PakArchiveWriter {
 public:
     // Adds a file held in memory. Names are relative paths; '/' and '\' both separate
     // folders and are stored as '\'. False (see GetErrorText) for a name the file layer
-    // could never find (empty, longer than 255 bytes, an empty, "." or ".." part), a name
-    // already added in any letter case, or data beyond the format's 4 GB.
+    // could never find (empty, longer than 255 bytes, an empty or "." part, a part that
+    // begins with ".."), a name already added in any letter case, or data beyond the
+    // format's 4 GB.
     bool AddFile(const std::string& name, std::vector<uint8_t> bytes, uint64_t time);
     // Adds a disk file, read when the archive is written; size and time are taken now.
     bool AddDiskFile(const std::string& name, const std::string& diskPath);

@@ -109,6 +109,75 @@ TEST(PakBuildTool, RefusesBadArgumentsAndLeavesNoArchive)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1); // only data/
 }
 
+// Every name the writer takes opens through the file layer by that same name; the ones it
+// refuses would be read differently (two dots after a separator step up).
+TEST(PakArchiveWriter, TakesOnlyNamesTheLayerCanFind)
+{
+    const struct {
+        std::string name;
+        bool taken;
+    } cases[] = {
+        {"a.txt", true},
+        {".hidden", true},
+        {"dir/.x", true},
+        {"a..b", true},
+        {"dir/x..", true},
+        {"dir/x.../y.txt", true},
+        {"Dir\\Sub/file", true},
+        {"dir/..foo", false},
+        {"dir/...", false},
+        {"..foo", false},
+        {"...", false},
+        {"..", false},
+        {"dir/../x", false},
+        {"./x", false},
+        {"dir/./x", false},
+        {"dir//x", false},
+        {"dir/", false},
+        {"", false},
+        {std::string(256, 'a'), false},
+    };
+    PakArchiveWriter all;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PakArchiveWriter writer;
+        EXPECT_EQ(writer.AddFile(c.name, Bytes("x"), 0), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(writer.GetErrorText(), "Invalid archive name '" + c.name + "'");
+            EXPECT_EQ(writer.GetFileCount(), 0u);
+        } else {
+            EXPECT_TRUE(all.AddFile(c.name, Bytes(std::to_string(index)), 0)) << all.GetErrorText();
+        }
+        ++index;
+    }
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(all.Build(archive));
+    TempDir dir;
+    WriteBytes(dir.File("names.pak"), std::string(archive.begin(), archive.end()));
+    ScopedPakInterface layer;
+    ASSERT_TRUE(layer->AddPakFile(dir.File("names.pak")));
+    index = 0;
+    for (const auto& c : cases) {
+        if (c.taken) {
+            PakFileHandle* h = PakOpen(c.name, "rb");
+            ASSERT_NE(h, nullptr) << c.name;
+            EXPECT_EQ(ReadAll(h), std::to_string(index)) << c.name;
+            PakClose(h);
+        }
+        ++index;
+    }
+}
+
+TEST(PakBuildTool, AFileNameTheLayerCannotFindStopsTheBuild)
+{
+    TempDir dir;
+    dir.WriteFile("data/a.txt", "a");
+    dir.WriteFile("data/dir/..foo", "hidden");
+    EXPECT_EQ(RunPakBuild({dir.File("data"), dir.File("x.pak")}), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.pak")));
+}
+
 TEST(PakBuildTool, AnArchiveInsideTheFolderIsNotStoredInItself)
 {
     TempDir dir;
