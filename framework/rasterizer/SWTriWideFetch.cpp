@@ -18,28 +18,28 @@ bool HasWideFetch()
     return available;
 }
 
-// Everything below is compiled for AVX2 and only called when the processor has it. The
-// AVX values never cross a call to code compiled without it.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// The functions marked with this are compiled for AVX2 and only called when the processor
+// has it. The AVX values never cross a call to code compiled without it. (A function
+// attribute, as GCC and Clang both honour it; Clang ignores "#pragma GCC target".)
+#define SWTRI_AVX2 __attribute__((target("avx2")))
 
 namespace {
 
-inline __m256i Pairs(__m256i t, __m256i shifted, bool high)
+SWTRI_AVX2 inline __m256i Pairs(__m256i t, __m256i shifted, bool high)
 {
     const __m256i zero = _mm256_setzero_si256();
     return _mm256_unpacklo_epi8(high ? _mm256_unpackhi_epi8(t, shifted) : _mm256_unpacklo_epi8(t, shifted), zero);
 }
 
 // Texel alphas of two pixels per 128-bit half as 16-bit lanes, in the order of the weights.
-inline __m256i Alphas(__m256i top, __m256i bottom)
+SWTRI_AVX2 inline __m256i Alphas(__m256i top, __m256i bottom)
 {
     return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_unpacklo_epi64(top, bottom), 24),
         _mm256_srli_epi32(_mm256_unpackhi_epi64(top, bottom), 24));
 }
 
 // The filtered colours of two pixels per 128-bit half, as 16-bit channels.
-inline __m256i Filtered(__m256i top, __m256i bottom, __m256i weights)
+SWTRI_AVX2 inline __m256i Filtered(__m256i top, __m256i bottom, __m256i weights)
 {
     const __m256i st = _mm256_srli_si256(top, 4), sb = _mm256_srli_si256(bottom, 4);
     __m256i even = _mm256_add_epi32(_mm256_madd_epi16(Pairs(top, st, false), _mm256_shuffle_epi32(weights, 0x00)),
@@ -49,7 +49,7 @@ inline __m256i Filtered(__m256i top, __m256i bottom, __m256i weights)
     return _mm256_packs_epi32(_mm256_srli_epi32(even, 8), _mm256_srli_epi32(odd, 8));
 }
 
-bool FetchBilinear8Wide(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out, uint32_t* opaque)
+SWTRI_AVX2 bool FetchBilinear8Wide(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out, uint32_t* opaque)
 {
     const u32 width = u32(tex.width);
     const uint64_t needed = uint64_t(width) + 2;
@@ -115,7 +115,7 @@ bool FetchBilinear8Wide(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& t
 
 } // namespace
 
-#pragma GCC pop_options
+#undef SWTRI_AVX2
 
 bool FetchBilinear8(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out, uint32_t* opaque)
 {
