@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs every test. Exits non-zero on any failure.
+# and runs every test, then builds optimised (as the game ships) and runs them again:
+# some faults show only in one of the two. Exits non-zero on any failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/install-packages.sh"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+status=0
+
 cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=ON >/dev/null
 cmake --build "$here/build/sanitize"
-cd "$here/build/sanitize"
-ctest --output-on-failure -j "$(nproc)"
+(cd "$here/build/sanitize" && ctest --output-on-failure -j "$(nproc)") || status=1
+
+# The benchmarks are built here too: they are run from a release build, and warnings that
+# need the optimiser show only here.
+cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$here/build/release"
+(cd "$here/build/release" && ctest --output-on-failure -j "$(nproc)") || status=1
+
+exit "$status"

@@ -22,7 +22,11 @@ TEST(BezierCurve, EndPointsAndStraightMidpoint)
 TEST(BezierCurve, PointsAlongTheCurve)
 {
     BezierCurve curve(10, -5, 30, 0, 110, 25, -40, 60);
-    EXPECT_EQ(curve.GetPoint(0.3f), Vector2(37.2700005f, 12.8200006f));
+    // 37.27 and 12.82 exactly; the last bit of a float depends on how the compiler
+    // orders the sums.
+    const Vector2 point = curve.GetPoint(0.3f);
+    EXPECT_NEAR(point.x, 37.27f, 1e-4f);
+    EXPECT_NEAR(point.y, 12.82f, 1e-4f);
     // t is not clamped: the cubic goes on past its ends (30 t^2 (1 - t) + 10 t^3 here).
     BezierCurve straight(0, 0, 0, 0, 10, 0, 0, 0);
     EXPECT_EQ(straight.GetPoint(2).x, -40.0f);
