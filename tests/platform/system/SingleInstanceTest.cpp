@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
@@ -20,34 +21,94 @@ namespace {
 
 const char* const kName = "Quenmoor";
 
-// Runs the body in a child process that then ends as the body says; the parent waits
-// until the child has run the body (a byte through a pipe) and returns the child's id.
-template <class Body>
-pid_t InChild(Body body)
-{
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    pid_t child = ::fork();
-    if (child == 0) {
+// A child process running a body. The child tells the parent when the body has done its
+// part (Signal) and then stays until the parent lets it go, so whatever the child holds
+// (a lock, a socket) is still held while the parent checks: the child ending is never a
+// race with the check.
+class Child {
+public:
+    template <class Body>
+    explicit Child(Body body)
+    {
+        int ready[2], hold[2];
+        if (::pipe(ready) != 0)
+            return;
+        if (::pipe(hold) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            return;
+        }
+        mPid = ::fork();
+        if (mPid == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            sHoldFd = hold[0];
+            body(ready[1]);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        mHold = hold[1];
+        char byte = 0;
+        if (mPid > 0 && ::read(ready[0], &byte, 1) != 1) {
+            Release();
+            Wait();
+            mPid = -1;
+        }
         ::close(ready[0]);
-        body(ready[1]);
-        ::_exit(0);
     }
-    ::close(ready[1]);
-    char byte = 0;
-    if (child > 0 && ::read(ready[0], &byte, 1) != 1)
-        child = -1;
-    ::close(ready[0]);
-    return child;
-}
+    ~Child()
+    {
+        Release();
+        if (mPid > 0 && !mReaped)
+            Wait();
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
 
-void Signal(int fd)
-{
-    char byte = 1;
-    if (::write(fd, &byte, 1) != 1)
-        ::_exit(2);
-}
+    // The child's id once it has signalled; -1 when it could not start or never signalled.
+    pid_t Pid() const { return mPid; }
+    // Lets the child go on past its Signal.
+    void Release()
+    {
+        if (mHold >= 0)
+            ::close(mHold);
+        mHold = -1;
+    }
+    void Kill() { ::kill(mPid, SIGKILL); }
+    // Lets the child go and waits for its end; its wait status, or -1.
+    int Wait()
+    {
+        Release();
+        int status = 0;
+        while (::waitpid(mPid, &status, 0) != mPid)
+            if (errno != EINTR)
+                return -1;
+        mReaped = true;
+        return status;
+    }
+    static bool ExitedWith(int status, int code)
+    {
+        return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == code;
+    }
+
+    // In the child: tells the parent the body has done its part, then waits until the
+    // parent lets go (or ends).
+    static void Signal(int ready)
+    {
+        char byte = 1;
+        if (::write(ready, &byte, 1) != 1)
+            ::_exit(2);
+        while (::read(sHoldFd, &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    static inline int sHoldFd = -1;
+    pid_t mPid = -1;
+    int mHold = -1;
+    bool mReaped = false;
+};
 
 } // namespace
 
@@ -75,16 +136,14 @@ TEST(SingleInstance, ANoticeFromAnotherProcessArrives)
     TestSupport::TempDir temp;
     SingleInstance first(kName, temp.Path());
     ASSERT_TRUE(first.IsFirst());
-    pid_t child = InChild([&](int ready) {
+    Child child([&](int ready) {
         SingleInstance second(kName, temp.Path());
         bool delivered = !second.IsFirst() && second.NotifyFirst();
-        Signal(ready);
+        Child::Signal(ready);
         ::_exit(delivered ? 0 : 1);
     });
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(child.Pid(), 0);
+    EXPECT_TRUE(Child::ExitedWith(child.Wait(), 0));
     EXPECT_TRUE(first.PollBringToFront());
 }
 
@@ -92,25 +151,21 @@ TEST(SingleInstance, ALockLeftByADeadProcessDoesNotBlock)
 {
     for (bool killed : {false, true}) {
         TestSupport::TempDir temp;
-        pid_t child = InChild([&](int ready) {
+        Child child([&](int ready) {
             SingleInstance first(kName, temp.Path());
             if (!first.IsFirst())
                 ::_exit(1);
-            Signal(ready);
-            if (killed)
-                for (;;)
-                    ::pause();
+            Child::Signal(ready);
             ::_exit(0); // no clean-up: the lock and socket files stay
         });
-        ASSERT_GT(child, 0);
+        ASSERT_GT(child.Pid(), 0);
         {
             SingleInstance whileAlive(kName, temp.Path());
             EXPECT_FALSE(whileAlive.IsFirst()) << killed;
         }
         if (killed)
-            ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+            child.Kill();
+        ASSERT_GE(child.Wait(), 0);
         struct stat info;
         ASSERT_EQ(::stat(temp.File("Quenmoor.lock").c_str(), &info), 0);
         ASSERT_EQ(::stat(temp.File("Quenmoor.socket").c_str(), &info), 0);
@@ -177,7 +232,7 @@ TEST(SingleInstance, NoticesFromOtherUsersAreIgnored)
     // Open the folder and socket to everyone so that the other user can reach them.
     ASSERT_EQ(::chmod(temp.Path().c_str(), 0777), 0);
     ASSERT_EQ(::chmod(first.SocketPath().c_str(), 0777), 0);
-    pid_t child = InChild([&](int ready) {
+    Child child([&](int ready) {
         const uid_t nobody = 65534;
         if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
             ::_exit(1);
@@ -186,12 +241,10 @@ TEST(SingleInstance, NoticesFromOtherUsersAreIgnored)
         std::strncpy(address.sun_path, first.SocketPath().c_str(), sizeof(address.sun_path) - 1);
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        Signal(ready);
+        Child::Signal(ready);
         ::_exit(connected ? 0 : 1);
     });
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user could not connect";
+    ASSERT_GT(child.Pid(), 0);
+    ASSERT_TRUE(Child::ExitedWith(child.Wait(), 0)) << "the other user could not connect";
     EXPECT_FALSE(first.PollBringToFront());
 }
