@@ -2,7 +2,9 @@
 
 #include "framework/audio/DSoundManager.h"
 #include "framework/audio/MusicInterface.h"
+#include "framework/audio/SoundInstance.h"
 #include "framework/files/PathFunctions.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/audio/AudioLevels.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <unistd.h>
 
@@ -21,15 +24,23 @@ using namespace Zorva;
 
 namespace {
 
-// A silent sound manager that records the master volumes it is given.
+// A silent sound manager that records the master volumes it is given and the instances
+// asked of it.
 class RecordingSoundManager : public DSoundManager {
 public:
     std::vector<double> masterVolumes;
+    std::vector<std::pair<int, SoundInstance*>> instancesAsked; // id, what was given
     RecordingSoundManager() : DSoundManager(nullptr, false) {}
     void SetMasterVolume(double volume) override
     {
         masterVolumes.push_back(volume);
         DSoundManager::SetMasterVolume(volume);
+    }
+    SoundInstance* GetSoundInstance(int soundId) override
+    {
+        SoundInstance* instance = DSoundManager::GetSoundInstance(soundId);
+        instancesAsked.emplace_back(soundId, instance);
+        return instance;
     }
 };
 
@@ -151,11 +162,32 @@ TEST(ServicesTest, PlayingWithoutASoundOrManagerDoesNothing)
     none.PlaySample(3);
     none.PlaySampleVolume(3, 0.5);
     none.PlaySamplePan(3, -200);
-    SoundApp app; // a manager without the sound
-    app.PlaySample(3);
-    app.PlaySample(100000);
-    app.PlaySampleVolume(-1, 0.5);
-    app.PlaySamplePan(255, 100);
+    // A manager without the sound (and without a device): ids out of range get no instance,
+    // the others a silent one; either way nothing plays.
+    SoundApp app;
+    const struct {
+        std::function<void()> call;
+        int id;
+        bool instance;
+    } calls[] = {
+        {[&] { app.PlaySample(3); }, 3, true},
+        {[&] { app.PlaySample(100000); }, 100000, false},
+        {[&] { app.PlaySampleVolume(-1, 0.5); }, -1, false},
+        {[&] { app.PlaySamplePan(255, 100); }, 255, true},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.id);
+        c.call();
+        ASSERT_FALSE(app.sound->instancesAsked.empty());
+        const auto [id, instance] = app.sound->instancesAsked.back();
+        EXPECT_EQ(id, c.id);
+        EXPECT_EQ(instance != nullptr, c.instance);
+        if (instance != nullptr) { // alive until the manager's next request
+            EXPECT_FALSE(instance->IsPlaying());
+        }
+    }
+    EXPECT_EQ(app.sound->instancesAsked.size(), std::size(calls));
+    EXPECT_EQ(app.sound->GetLoadedSoundCount(), 0);
 }
 
 TEST(ServicesTest, SharedImagesByNameInAnyCase)
@@ -431,7 +463,14 @@ TEST(ServicesTest, ScreenshotsOfTheScreenWithTheOverlay)
         app.SetSettingsFile(home.File("registry.dat"));
         app.Initialize();
         ASSERT_NE(app.mDisplay, nullptr);
-        ProbeWidget backdrop;
+        // A screen of one dark colour (its blue stays below the text test's threshold).
+        struct Backdrop : ProbeWidget {
+            void Draw(Graphics* g) override
+            {
+                g->SetColor(Color(200, 60, 30));
+                g->FillRect(0, 0, mWidth, mHeight);
+            }
+        } backdrop;
         backdrop.Resize(0, 0, 320, 240);
         backdrop.onUpdate = [&] {
             if (app.mUpdateCount >= 20)
@@ -456,7 +495,12 @@ TEST(ServicesTest, ScreenshotsOfTheScreenWithTheOverlay)
         const uint32_t* bits = shot->GetBits();
         EXPECT_EQ(bits[229 * 320 + 309], 0xFF000000u);
         EXPECT_EQ(bits[229 * 320 + 260], 0xFF000000u);
-        EXPECT_NE(bits[229 * 320 + 310], bits[229 * 320 + 309] | 1u); // beside it: the screen
+        // Right of it and below it: the screen.
+        for (uint32_t screen : {bits[229 * 320 + 310], bits[230 * 320 + 309]}) {
+            EXPECT_NEAR(int((screen >> 16) & 0xFF), 200, 2);
+            EXPECT_NEAR(int((screen >> 8) & 0xFF), 60, 2);
+            EXPECT_NEAR(int(screen & 0xFF), 30, 2);
+        }
         int light = 0;
         for (int y = 200; y < 230; ++y)
             for (int x = 260; x < 310; ++x)

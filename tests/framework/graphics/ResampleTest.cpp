@@ -227,18 +227,35 @@ TEST_F(Resample, NonMemorySourcesDrawNothing)
 
 TEST_F(Resample, CarelessRectanglesStayInsideBothImages)
 {
-    // Source rectangles past the source and clips past the destination: nothing may be
-    // read or written outside the images (the sanitizers check).
-    MemoryImage source, dest;
+    // Source rectangles past the source and clips past the destination, or inside it:
+    // nothing may be written outside the clip within the image, nor past the image's
+    // pixels (its guard word). Reads outside the source are left to the sanitizers.
+    MemoryImage source;
     Fill(source, 5, 4, kRed);
-    Fill(dest, 9, 7, 0);
     const Rect wild(-3, -2, 12, 11);
-    for (bool fast : {true, false})
-        dest.StretchBlit(&source, Rect(-4, -4, 20, 20), wild, Rect(-10, -10, 40, 40), Color::White, 0, fast);
-    dest.BlitRotated(&source, -2, -1, wild, Rect(-10, -10, 40, 40), Color::White, 0, 0.7, 3, 3);
-    dest.BlitRotated(&source, 1, 1, wild, Rect(-10, -10, 40, 40), Color(9, 9, 9, 9), 1, -2.2, 0, 0);
-    dest.BlitMatrix(&source, 4, 4, Matrix3x3(), Rect(-10, -10, 40, 40), Color::White, 0, wild, true);
-    TriVertex far[3] = {{-50, -50, 0, -3, -3, 0}, {90, -50, 0, 4, -3, 0}, {-50, 90, 0, -3, 4, 0}};
-    dest.BlitTrianglesTex(&source, far, 1, Rect(-10, -10, 40, 40), Color::White, 0, 0, 0, true);
-    SUCCEED();
+    for (const Rect& clip : {Rect(-10, -10, 40, 40), Rect(2, 1, 5, 4), Rect(-3, 4, 6, 9)}) {
+        SCOPED_TRACE(::testing::Message() << "clip " << clip.mX << "," << clip.mY << " " << clip.mWidth << "x"
+                                          << clip.mHeight);
+        MemoryImage dest;
+        Fill(dest, 9, 7, 0);
+        for (bool fast : {true, false})
+            dest.StretchBlit(&source, Rect(-4, -4, 20, 20), wild, clip, Color::White, 0, fast);
+        dest.BlitRotated(&source, -2, -1, wild, clip, Color::White, 0, 0.7, 3, 3);
+        dest.BlitRotated(&source, 1, 1, wild, clip, Color(9, 9, 9, 9), 1, -2.2, 0, 0);
+        dest.BlitMatrix(&source, 4, 4, Matrix3x3(), clip, Color::White, 0, wild, true);
+        TriVertex far[3] = {{-50, -50, 0, -3, -3, 0}, {90, -50, 0, 4, -3, 0}, {-50, 90, 0, -3, 4, 0}};
+        dest.BlitTrianglesTex(&source, far, 1, clip, Color::White, 0, 0, 0, true);
+
+        const uint32_t* bits = dest.GetBits();
+        int drawn = 0;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x) {
+                if (clip.Contains(x, y))
+                    drawn += bits[y * 9 + x] != 0;
+                else
+                    EXPECT_EQ(bits[y * 9 + x], 0u) << x << "," << y;
+            }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(bits[9 * 7], MemoryImage::kGuardWord);
+    }
 }

@@ -205,20 +205,27 @@ TEST_F(Coverage, ExtremeSlopesNeverLeaveTheClipBox)
 
 TEST_F(Coverage, HugeAndOddFloatCoordinatesAreSafe)
 {
-    Canvas c(16, 16);
-    c.Strip({V(-1e30f, -1e30f), V(1e30f, 3), V(4, 1e30f)});
-    c.Strip({V(-3e9f, 2), V(3e9f, 2.5f), V(5, 14)});
+    // The clip is the middle 16 x 16 of a 24 x 24 buffer: its frame must stay untouched.
+    Canvas c(24, 24);
+    const Rect clip(4, 4, 16, 16);
+    c.Strip({V(-1e30f, -1e30f), V(1e30f, 3), V(4, 1e30f)}, clip);
+    c.Strip({V(-3e9f, 2), V(3e9f, 2.5f), V(5, 14)}, clip);
     uint32_t texel = 0xFF00FF00;
     SWTri_Texture texture;
     texture.bits = &texel;
     texture.width = 1;
     texture.height = 1;
-    SWTri_Vertex v[3] = {{0, 0, 1e30f, -1e30f}, {15, 0, std::nanf(""), 0}, {0, 15, 0, 1e20f}};
+    SWTri_Vertex v[3] = {{0, 0, 1e30f, -1e30f}, {23, 0, std::nanf(""), 0}, {0, 23, 0, 1e20f}};
     for (int format : {0x8888, 0x888}) {
-        SWTri_DrawStrip(v, 3, &texture, Color::White, 0, Rect(0, 0, 16, 16), c.pixels.data(), 64, format, false, false);
-        SWTri_DrawStrip(v, 3, &texture, Color::White, 0, Rect(0, 0, 16, 16), c.pixels.data(), 64, format, true, false);
+        SWTri_DrawStrip(v, 3, &texture, Color::White, 0, clip, c.pixels.data(), 24 * 4, format, false, false);
+        SWTri_DrawStrip(v, 3, &texture, Color::White, 0, clip, c.pixels.data(), 24 * 4, format, true, false);
     }
-    SUCCEED();
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (!clip.Contains(x, y)) {
+                ASSERT_FALSE(c.At(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(c.Count(), 0);
 }
 
 // Random strips of every kind into every format: nothing may be written outside the

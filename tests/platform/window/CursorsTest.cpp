@@ -1,5 +1,6 @@
 #include "platform/window/Cursors.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,9 +37,38 @@ TEST(CursorsTest, HandPicturesAreOutlinedShapes)
         EXPECT_EQ(std::strspn(HandCursorPicture().rows[y], "."), 32u);
 }
 
+// Without a display nothing is started, made or hidden.
 TEST(CursorsTest, ApplyingWithoutADisplayDoesNothing)
 {
-    CursorSet cursors;
-    for (int shape = 0; shape < int(CursorShape::Count); ++shape)
-        cursors.Apply(CursorShape(shape));
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    {
+        CursorSet cursors;
+        for (int shape = 0; shape < int(CursorShape::Count); ++shape)
+            cursors.Apply(CursorShape(shape));
+        cursors.Apply(CursorShape::None);
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(SDL_GetCursor(), nullptr);
+    // The cursor was never hidden: on a display started afterwards it shows.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// With a display "None" hides the cursor and any other shape shows it again.
+TEST(CursorsTest, NoneHidesAndAnyShapeShowsAgain)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        CursorSet cursors;
+        cursors.Apply(CursorShape::Arrow);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+        cursors.Apply(CursorShape::None);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+        cursors.Apply(CursorShape::None);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+        cursors.Apply(CursorShape::Hand);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
