@@ -1,12 +1,13 @@
 #include "framework/app/ZorvaAppBase.h"
 #include "platform/window/Clipboard.h"
+#include "tests/support/ScopedSetting.h"
 
 #include <gtest/gtest.h>
 
 TEST(AppClipboard, CopiesAndPastesThroughThePlatformClipboardExceptDuringReplay)
 {
     Platform::FakeClipboard clipboard;
-    Platform::Clipboard* previous = Platform::SetClipboard(&clipboard);
+    auto installed = TestSupport::ScopedSetting::Swap(Platform::SetClipboard, &clipboard);
     {
         Zorva::ZorvaAppBase app;
         app.CopyToClipboard("caf\xe9");
@@ -18,5 +19,4 @@ TEST(AppClipboard, CopiesAndPastesThroughThePlatformClipboardExceptDuringReplay)
         EXPECT_EQ(clipboard.mWrites, 1);
         EXPECT_EQ(app.GetClipboardText(), "");
     }
-    Platform::SetClipboard(previous);
 }

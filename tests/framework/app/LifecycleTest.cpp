@@ -1,8 +1,9 @@
 #include "tests/framework/app/TestApp.h"
 
 #include "framework/resources/ResourceManager.h"
-#include "platform/window/MessageBox.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/window/MessageBox.h"
+#include "tests/support/ScopedSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,8 @@ TEST(LifecycleDeathTest, SecondCopyHandsOverAndExitsWithZero)
 TEST(LifecycleTest, MessageBoxesBracketThePopup)
 {
     std::vector<Platform::MessageBoxRequest> requests;
-    auto previous = Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest& request) {
+    auto handler = TestSupport::ScopedSetting::Swap(Platform::SetMessageBoxHandler,
+                                                    [&](const Platform::MessageBoxRequest& request) {
         requests.push_back(request);
         return request.buttons == Platform::MessageBoxButtons::YesNo ? Platform::MessageBoxResult::No
                                                                      : Platform::MessageBoxResult::Ok;
@@ -198,7 +200,6 @@ TEST(LifecycleTest, MessageBoxesBracketThePopup)
     app.Shutdown();
     app.ShowFatalError("After the end"); // no boxes once shut down
     EXPECT_EQ(requests.size(), 3u);
-    Platform::SetMessageBoxHandler(previous);
 }
 
 TEST(LifecycleTest, DialogButtonsReachTheApplicationById)

@@ -11,6 +11,7 @@
 #include "platform/files/Folders.h"
 #include "platform/system/UrlLauncher.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,7 @@ TEST(ServicesTest, VolumeSetWhileMutedIsKeptAndSentOnUnmute)
 // stores the effects volume.
 TEST(ServicesTest, MasterVolumeWithAndWithoutSoundManager)
 {
+    auto volume = TestSupport::ScopedSetting::Keep(Platform::GetOutputVolume, Platform::SetOutputVolume);
     {
         TestApp app; // no sound manager
         app.SetMasterVolume(0.5);
@@ -153,7 +155,6 @@ TEST(ServicesTest, MasterVolumeWithAndWithoutSoundManager)
         // The manager's own effects volume is another thing and stays as it was.
         EXPECT_TRUE(app.sound->masterVolumes.empty());
     }
-    Platform::SetOutputVolume(1.0);
 }
 
 TEST(ServicesTest, PlayingWithoutASoundOrManagerDoesNothing)
@@ -323,10 +324,10 @@ TEST(ServicesTest, ScreenshotNeedsADisplay)
 {
     TestApp app;
     TestSupport::TempDir data;
-    const std::string before = GetAppDataFolder();
-    SetAppDataFolder(data.Path());
-    app.TakeScreenshot();
-    SetAppDataFolder(before);
+    {
+        auto folder = TestSupport::ScopedSetting::Change(GetAppDataFolder, SetAppDataFolder, data.Path());
+        app.TakeScreenshot();
+    }
     EXPECT_FALSE(std::filesystem::exists(data.File("_screenshots")));
 }
 
@@ -453,7 +454,7 @@ TEST(ServicesTest, ScreenshotsOfTheScreenWithTheOverlay)
     TestSupport::TempDir home;
     TestSupport::ScopedEnvironment environment;
     environment.Set("XDG_DATA_HOME", home.Path());
-    const std::string before = GetAppDataFolder();
+    auto folder = TestSupport::ScopedSetting::Keep(GetAppDataFolder, SetAppDataFolder); // the application sets it
     {
         ZorvaAppBase app;
         app.mCompanyName = "Talvenor Studio";
@@ -507,5 +508,4 @@ TEST(ServicesTest, ScreenshotsOfTheScreenWithTheOverlay)
                 light += (bits[y * 320 + x] & 0xFF) > 0x80;
         EXPECT_GT(light, 20); // the text "FPS: ..."
     }
-    SetAppDataFolder(before);
 }

@@ -6,6 +6,7 @@
 #include "platform/system/DebugOutput.h"
 #include "platform/audio/FakeAudioDevice.h"
 
+#include "tests/support/ScopedSetting.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -247,14 +248,14 @@ TEST_F(DSoundManagerTest, AVoiceThatCannotBeCreatedGivesNullAndALogLine)
     auto small = std::make_shared<Platform::FakeAudioDevice>(1);
     Platform::SetAudioDeviceOverride(small);
     std::string log;
-    Platform::DebugSink previous = Platform::SetDebugSink([&log](const std::string& text) { log += text; });
     {
+        auto sink = TestSupport::ScopedSetting::Swap(Platform::SetDebugSink,
+                                                     [&log](const std::string& text) { log += text; });
         DSoundManager manager(&kWindow, false);
         ASSERT_TRUE(manager.LoadSound(1, Name("long")));
         EXPECT_NE(manager.GetSoundInstance(1), nullptr);
         EXPECT_EQ(manager.GetSoundInstance(1), nullptr);
     }
-    Platform::SetDebugSink(previous);
     EXPECT_NE(log.find("Sound 1"), std::string::npos) << log;
 }
 

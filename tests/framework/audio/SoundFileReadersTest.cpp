@@ -9,6 +9,7 @@
 #include "platform/files/FileWriteTime.h"
 #include "platform/audio/PcmDecoder.h"
 
+#include "tests/support/ScopedSetting.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -252,11 +253,11 @@ TEST(SoundReaders, SoundsAndMusicComeFromMountedArchives)
     ASSERT_TRUE(writer.AddFile("music/menu.wav", ToBytes(Wav16(2, 44100, std::vector<int16_t>(200, 9))), 0));
     ASSERT_TRUE(writer.WriteFile(dir.File("test.pak")));
     PakInterface pak;
-    PakInterface* previous = SetPakInterface(&pak);
+    auto layer = TestSupport::ScopedSetting::Swap(SetPakInterface, &pak);
     ASSERT_TRUE(pak.AddPakFile(dir.File("test.pak")));
 
     auto device = std::make_shared<Platform::FakeAudioDevice>();
-    auto previousDevice = Platform::SetAudioDeviceOverride(device);
+    auto output = TestSupport::ScopedSetting::Swap(Platform::SetAudioDeviceOverride, device);
     {
         int window = 0;
         DSoundManager sounds(&window, false);
@@ -267,6 +268,4 @@ TEST(SoundReaders, SoundsAndMusicComeFromMountedArchives)
         BassMusicInterface music(&window);
         EXPECT_TRUE(music.LoadMusic(0, "music\\menu.wav"));
     }
-    Platform::SetAudioDeviceOverride(previousDevice);
-    SetPakInterface(previous);
 }

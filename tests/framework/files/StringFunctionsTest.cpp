@@ -1,6 +1,7 @@
 #include "framework/files/PathFunctions.h"
 #include "framework/files/StringFunctions.h"
 #include "platform/system/DebugOutput.h"
+#include "tests/support/ScopedSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,10 @@ TEST(FormatString, LongerThanTheFirstBuffer)
 TEST(DebugPrintf, GoesToTheSink)
 {
     std::string seen;
-    auto previous = Platform::SetDebugSink([&](const std::string& t) { seen += t; });
-    DebugPrintf("value %d", 5);
-    Platform::SetDebugSink(previous);
+    {
+        auto sink = TestSupport::ScopedSetting::Swap(Platform::SetDebugSink, [&](const std::string& t) { seen += t; });
+        DebugPrintf("value %d", 5);
+    }
     EXPECT_EQ(seen, "value 5");
 }
 
@@ -115,6 +117,7 @@ TEST(Paths, NamesAndFolders)
 
 TEST(Paths, AppDataFolderGetsATrailingSeparator)
 {
+    auto folder = TestSupport::ScopedSetting::Keep(GetAppDataFolder, SetAppDataFolder);
     SetAppDataFolder("/tmp/x");
     EXPECT_EQ(GetAppDataFolder(), "/tmp/x\\");
     SetAppDataFolder("/tmp/y/");

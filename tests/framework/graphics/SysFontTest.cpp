@@ -2,9 +2,10 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SysFont.h"
-#include "tests/framework/graphics/DisplayTestSupport.h"
-#include "platform/window/MessageBox.h"
 #include "platform/fonts/SystemFont.h"
+#include "platform/window/MessageBox.h"
+#include "tests/framework/graphics/DisplayTestSupport.h"
+#include "tests/support/ScopedSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +65,14 @@ TEST(SysFontTest, PixelHeightFromPoints)
     SysFont half("Arial", 15);
     EXPECT_EQ(half.GetPixelHeight(), 20);
 
-    Platform::SetScreenDotsPerInch(120);
-    SysFont screen(nullptr, "Arial", 12, 0);
-    SysFont fixedAgain("Arial", 12);
-    Platform::SetScreenDotsPerInch(96);
-    EXPECT_EQ(screen.GetPixelHeight(), 20);
-    EXPECT_EQ(fixedAgain.GetPixelHeight(), 16);
+    {
+        auto resolution =
+            TestSupport::ScopedSetting::Change(Platform::ScreenDotsPerInch, Platform::SetScreenDotsPerInch, 120);
+        SysFont screen(nullptr, "Arial", 12, 0);
+        SysFont fixedAgain("Arial", 12);
+        EXPECT_EQ(screen.GetPixelHeight(), 20);
+        EXPECT_EQ(fixedAgain.GetPixelHeight(), 16);
+    }
 }
 
 TEST(SysFontTest, Metrics)
@@ -245,12 +248,14 @@ TEST(SysFontTest, FontErrorsWithoutAnApplicationGoToAMessageBox)
         SharedImageRef GetSharedImage(const std::string&, const std::string&, bool*) override { return {}; }
     } host;
     std::vector<Platform::MessageBoxRequest> shown;
-    auto previous = Platform::SetMessageBoxHandler([&](const Platform::MessageBoxRequest& request) {
-        shown.push_back(request);
-        return Platform::MessageBoxResult::Ok;
-    });
-    host.ShowFatalError("Bad \xE9");
-    Platform::SetMessageBoxHandler(previous);
+    {
+        auto handler = TestSupport::ScopedSetting::Swap(Platform::SetMessageBoxHandler,
+                                                        [&](const Platform::MessageBoxRequest& request) {
+            shown.push_back(request);
+            return Platform::MessageBoxResult::Ok;
+        });
+        host.ShowFatalError("Bad \xE9");
+    }
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "FATAL ERROR");
     EXPECT_EQ(shown[0].text, "Bad \xC3\xA9");

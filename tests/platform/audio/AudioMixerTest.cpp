@@ -5,6 +5,7 @@
 #include "platform/audio/SampleBuffer.h"
 #include "platform/audio/SdlAudioDevice.h"
 
+#include "tests/support/ScopedSetting.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -242,10 +243,11 @@ TEST(AudioMixer, FullVoiceTableRefusesANewVoice)
 
 TEST(AudioDevice, OverrideIsHandedOutAndNoDeviceIsNoFailure)
 {
-    auto fake = std::make_shared<FakeAudioDevice>();
-    auto previous = SetAudioDeviceOverride(fake);
-    EXPECT_EQ(AcquireAudioDevice(), fake);
-    SetAudioDeviceOverride(previous);
+    {
+        auto fake = std::make_shared<FakeAudioDevice>();
+        auto device = TestSupport::ScopedSetting::Swap(SetAudioDeviceOverride, fake);
+        EXPECT_EQ(AcquireAudioDevice(), fake);
+    }
     // Whatever the machine offers (tests run with SDL's dummy driver), opening and
     // closing the real device neither fails loudly nor hangs.
     std::shared_ptr<AudioDevice> real = AcquireAudioDevice();

@@ -1,5 +1,7 @@
 #include "platform/fonts/SystemFont.h"
 
+#include "tests/support/ScopedSetting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,6 +156,7 @@ TEST(SystemFontTest, BoldItalicAndUnderline)
 TEST(SystemFontTest, ScreenResolution)
 {
     EXPECT_EQ(Platform::ScreenDotsPerInch(), 96);
+    auto resolution = TestSupport::ScopedSetting::Keep(Platform::ScreenDotsPerInch, Platform::SetScreenDotsPerInch);
     Platform::SetScreenDotsPerInch(120);
     EXPECT_EQ(Platform::ScreenDotsPerInch(), 120);
     Platform::SetScreenDotsPerInch(0);

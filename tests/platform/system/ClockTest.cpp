@@ -1,18 +1,19 @@
 #include "platform/system/Clock.h"
 
+#include "tests/support/ScopedSetting.h"
+
 #include <gtest/gtest.h>
 
 TEST(Clock, FakeClockMovesOnlyWhenTold)
 {
     Platform::FakeClock fake(1000);
-    Platform::Clock* previous = Platform::SetClock(&fake);
+    auto clock = TestSupport::ScopedSetting::Swap(Platform::SetClock, &fake);
     EXPECT_EQ(Platform::TickCount(), 1000u);
     Platform::Sleep(15);
     EXPECT_EQ(Platform::TickCount(), 1015u);
     fake.AdvanceMicros(500);
     EXPECT_EQ(Platform::TickCount(), 1015u);
     EXPECT_EQ(fake.HighResCounter(), 1015500u);
-    Platform::SetClock(previous);
 }
 
 TEST(Clock, TickDifferencesAreWrapSafe)

@@ -2,6 +2,7 @@
 
 #include "platform/system/Clock.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -186,10 +187,11 @@ TEST(SingleInstance, WithTheLockHeldButNobodyListeningTheNoticeFailsInTime)
     ASSERT_TRUE(first.IsFirst());
     ::unlink(first.SocketPath().c_str());
     Platform::FakeClock clock;
-    Platform::Clock* previous = Platform::SetClock(&clock);
-    SingleInstance second(kName, temp.Path());
-    EXPECT_FALSE(second.NotifyFirst());
-    Platform::SetClock(previous);
+    {
+        auto fakeTime = TestSupport::ScopedSetting::Swap(Platform::SetClock, &clock);
+        SingleInstance second(kName, temp.Path());
+        EXPECT_FALSE(second.NotifyFirst());
+    }
     EXPECT_GT(clock.TickCount(), 0u); // it waited for the first copy to start listening
 }
 

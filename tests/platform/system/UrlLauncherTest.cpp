@@ -1,5 +1,7 @@
 #include "platform/system/UrlLauncher.h"
 
+#include "tests/support/ScopedSetting.h"
+
 #include <gtest/gtest.h>
 
 using namespace Platform;
@@ -38,9 +40,10 @@ TEST(UrlLauncherTest, OnlyWebAddresses)
 TEST(UrlLauncherTest, InstalledLauncherIsUsed)
 {
     FakeUrlLauncher fake;
-    UrlLauncher* previous = SetUrlLauncher(&fake);
-    EXPECT_TRUE(GetUrlLauncher().Open("http://example.org/"));
-    EXPECT_EQ(fake.mOpened, std::vector<std::string>{"http://example.org/"});
-    SetUrlLauncher(previous);
+    {
+        auto launcher = TestSupport::ScopedSetting::Swap(SetUrlLauncher, &fake);
+        EXPECT_TRUE(GetUrlLauncher().Open("http://example.org/"));
+        EXPECT_EQ(fake.mOpened, std::vector<std::string>{"http://example.org/"});
+    }
     EXPECT_NE(&GetUrlLauncher(), &fake);
 }

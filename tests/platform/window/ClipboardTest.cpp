@@ -1,5 +1,7 @@
 #include "platform/window/Clipboard.h"
 
+#include "tests/support/ScopedSetting.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -26,10 +28,12 @@ TEST(Clipboard, SdlClipboardKeepsCodePage1252Text)
 TEST(Clipboard, AnInstalledClipboardReplacesTheSdlOne)
 {
     FakeClipboard fake;
-    Clipboard* previous = SetClipboard(&fake);
-    EXPECT_TRUE(GetClipboard().SetText("abc"));
-    EXPECT_EQ(fake.mText, "abc");
-    EXPECT_EQ(GetClipboard().GetText(), "abc");
-    EXPECT_EQ(SetClipboard(previous), &fake);
+    {
+        auto installed = TestSupport::ScopedSetting::Swap(SetClipboard, &fake);
+        EXPECT_EQ(&GetClipboard(), &fake);
+        EXPECT_TRUE(GetClipboard().SetText("abc"));
+        EXPECT_EQ(fake.mText, "abc");
+        EXPECT_EQ(GetClipboard().GetText(), "abc");
+    }
     EXPECT_NE(&GetClipboard(), &fake);
 }

@@ -1,6 +1,7 @@
 #include "platform/window/MessageBox.h"
 
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedSetting.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -81,12 +82,12 @@ TEST(MessageBox, TheRunningDummyVideoDriverCountsAsNoDisplay)
 TEST(MessageBox, AnInstalledHandlerAnswersInsteadOfABox)
 {
     MessageBoxRequest seen;
-    Platform::MessageBoxHandler previous = Platform::SetMessageBoxHandler([&](const MessageBoxRequest& request) {
+    auto handler = TestSupport::ScopedSetting::Swap(Platform::SetMessageBoxHandler,
+                                                    [&](const MessageBoxRequest& request) {
         seen = request;
         return MessageBoxResult::No;
     });
     auto [answer, printed] = ShowCaptured(Question());
-    Platform::SetMessageBoxHandler(previous);
     EXPECT_EQ(answer, MessageBoxResult::No);
     EXPECT_EQ(printed, "");
     EXPECT_EQ(seen.caption, "Hardware Acceleration Confirmation");
