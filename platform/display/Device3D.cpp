@@ -1,5 +1,8 @@
 #include "platform/display/Device3D.h"
 
+#include "platform/display/FakeDevice3D.h"
+#include "platform/display/SdlDevice3D.h"
+
 namespace Platform {
 
 namespace {
@@ -15,22 +18,33 @@ public:
     }
     void Close() override {}
     Device3DCaps Caps() const override { return {}; }
-    Texture3DId CreateTexture(int, int, Texture3DFormat) override { return 0; }
+    Adapter3DInfo Adapter() const override { return {}; }
+    Result3D CreateTexture(int, int, Texture3DFormat, Texture3DId& texture) override
+    {
+        texture = 0;
+        return Result3D::Unsupported;
+    }
     void DestroyTexture(Texture3DId) override {}
-    bool LockTexture(Texture3DId, void*& pixels, int& pitch) override
+    Result3D LockTexture(Texture3DId, void*& pixels, int& pitch) override
     {
         pixels = nullptr;
         pitch = 0;
-        return false;
+        return Result3D::Unsupported;
     }
-    void UnlockTexture(Texture3DId) override {}
-    bool BeginScene() override { return false; }
-    void EndScene() override {}
-    void Clear(uint32_t) override {}
-    void SetBlend(Blend3D, Blend3D) override {}
-    void SetLinearFilter(bool) override {}
-    bool DrawPrimitive(Primitive3D, const Vertex3D*, int, Texture3DId) override { return false; }
-    bool ReadPixels(uint32_t*, int, int) override { return false; }
+    Result3D UnlockTexture(Texture3DId) override { return Result3D::NotLocked; }
+    Result3D SetRenderTarget() override { return Result3D::Unsupported; }
+    Result3D BeginScene() override { return Result3D::Unsupported; }
+    Result3D EndScene() override { return Result3D::Unsupported; }
+    Result3D Clear(uint32_t) override { return Result3D::Unsupported; }
+    Result3D SetBlend(Blend3D, Blend3D) override { return Result3D::Unsupported; }
+    Result3D SetLinearFilter(bool) override { return Result3D::Unsupported; }
+    Result3D SetTexture(Texture3DId) override { return Result3D::Unsupported; }
+    Result3D DrawPrimitive(Primitive3D, const Vertex3D*, int) override { return Result3D::Unsupported; }
+    Result3D ReadTarget(TargetPixels& out) override
+    {
+        out = TargetPixels();
+        return Result3D::Unsupported;
+    }
 };
 
 } // namespace
@@ -41,6 +55,8 @@ std::unique_ptr<Device3D> Device3D::Create(Device3DBackEnd backEnd)
 {
     switch (backEnd) {
     case Device3DBackEnd::None: break;
+    case Device3DBackEnd::Recording: return std::make_unique<FakeDevice3D>();
+    case Device3DBackEnd::Sdl: return std::make_unique<SdlDevice3D>();
     }
     return std::make_unique<NoDevice3D>();
 }
