@@ -124,7 +124,11 @@ int ScreenModes::InitDisplay()
 {
     mApp.OnBeforeDisplayInit();
     mApp.DeleteImagesNativeData();
+    const bool wanted3D = mApp.mDisplay->mIs3D;
     const int result = mApp.mDisplay->Init(mApp.mMainWindow.get(), mApp.mWindowedNow);
+    // The 3D test may refuse a stored wish for 3D; the stored choice follows at exit.
+    if (wanted3D && !mApp.mDisplay->mIs3D)
+        mApp.mSwitched3DThisRun = true;
     mApp.mRefreshRate = mApp.mDisplay->mRefreshRate;
     if (result != ZorvaAppBase::kResultOk)
         return result;

@@ -13,6 +13,7 @@
 #include "framework/files/MersenneTwister.h"
 #include "framework/files/PakInterface.h"
 #include "framework/files/PathFunctions.h"
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SWTri.h"
@@ -951,6 +952,8 @@ DisplaySettings ZorvaAppBase::GetDisplaySettings()
     DisplaySettings settings;
     RefreshLiveSettings(settings);
     settings.mColorDepth = mColorDepth;
+    settings.mMinVideoMemory3D = mMinVideoMemory3D;
+    settings.mRecVideoMemory3D = mRecVideoMemory3D;
     settings.mWindowedAspect = mWindowedAspect;
     settings.mWindowedAspectCorrection = mWindowedAspectCorrection;
     settings.mStretchToDisplay = mStretchToDisplay;
@@ -985,6 +988,11 @@ void ZorvaAppBase::RemoveImageFromDisplay(MemoryImage* image)
 {
     if (mDisplay != nullptr)
         mDisplay->RemoveImageTextures(image);
+}
+
+bool ZorvaAppBase::ReadBackTextures(MemoryImage* image, uint32_t* pixels)
+{
+    return mDisplay != nullptr && mDisplay->mD3DInterface->ReadBackTexture(image, pixels);
 }
 
 bool ZorvaAppBase::IsDisplay3DTarget(const Image* image)

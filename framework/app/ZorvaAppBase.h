@@ -397,10 +397,12 @@ public:
     // What the resource manager needs beyond images and the 3D flag.
     SoundManager* GetSoundManager() override { return mSoundManager; }
     FontHost* GetFontHost() override { return this; }
+    bool ReadBackTextures(MemoryImage* image, uint32_t* pixels) override;
 
     // What the display and the widgets need (DisplayHost, WidgetHost).
     DisplaySettings GetDisplaySettings() override;
     void RefreshLiveSettings(DisplaySettings& settings) override;
+    bool IsMinimizedNow() override { return mMinimizedNow; }
     ImageHost* GetSurfaceImageHost() override { return this; }
     void SetScreenRect(const Rect& rect) override { mScreenRect = rect; }
     void SetVsyncUnreliable() override { mVsyncUnreliable = true; }
@@ -419,11 +421,11 @@ public:
     Platform::EventSource& Events() { return mEvents; }
 
     // Registry (value names may carry a sub-key before their last '\').
-    bool RegistryWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size);
+    bool RegistryWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size) override;
     bool RegistryWriteString(const std::string& valueName, const std::string& text);
     bool RegistryWriteInteger(const std::string& valueName, int value);
     bool RegistryWriteBoolean(const std::string& valueName, bool value);
-    bool RegistryRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size);
+    bool RegistryRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size) override;
     bool RegistryReadInteger(const std::string& valueName, int& value);
     bool RegistryReadBoolean(const std::string& valueName, bool& value);
     void RegistryEraseValue(const std::string& valueName);

@@ -6,33 +6,42 @@
 #include "platform/display/Device3D.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Platform {
+class Surface;
 class Window;
 }
 
 namespace Zorva {
 
 class DDInterface;
+class DisplayHost;
 class Image;
 class MemoryImage;
 struct PolyPoint;
 struct TriVertex;
 
-// The display's 3D drawing path: a device of the platform's 3D interface opened on the
-// draw surface. Every drawing operation first asks PreDraw, which opens a scene on an
-// open device; without a device (the "none" back end) nothing opens, Init of the display
-// fails with its 3D result and the application draws in software. Main thread only.
+// The display's 3D drawing path: a device of the platform's 3D interface with a draw
+// target of the display's size. Every drawing operation first asks PreDraw, which opens a
+// scene and sets the default states; images become textures through their TextureData.
+// A failing device call records its step in ErrorText (which makes the next present
+// switch 3D off) and, once a frame, in the registry's "Test3D\RuntimeError".
+// Main thread only; the display lock guards mTexturedImages.
 class D3DInterface {
 public:
+    using DeviceFactory = std::function<std::unique_ptr<Platform::Device3D>()>;
+
     Platform::Window* mHwnd = nullptr;
     int32_t mWidth = 640;
     int32_t mHeight = 480;
     std::unique_ptr<Platform::Device3D> mDevice;
     bool mSceneOpen = false;
+    bool mLinearFilter = false; // the filter last set on the device
     std::set<MemoryImage*> mTexturedImages; // images with texture data (not owned)
 
     D3DInterface();
@@ -40,20 +49,39 @@ public:
     D3DInterface(const D3DInterface&) = delete;
     D3DInterface& operator=(const D3DInterface&) = delete;
 
+    // The back end of new devices: SDL's renderer unless a test installs another.
+    void SetDeviceFactory(DeviceFactory factory) { mDeviceFactory = std::move(factory); }
+    std::unique_ptr<Platform::Device3D> MakeDevice() const;
+
     // The process-wide text of the last 3D failure, empty when none is pending.
     static std::string& ErrorText();
+    // The last scene start could not make the draw target current.
+    static bool& RenderTargetLost();
 
     // Opens the device for the display's window and draw surface; false with ErrorText set.
     bool InitFromDisplay(DDInterface* display);
+    bool InitD3D();
     void Cleanup();
     // True when drawing may go on (a scene is open).
     bool PreDraw();
     void Flush();
+    void SetDrawModeState(int drawMode);
+    // The blend of a draw mode: 0 normal, 1 additive, 2 one plus one, others additive.
+    static void BlendFactors(int drawMode, Platform::Blend3D& source, Platform::Blend3D& dest);
+    void SetLinearFilter(bool linear);
+    // True for a failure, which is recorded.
+    bool CheckResult(Platform::Result3D result, const char* step);
+    // Makes or refreshes the image's textures; true when it has some.
+    bool CreateImageTexture(MemoryImage* image);
     void RemoveImageTextures(MemoryImage* image);
-    // Rebuilds the image's 32-bit pixels from its textures; false when it has none.
+    // Rebuilds the image's 32-bit pixels from its textures; false when it has none or they
+    // are older than its pixels.
     bool ReadBackTexture(MemoryImage* image, uint32_t* pixels);
+    // Copies the draw target into the surface (its own pixel layout); false when the
+    // device could not read it.
+    bool CopyTargetTo(Platform::Surface& surface);
 
-    // Drawing onto the draw surface through the device.
+    // Drawing onto the draw target.
     void FillRect(const Rect& rect, const Color& color, int drawMode);
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
     void FillPoly(const PolyPoint* points, int count, const Rect* clipRect, const Color& color, int drawMode,
@@ -71,6 +99,21 @@ public:
                         const Matrix3x3& matrix, bool linear, float x, float y, bool centered);
     void DrawTrianglesTex(const TriVertex* triangles, int count, const Color& color, int drawMode, Image* image,
                           float x, float y, bool linear);
+
+    // Clips a polygon to left <= x < right, top <= y < bottom, interpolating u, v and the
+    // colour at the edges.
+    static std::vector<Platform::Vertex3D> ClipToRect(const std::vector<Platform::Vertex3D>& polygon,
+                                                      const Rect& clip);
+    // The same on texture coordinates: 0 <= u < 1, 0 <= v < 1.
+    static std::vector<Platform::Vertex3D> ClipToUnitUV(const std::vector<Platform::Vertex3D>& polygon);
+
+private:
+    void DrawClipped(const std::vector<Platform::Vertex3D>& polygon, const Rect& clip);
+
+    DeviceFactory mDeviceFactory;
+    DDInterface* mDisplay = nullptr;
+    DisplayHost* mHost = nullptr;
+    bool mRuntimeErrorStored = false; // this frame's failure is in the registry
 };
 
 } // namespace Zorva

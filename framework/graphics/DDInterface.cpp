@@ -2,6 +2,7 @@
 
 #include "framework/files/StringFunctions.h"
 #include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DirectXResultNames.h"
 #include "platform/system/Clock.h"
@@ -58,6 +59,7 @@ DDInterface::DDInterface(DisplayHost* app) : mApp(app), mD3DInterface(std::make_
 DDInterface::~DDInterface()
 {
     Cleanup();
+    mD3DTester.reset();
     mD3DInterface.reset();
     // Images that outlive the display keep their pixels in memory and draw in software.
     ScopedLock lock(mCritSect);
@@ -132,7 +134,8 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
         return RESULT_DD_CREATE_FAIL;
     }
 
-    Decide3D(window);
+    if (Decide3D(window) && mD3DTester->mFreshResult && mApp != nullptr)
+        mApp->On3DTestDone();
 
     mHwnd = window;
     mWidth = mSettings.mWidth;
@@ -423,6 +426,9 @@ bool DDInterface::Redraw(const Rect* region)
         if (mD3DInterface->mSceneOpen) {
             mD3DInterface->Flush();
             D3DInterface::ErrorText().clear();
+            // The frame was drawn into the device's target; the present shows the draw
+            // surface, so the frame comes back into it (the cursor is drawn after this).
+            mD3DInterface->CopyTargetTo(*mDrawSurface);
         }
     }
 
@@ -545,15 +551,23 @@ bool DDInterface::SplitBlit(const ScreenArea& dest, const ScreenArea& src, uint3
 
 bool DDInterface::Decide3D(Platform::Window* window)
 {
-    (void)window;
     RefreshSettings(false);
-    if (m3DDecided || (!mSettings.mTest3D && !mSettings.mAutoEnable3D))
+    if (mD3DTester != nullptr || (!mSettings.mTest3D && !mSettings.mAutoEnable3D))
         return false;
-    m3DDecided = true;
-    // The capability test needs a 3D device. With the platform's "none" back end there is
-    // none to test: 3D is never switched on here, and a stored wish for it fails when the
-    // device is opened (Init result 7), after which the application draws in software.
-    return false;
+    mD3DTester = std::make_unique<D3DTester>(mApp, [this] { return mD3DInterface->MakeDevice(); });
+    mD3DTester->mMinVidMemory = uint32_t(std::max(mSettings.mMinVideoMemory3D, 0));
+    mD3DTester->mRecVidMemory = uint32_t(std::max(mSettings.mRecVideoMemory3D, 0));
+    mD3DTester->TestD3D(window);
+    const bool failed = !mD3DTester->mFailureReason.empty();
+    const bool warned = !mD3DTester->mWarning.empty();
+    if (mSettings.mAutoEnable3D && !failed && !warned)
+        mIs3D = true;
+    if (failed)
+        mIs3D = false;
+    // A fresh result with a doubt ends a stored wish for 3D too.
+    if (mD3DTester->mFreshResult && (failed || warned))
+        mIs3D = false;
+    return true;
 }
 
 void DDInterface::AddImage(DDImage* image)

@@ -24,6 +24,7 @@ class Window;
 namespace Zorva {
 
 class D3DInterface;
+class D3DTester;
 class MemoryImage;
 
 using SurfacePtr = std::shared_ptr<Platform::Surface>;
@@ -72,7 +73,7 @@ public:
 
     DisplayHost* mApp; // the application: settings in, screen rectangle and vsync reports out
     std::unique_ptr<D3DInterface> mD3DInterface;
-    bool m3DDecided = false; // the 3D decision ran (once per display)
+    std::unique_ptr<D3DTester> mD3DTester; // made by the first 3D decision, kept for the display's life
     bool mIs3D = false;
     CriticalSection mCritSect;
     std::atomic<bool> mInRedraw{false};

@@ -4,6 +4,7 @@
 #include "framework/files/Rect.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Zorva {
 
@@ -28,6 +29,8 @@ struct DisplaySettings {
     bool mStretchToDisplay = false;
     bool mAltVideoInit = false;  // "alt_video_init": full screen in the logical size itself
     bool mScreenStretch = false; // "screen_stretch": a narrow picture fills a wide desktop
+    int32_t mMinVideoMemory3D = 6; // MB the 3D test asks for at least
+    int32_t mRecVideoMemory3D = 14; // MB below which it warns
 };
 
 // What the display needs of the application object: its settings, and the places where
@@ -51,8 +54,23 @@ public:
     virtual void SetScreenRect(const Rect& rect) = 0;
     // The monitor's refresh rate is outside what frame pacing by the vertical blank trusts.
     virtual void SetVsyncUnreliable() = 0;
-    // Called by the display after a fresh 3D test (none runs on this system).
+    // Called by the display after a fresh 3D test.
     virtual void On3DTestDone() {}
+    // The window is minimised: the 3D path draws nothing.
+    virtual bool IsMinimizedNow() { return false; }
+    // The application's registry values, for the 3D test's stored result and the 3D path's
+    // runtime error; a name may carry a sub-key before its last '\'. False when nothing was
+    // stored or found.
+    virtual bool RegistryWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size)
+    {
+        (void)valueName, (void)type, (void)data, (void)size;
+        return false;
+    }
+    virtual bool RegistryRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size)
+    {
+        (void)valueName, (void)type, (void)data, (void)size;
+        return false;
+    }
 };
 
 } // namespace Zorva

@@ -88,6 +88,9 @@ MemoryImage::MemoryImage(ImageHost* app) : mApp(app ? app : GetImageHost())
 
 MemoryImage::~MemoryImage()
 {
+    // The 3D path keeps a pointer to every image with textures: drop it with them.
+    if (mTextureData != nullptr)
+        mApp->RemoveImageFromDisplay(this);
     mApp->RemoveMemoryImage(this);
 }
 

@@ -77,6 +77,8 @@ TEST(DDInterfaceTest, FullScreenAspectCorrection)
     TestDisplay t(PixelLayout::Rgb565, 800, 600);
     t.display->mIs3D = true;
     // The 3D device does not open, but everything before it is built.
+    t.display->mD3DInterface->SetDeviceFactory(
+        [] { return Platform::Device3D::Create(Platform::Device3DBackEnd::None); });
     EXPECT_EQ(t.Init(false), DDInterface::RESULT_3D_FAIL);
     EXPECT_EQ(t.display->mErrorText, "3D init error: CreateDevice IID_IDirect3DHALDevice: DDERR_NO3D");
     EXPECT_TRUE(t.display->mAspectCorrected);
@@ -102,6 +104,8 @@ TEST(DDInterfaceTest, FullScreenWithoutAspectCorrection)
         TestDisplay t(PixelLayout::Rgb565, 800, 600);
         t.app.SetBoolean("screen_stretch", stretch);
         t.display->mIs3D = stretch;
+        t.display->mD3DInterface->SetDeviceFactory(
+            [] { return Platform::Device3D::Create(Platform::Device3DBackEnd::None); });
         const int result = t.Init(false);
         EXPECT_EQ(result, stretch ? DDInterface::RESULT_3D_FAIL : DDInterface::RESULT_OK);
         EXPECT_FALSE(t.display->mAspectCorrected);
