@@ -115,6 +115,7 @@ void DDInterface::Cleanup()
     mSecondarySurface.reset();
     mPrimarySurface.reset();
     mDevice.reset();
+    mVSyncApplied = -1;
     mCursorDrawn = false;
     mFrontChanged = false;
 }
@@ -417,6 +418,12 @@ bool DDInterface::Redraw(const Rect* region)
         return false;
     mInRedraw = true;
     RefreshSettings(false);
+    // Where the renderer presents in step with the monitor, the setting ties presents to
+    // it (in software and 3D alike: both present through the same renderer).
+    if (int(mSettings.mWaitForVSync) != mVSyncApplied) {
+        mDevice->SetVSync(mSettings.mWaitForVSync);
+        mVSyncApplied = int(mSettings.mWaitForVSync);
+    }
     if (mIs3D) {
         if (!D3DInterface::ErrorText().empty()) {
             mInRedraw = false;

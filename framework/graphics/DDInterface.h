@@ -199,6 +199,7 @@ private:
     DisplaySettings mSettings; // as the application gave them at the last Init, Redraw or Decide3D
     Platform::ScreenArea mWindowArea; // where the primary lands in the window
     std::atomic<bool> mFrontChanged{false};
+    int mVSyncApplied = -1; // the wait-for-vsync setting last given to the device; -1 none yet
 };
 
 } // namespace Zorva

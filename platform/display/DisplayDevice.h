@@ -44,6 +44,9 @@ public:
     virtual SurfaceResult WaitForVerticalBlank() = 0;
     // Shows the primary in the window.
     virtual SurfaceResult Present(const Surface& primary) = 0;
+    // Ties later presents to the monitor's refresh (or frees them); false where the
+    // window's renderer cannot.
+    virtual bool SetVSync(bool on) { (void)on; return false; }
     // Where a picture of width x height lands in the window's pixels when presented.
     virtual ScreenArea PresentationArea(int width, int height) const = 0;
     // Widens the window's client area to width x height about its centre, its top-left

@@ -33,6 +33,13 @@ public:
     SurfaceResult GetScanLine(uint32_t& line) override;
     SurfaceResult WaitForVerticalBlank() override;
     SurfaceResult Present(const Surface& primary) override;
+    bool SetVSync(bool on) override
+    {
+        vsyncRequests.push_back(on);
+        return vsyncSupported;
+    }
+    bool vsyncSupported = true;
+    std::vector<bool> vsyncRequests; // every SetVSync, in order
     ScreenArea PresentationArea(int width, int height) const override;
     void ResizeClientAboutCentre(int width, int height) override;
 

@@ -67,6 +67,11 @@ ScreenArea ScreenPresenter::PresentationArea() const
     return LetterboxArea(w, h, mWidth, mHeight);
 }
 
+bool ScreenPresenter::SetVSync(bool on)
+{
+    return mRenderer != nullptr && SDL_RenderSetVSync(mRenderer, on ? 1 : 0) == 0;
+}
+
 bool ScreenPresenter::Present(const void* pixels, int pitchBytes, std::string& error)
 {
     if (mTexture == nullptr || pixels == nullptr) {

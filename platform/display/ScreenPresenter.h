@@ -36,6 +36,8 @@ public:
 
     // Copies the rows of the picture (pitch in bytes) and shows the frame.
     bool Present(const void* pixels, int pitchBytes, std::string& error);
+    // Presents in step with the monitor's refresh; false where the renderer cannot.
+    bool SetVSync(bool on);
 
 private:
     SDL_Renderer* mRenderer = nullptr;

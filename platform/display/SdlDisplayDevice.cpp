@@ -55,6 +55,11 @@ SurfaceResult SdlDisplayDevice::WaitForVerticalBlank()
     return SurfaceResult::Unsupported;
 }
 
+bool SdlDisplayDevice::SetVSync(bool on)
+{
+    return mPresenter.SetVSync(on);
+}
+
 SurfaceResult SdlDisplayDevice::OnPrimaryCreated(const Surface& primary)
 {
     if (!mPresenter.Init(*mWindow, primary.Width(), primary.Height(), primary.Layout(), mError))

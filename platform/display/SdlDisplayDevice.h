@@ -18,6 +18,7 @@ public:
     SurfaceResult GetScanLine(uint32_t& line) override;
     SurfaceResult WaitForVerticalBlank() override;
     SurfaceResult Present(const Surface& primary) override;
+    bool SetVSync(bool on) override;
     ScreenArea PresentationArea(int width, int height) const override;
     void ResizeClientAboutCentre(int width, int height) override;
 

@@ -362,3 +362,17 @@ TEST(DDInterfaceTest, WindowMapping)
     EXPECT_EQ(x, 400);
     EXPECT_EQ(y, 300);
 }
+
+// The vertical-sync setting reaches the renderer once per change, at the present.
+TEST(DDInterfaceTest, WaitForVSyncSettingTiesPresentsToTheMonitor)
+{
+    TestDisplay t;
+    ASSERT_EQ(t.Init(), DDInterface::RESULT_OK);
+    t.app.mWaitForVSync = true;
+    ASSERT_TRUE(t.display->Redraw(nullptr));
+    ASSERT_TRUE(t.display->Redraw(nullptr));
+    EXPECT_EQ(t.device->vsyncRequests, std::vector<bool>{true});
+    t.app.mWaitForVSync = false;
+    ASSERT_TRUE(t.display->Redraw(nullptr));
+    EXPECT_EQ(t.device->vsyncRequests, (std::vector<bool>{true, false}));
+}
