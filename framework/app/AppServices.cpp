@@ -1,6 +1,6 @@
 // The application's services to the rest of the program: the output master volume,
 // images (creation, loading, copies and the shared images by name), screenshots, web
-// pages, the product version and the demo's passage for outside texts.
+// pages and the product version.
 #include "framework/app/ZorvaAppBase.h"
 
 #include "framework/audio/SoundManager.h"
@@ -267,10 +267,5 @@ std::string ZorvaAppBase::GetProductVersion(const std::string& path)
         return std::string();
     return ZORVA_PRODUCT_VERSION;
 }
-
-// ---------------------------------------------------------------------------------------
-// Demo recording and replay
-
-void ZorvaAppBase::SyncString(std::string&) {}
 
 } // namespace Zorva

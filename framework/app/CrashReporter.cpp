@@ -1,5 +1,6 @@
 #include "framework/app/CrashReporter.h"
 
+#include "framework/app/DemoRecorder.h"
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/PathFunctions.h"
@@ -119,13 +120,15 @@ void FirstStep(const Platform::CrashRecord& record)
     WriteCrashFileFirstStep(record);
 }
 
-// A demo being recorded would be closed here with a filler record, written, and sent
-// along with the report. The application records no demos yet, so nothing is saved;
-// true when a demo file was written.
+// A demo being recorded is closed with a filler record and written, to go along with
+// the report; true when it was recording.
 bool SaveDemoOfCrash(ZorvaAppBase& app)
 {
-    (void)app;
-    return false;
+    if (!app.mDemoRecording)
+        return false;
+    app.mDemo->WriteLongHeader(DemoRecorder::kFiller);
+    app.WriteDemoFile();
+    return true;
 }
 
 // Sends the report to the report server and waits for the answer; asks again on a
@@ -135,13 +138,10 @@ void SubmitCrashReport(ZorvaAppBase& app)
     std::string attachment;
     const std::string* attached = nullptr;
     if (gCrashAttach) {
-        FILE* file = std::fopen(gCrashAttachmentPath.c_str(), "rb");
-        if (file != nullptr) {
-            char buffer[4096];
-            size_t count = 0;
-            while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-                attachment.append(buffer, count);
-            std::fclose(file);
+        Buffer file;
+        if (app.ReadBufferFromFile(gCrashAttachmentPath, file, true)) {
+            if (file.GetSize() > 0)
+                attachment.assign(reinterpret_cast<const char*>(file.GetData()), size_t(file.GetSize()));
             attached = &attachment;
         }
     }

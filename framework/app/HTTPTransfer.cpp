@@ -1,5 +1,6 @@
 #include "framework/app/HTTPTransfer.h"
 
+#include "framework/app/DemoRecorder.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "platform/net/TcpSocket.h"
@@ -286,6 +287,7 @@ void HTTPTransfer::Reset()
     }
     mTransferId = NextTransferId();
     mResult = kIdle;
+    mLastRecordedResult = kIdle;
     {
         std::lock_guard<std::mutex> lock(mContentLock);
         mContent.clear();
@@ -351,8 +353,28 @@ void HTTPTransfer::SendRequest(const std::string& url, const std::string& reques
 void HTTPTransfer::UpdateStatus()
 {
     // A demo being recorded keeps each change of the result here (transfer id, result and
-    // body), and a replay hands it back. The application records no demos yet, so the
-    // result is the worker's own.
+    // body), and a replay hands it back.
+    ZorvaAppBase* app = gZorvaApp;
+    if (app == nullptr)
+        return;
+    if (app->mDemoPlaying) {
+        int32_t result = 0;
+        std::string content;
+        if (app->mDemo->TakeHttpResult(mTransferId, result, content)) {
+            {
+                std::lock_guard<std::mutex> lock(mContentLock);
+                mContent = content;
+            }
+            mResult = result;
+            mLastRecordedResult = result;
+        }
+    } else if (app->mDemoRecording) {
+        const int32_t result = mResult.load();
+        if (result != mLastRecordedResult) {
+            app->mDemo->RecordHttpResult(mTransferId, result, result == kPending ? std::string() : GetContent());
+            mLastRecordedResult = result;
+        }
+    }
 }
 
 void HTTPTransfer::WaitFor()

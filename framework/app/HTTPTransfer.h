@@ -133,6 +133,7 @@ private:
     std::atomic<bool> mStopped{false};
     std::atomic<bool> mAbortRequested{false};
     std::atomic<int32_t> mResult{kIdle};
+    int32_t mLastRecordedResult = kIdle; // the result last written to or read from a demo
     std::thread mWorker;
 };
 

@@ -1,5 +1,6 @@
 #include "framework/app/InputDispatcher.h"
 
+#include "framework/app/DemoRecorder.h"
 #include "framework/app/ScreenModes.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/DDInterface.h"
@@ -173,6 +174,8 @@ void InputDispatcher::OnTimer(const QueuedMessage&, bool)
         inside = x >= 0 && y >= 0 && x < width && y < height;
     }
     if (inside != mApp.mMouseInWindow) {
+        if (mApp.mDemoRecording)
+            mApp.mDemo->RecordMouseInWindow(inside);
         if (!inside)
             mApp.mWidgetManager->MouseLeftWindow();
         mApp.mMouseInWindow = inside;
@@ -191,6 +194,8 @@ void InputDispatcher::OnMouse(const QueuedMessage& m, bool)
     mApp.mLastInputTime = mApp.mLastTimerTick;
     widgets->MouseMove(x, y);
     if (!mApp.mMouseInWindow) {
+        if (mApp.mDemoRecording)
+            mApp.mDemo->RecordMouseInWindow(true);
         mApp.mMouseInWindow = true;
         mApp.ApplyCursor();
     }

@@ -129,7 +129,7 @@ int ScreenModes::InitDisplay()
     // The 3D test may refuse a stored wish for 3D; the stored choice follows at exit.
     if (wanted3D && !mApp.mDisplay->mIs3D)
         mApp.mSwitched3DThisRun = true;
-    mApp.mRefreshRate = mApp.mDisplay->mRefreshRate;
+    mApp.DemoWriteVideoData(); // the refresh rate, kept by a recording
     if (result != ZorvaAppBase::kResultOk)
         return result;
     mApp.mScreenRect = Rect((mApp.mWidth - mApp.mDisplay->mWidth) / 2, (mApp.mHeight - mApp.mDisplay->mHeight) / 2, mApp.mDisplay->mWidth,

@@ -2,6 +2,7 @@
 
 #include "framework/app/CrashReporter.h"
 #include "framework/app/DebugOverlay.h"
+#include "framework/app/DemoRecorder.h"
 #include "framework/app/InputDispatcher.h"
 #include "framework/app/OwnedView.h"
 #include "framework/app/ScreenModes.h"
@@ -129,6 +130,7 @@ ZorvaAppBase::ZorvaAppBase()
     SetImageHost(this);
     SetAppFontHost(this);
     SetWidgetHost(this);
+    mDemo = std::make_unique<DemoRecorder>(*this);
     mScreenModes = std::make_unique<ScreenModes>(*this, mEvents, mOwnedDisplay);
     mInputDispatcher = std::make_unique<InputDispatcher>(*this, *mScreenModes);
     // The software triangle routines are chosen from a table that must be filled before
@@ -165,6 +167,7 @@ ZorvaAppBase::ZorvaAppBase()
 ZorvaAppBase::~ZorvaAppBase()
 {
     Shutdown();
+    WriteDemoFile(); // when one was recorded
 
     if (mSwitched3DThisRun && mDisplay != nullptr) {
         // The 3D setting changed during the run: keep a stored choice up to date, or ask
@@ -262,11 +265,7 @@ void ZorvaAppBase::Initialize()
     const std::string dataFolder = AppDataFolder(mCompanyName, mProductName);
     if (!dataFolder.empty()) {
         SetAppDataFolder(dataFolder);
-        const bool absolute = (mDemoFileName.size() >= 1 && mDemoFileName[0] == '/')
-                              || (mDemoFileName.size() >= 2 && mDemoFileName[1] == ':')
-                              || (mDemoFileName.size() >= 3 && mDemoFileName[2] == '\\');
-        if (!absolute)
-            mDemoFileName = GetAppDataFolder() + mDemoFileName;
+        mDemoFileName = DemoPathInDataFolder(mDemoFileName);
     }
     // From here on a fatal signal or an uncaught exception ends in the crash report.
     InstallCrashHandler(GetAppDataFolder());
@@ -293,6 +292,15 @@ void ZorvaAppBase::Initialize()
     mRandomSeed = int32_t(TickCount());
     SeedRandom(uint32_t(mRandomSeed));
     std::srand(TickCount());
+    if (mDemoPlaying) {
+        // The replay takes the recorded seed.
+        std::string error;
+        if (!ReadDemoFile(error)) {
+            mDemoPlaying = false;
+            ShowFatalError(error);
+            ExitProcess(kFatalExitStatus);
+        }
+    }
 
     mInvisibleWindow = Window::CreateHidden();
     OnBeforeWindow();
@@ -307,6 +315,8 @@ void ZorvaAppBase::Initialize()
         }
     }
     CreateMainWindow();
+    if (mDemoPlaying)
+        mDemo->ReadVideoRecordAtStart();
 
     if (mSoundManager == nullptr) {
         AdoptView(mOwnedSoundManager, mSoundManager);
@@ -544,6 +554,13 @@ std::string ZorvaAppBase::GetClipboardText()
 // ---------------------------------------------------------------------------------------
 // Command line
 
+std::string ZorvaAppBase::DemoPathInDataFolder(const std::string& name)
+{
+    const bool absolute = (name.size() >= 1 && name[0] == '/') || (name.size() >= 2 && name[1] == ':')
+                          || (name.size() >= 3 && name[2] == '\\');
+    return absolute ? name : GetAppDataFolder() + name;
+}
+
 void ZorvaAppBase::ParseCommandLine()
 {
     // The arguments after the program name, quoted where they hold a blank.
@@ -596,6 +613,30 @@ void ZorvaAppBase::HandleCommandLineArgument(const std::string& name, const std:
         mScreenSaverMode = true;
     } else if (name == "-changedir") {
         mWorkingFolder = value;
+    } else if (name == "-play") {
+        mDemoPlaying = true;
+        mDemoRecording = false;
+    } else if (name == "-record") {
+        mDemoRecording = true;
+        mDemoPlaying = false;
+    } else if (name == "-recnum" || name == "-playnum") {
+        // Numbered demos live in the data folder, where they are written.
+        const std::string prefix = DemoPathInDataFolder(mDemoPrefix);
+        const int count = std::atoi(value.c_str());
+        if (name == "-recnum") {
+            const int n = ManageDemoFiles(prefix, count > 0 ? count : 5, true);
+            mDemoFileName = prefix + FormatString("%d.dmo", n + 1);
+            mDemoRecording = true;
+            mDemoPlaying = false;
+        } else {
+            const int k = std::max(count - 1, 0);
+            const int n = ManageDemoFiles(prefix, k, false);
+            mDemoFileName = prefix + FormatString("%d.dmo", n - k);
+            mDemoPlaying = true;
+            mDemoRecording = false;
+        }
+    } else if (name == "-demofile") {
+        mDemoFileName = DemoPathInDataFolder(value);
     } else {
         ShowFatalError(GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
         ExitProcess(kFatalExitStatus);
@@ -697,6 +738,7 @@ bool ZorvaAppBase::StepStateMachine(bool* updated)
         if (mDisplay != nullptr)
             mDisplay->PresentIfFrontChanged();
         PumpWindowMessages();
+        PlayDemoInput();
         ProcessDeferredMessages(true);
         if (mDeferredMessages.empty())
             mTimingState = FrameTimer::Decide;
@@ -715,7 +757,12 @@ namespace {
 class TimerWork : public FrameTimer::Host {
 public:
     explicit TimerWork(ZorvaAppBase& app) : mApp(app) {}
-    bool TryTickUpdate() override { return mApp.TryTickUpdate(); }
+    bool TryTickUpdate() override
+    {
+        // A replay hands over the input of the tick before each update.
+        mApp.PlayDemoInput();
+        return mApp.TryTickUpdate();
+    }
     void FractionalUpdate(float fraction) override { mApp.FractionalUpdate(fraction); }
     bool DrawIfNeeded() override { return mApp.DrawIfNeeded(); }
     void ProcessSafeDeletes() override { mApp.ProcessSafeDeletes(); }
@@ -740,6 +787,8 @@ bool ZorvaAppBase::RunFrameTiming(bool allowSleep)
 
     if (mShutdownRequested)
         Shutdown();
+    if (RunDemoFastForward())
+        return true;
     if (mPaused || !(mUpdateSpeed > 0.0)) {
         ProcessSafeDeletes();
         return true;
@@ -756,11 +805,17 @@ void ZorvaAppBase::AccumulateFrameTime()
 
 bool ZorvaAppBase::TryTickUpdate()
 {
-    if (mLoadingThreadDone && !mLoaded) {
-        SetCurrentThreadPriority(ThreadPriority::Normal);
-        mLoaded = true;
-        mLoadingInProgress = false;
-        OnLoadingComplete();
+    if (mDemoPlaying) {
+        // The update waits for the replay: for the recorded loading completion and for
+        // the records of this tick.
+        if (mLoadingThreadDone && !mLoaded && mDemo->mLoadingDone)
+            CompleteLoading();
+        if (mLoaded != mDemo->mLoadingDone || mDemo->HoldsUpdate())
+            return false;
+    } else if (mLoadingThreadDone && !mLoaded) {
+        CompleteLoading();
+        if (mDemoRecording)
+            mDemo->RecordLoadingDone();
     }
     TickUpdate();
     return true;
@@ -1222,6 +1277,13 @@ intptr_t ZorvaAppBase::MainWindowProc(Platform::WindowId window, uint32_t messag
         if (press && HandleGlobalKey(int(wParam), mCtrlDown, mAltDown))
             return 0;
     }
+    if (mDemoPlaying && isMain) {
+        // The replay's own keys; live input never reaches the widgets during a replay.
+        if (message == WM_CHAR)
+            HandleDemoReplayChar(int(wParam));
+        else if (message == WM_KEYDOWN)
+            OnDebugKey(int(wParam));
+    }
 
     bool queue = true;
     if (!mDeferredMessages.empty()) {
@@ -1307,7 +1369,9 @@ bool ZorvaAppBase::ProcessDeferredMessages(bool single)
     while (!mDeferredMessages.empty()) {
         const QueuedMessage m = mDeferredMessages.front();
         mDeferredMessages.pop_front();
-        if (!mDemoPlaying)
+        if (mDemoRecording && !mShutdown)
+            mDemo->RecordMessage(m, IsOwnWindow(m.window), m.window == MainWindowId());
+        if (!mDemoPlaying || mDemoDialogOpen)
             mInputDispatcher->Dispatch(m, m.window == MainWindowId());
 
         if (m.message == WM_CLOSE && IsOwnWindow(m.window)) {
@@ -1374,39 +1438,56 @@ Platform::RegistryStore* ZorvaAppBase::RegistryFor(const std::string& valueName,
     return mRegistry->RegistryFor(valueName, keyPath, name);
 }
 
+// Reads and writes pass through the demo: a recording keeps their answers, a replay
+// gives the recorded answers without touching the settings.
 bool ZorvaAppBase::RegistryWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size)
 {
-    return mRegistry->Write(valueName, type, data, size);
+    return mDemo->SyncRegistryWrite([&] { return mRegistry->Write(valueName, type, data, size); });
 }
 
 bool ZorvaAppBase::RegistryWriteString(const std::string& valueName, const std::string& text)
 {
-    return mRegistry->WriteString(valueName, text);
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return RegistryWrite(valueName, REG_SZ, bytes.data(), uint32_t(bytes.size()));
 }
 
 bool ZorvaAppBase::RegistryWriteInteger(const std::string& valueName, int value)
 {
-    return mRegistry->WriteInteger(valueName, value);
+    const uint32_t v = uint32_t(value);
+    const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    return RegistryWrite(valueName, REG_DWORD, bytes, 4);
 }
 
 bool ZorvaAppBase::RegistryWriteBoolean(const std::string& valueName, bool value)
 {
-    return mRegistry->WriteBoolean(valueName, value);
+    return RegistryWriteInteger(valueName, value ? 1 : 0);
 }
 
 bool ZorvaAppBase::RegistryRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size)
 {
-    return mRegistry->Read(valueName, type, data, size);
+    return mDemo->SyncRegistryRead(type, data, size, [&](uint32_t& t, uint8_t* d, uint32_t& s) {
+        return mRegistry->Read(valueName, t, d, s);
+    });
 }
 
 bool ZorvaAppBase::RegistryReadInteger(const std::string& valueName, int& value)
 {
-    return mRegistry->ReadInteger(valueName, value);
+    uint8_t bytes[4];
+    uint32_t type = 0, size = 4;
+    if (!RegistryRead(valueName, type, bytes, size) || type != REG_DWORD || size != 4)
+        return false;
+    value = int(uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24));
+    return true;
 }
 
 bool ZorvaAppBase::RegistryReadBoolean(const std::string& valueName, bool& value)
 {
-    return mRegistry->ReadBoolean(valueName, value);
+    int stored = 0;
+    if (!RegistryReadInteger(valueName, stored))
+        return false;
+    value = stored != 0;
+    return true;
 }
 
 void ZorvaAppBase::RegistryEraseValue(const std::string& valueName)
@@ -1516,7 +1597,7 @@ void ZorvaAppBase::AddStringList(const std::string& id, const std::vector<std::s
 bool ZorvaAppBase::LoadProperties(const std::string& path, bool required, bool checkSignature)
 {
     Buffer buffer;
-    if (!AppProperties::ReadFile(path, buffer)) {
+    if (!ReadBufferFromFile(path, buffer)) {
         if (!required)
             return true;
         ShowFatalError(GetString("UNABLE_OPEN_PROPERTIES", "Unable to open properties file ") + path);

@@ -21,6 +21,7 @@
 #include "platform/window/WindowMessages.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -39,6 +40,8 @@ namespace Zorva {
 
 class DDInterface;
 class DebugOverlay;
+class DemoRecorder;
+struct DemoMarker;
 class Image;
 class InputDispatcher;
 class MemoryImage;
@@ -293,6 +296,8 @@ public:
     virtual void ParseCommandLine();
     virtual void ParseCommandLineTokens(const std::string& text);
     virtual void HandleCommandLineArgument(const std::string& name, const std::string& value);
+    // A demo file's name in the data folder unless it is absolute.
+    static std::string DemoPathInDataFolder(const std::string& name);
     virtual intptr_t BringToFront(uintptr_t wParam, intptr_t lParam);
     virtual bool OnAlreadyRunning();
     virtual void Run();
@@ -456,9 +461,42 @@ public:
     std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
     // Update ticks of the demo being replayed (the replay clock counts down to it).
     int32_t mDemoLength = 0;
-    // Passes a text read from outside through the demo: a recording keeps it and a replay
-    // hands the recorded text back. Without demo recording and replay it changes nothing.
+
+    // ---- Demo recording and replay (ZorvaAppBaseDemo.cpp; the stream is mDemo's) ----
+    // Writes mDemoFileName when a demo is being recorded; false when nothing was written.
+    bool WriteDemoFile();
+    // Reads mDemoFileName for replay; false with the error text.
+    bool ReadDemoFile(std::string& error);
+    void DemoWriteTimeDelta();
+    // Reads the next record's header when needed; true when that record is due now.
+    bool DemoReadNextCommand();
+    // Replays every recorded input that is due at the current update count.
+    void PlayDemoInput();
+    // Takes the display's refresh rate; a recording keeps the screen mode and the rate.
+    void DemoWriteVideoData();
+    // Outside data through the demo: a recording keeps it and a replay hands the recorded
+    // data back. Without demo recording and replay they change nothing.
+    void SyncBuffer(Buffer& buffer);
+    void SyncBool(bool& value);
     void SyncString(std::string& text);
+    // A whole file through the archive layer, recorded or replayed unless bypassed.
+    bool ReadBufferFromFile(const std::string& path, Buffer& buffer, bool bypass = false);
+    // Whether a file opens through the archive layer; recorded or replayed.
+    bool FileExists(const std::string& path);
+    // Replay controls: the mute key, the marker list and the jump-to-time dialog.
+    void ToggleDemoMute();
+    int ShowMarkerListDialog();
+    int ShowJumpToTimeDialog();
+    // A typed character during replay: the replay keys.
+    void HandleDemoReplayChar(int character);
+    // The demo stream and its replay state; never replaced.
+    std::unique_ptr<DemoRecorder> mDemo;
+    // A replay dialog is open: live input reaches the widgets, the replay stands still.
+    bool mDemoDialogOpen = false;
+    // The markers of the replayed demo still ahead of the current tick.
+    std::vector<DemoMarker> DemoMarkersAhead() const;
+    // Runs a replay dialog modally; beforeKill runs while it still exists.
+    int RunDemoDialog(Dialog* dialog, const std::function<void()>& beforeKill);
 
     // The output master volume (0 to 1), with or without a sound manager; setting it
     // also stores it as the effects volume.
@@ -518,6 +556,12 @@ public:
     static constexpr int kFatalExitStatus = 1;
 
 protected:
+    friend class DemoRecorder;
+    // Completes loading on the main thread once the loading thread is done.
+    void CompleteLoading();
+    // The demo part of the frame timing: updates back to back while fast-forwarding;
+    // true when the step was spent there.
+    bool RunDemoFastForward();
     // Runs on the loading and cursor threads.
     void LoadingThreadProc();
     void CursorThreadProc();

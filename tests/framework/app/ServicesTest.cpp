@@ -436,7 +436,7 @@ using ServicesDeathTest = ::testing::Test;
 
 TEST(ServicesDeathTest, UnknownSwitchesAreFatal)
 {
-    for (const char* text : {"-bogus", "-Screensaver", "-play", "-record", "x=1"}) {
+    for (const char* text : {"-bogus", "-Screensaver", "-Play", "x=1"}) {
         EXPECT_EXIT(
             {
                 TestApp app;

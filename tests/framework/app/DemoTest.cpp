@@ -1,0 +1,451 @@
+#include "framework/app/DemoRecorder.h"
+#include "framework/files/MersenneTwister.h"
+#include "framework/files/PathFunctions.h"
+#include "platform/window/WindowMessages.h"
+#include "tests/framework/app/TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace AppTest;
+using namespace Zorva;
+using namespace Platform;
+
+namespace {
+
+struct Header {
+    int delta;
+    bool isShort;
+    int code;
+};
+
+Header ReadHeader(Buffer& b)
+{
+    Header h;
+    h.delta = int(b.ReadBits(4, false));
+    h.isShort = b.ReadBits(1, false) != 0;
+    h.code = int(b.ReadBits(h.isShort ? 1 : 5, false));
+    return h;
+}
+
+template <typename Predicate>
+void StepUntil(TestApp& app, Predicate done, int limit = 200000)
+{
+    for (int i = 0; i < limit && !done(); ++i)
+        app.StepStateMachine(nullptr);
+}
+
+void PutU32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += char(uint8_t(v >> (8 * i)));
+}
+
+// A demo file of the product "Product" with the marker block and stream given.
+std::string DemoFileBytes(uint32_t version, const std::string& product, const std::string* markerBlock,
+                          int32_t length, const std::string& stream)
+{
+    std::string out;
+    PutU32(out, DemoRecorder::kMagic);
+    PutU32(out, version);
+    PutU32(out, 1234);
+    out += char(product.size());
+    out += char(0);
+    out += product;
+    if (markerBlock != nullptr) {
+        PutU32(out, uint32_t(markerBlock->size()));
+        out += *markerBlock;
+    }
+    PutU32(out, uint32_t(length));
+    out += stream;
+    return out;
+}
+
+std::string BufferBytes(const Buffer& b)
+{
+    return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetSize()));
+}
+
+} // namespace
+
+// Forty ticks after the last record: two fillers of 15 and the record with a delta of 10.
+TEST(DemoTest, LongGapIsWrittenAsFillers)
+{
+    TestApp app;
+    app.mDemoRecording = true;
+    app.mUpdateCount = 40;
+    app.mDemo->RecordMessage({app.Main(), WM_KEYDOWN, 'A', 0}, true, true);
+    Buffer& b = app.mDemo->mBuffer;
+    b.RewindRead();
+    for (int i = 0; i < 2; ++i) {
+        const Header filler = ReadHeader(b);
+        EXPECT_EQ(filler.delta, 15);
+        EXPECT_FALSE(filler.isShort);
+        EXPECT_EQ(filler.code, DemoRecorder::kFiller);
+    }
+    const Header key = ReadHeader(b);
+    EXPECT_EQ(key.delta, 10);
+    EXPECT_EQ(key.code, DemoRecorder::kKeyDown);
+    EXPECT_EQ(b.ReadBits(8, false), uint32_t('A'));
+    EXPECT_EQ(app.mDemo->mLastRecordTick, 40);
+}
+
+// Moves of less than 32 in both directions are short; 32 or more take the long form. A
+// right double click goes out and comes back as -2.
+TEST(DemoTest, MouseMoveFormsAndRightDoubleClick)
+{
+    TestApp app;
+    app.mDemoRecording = true;
+    DemoRecorder& demo = *app.mDemo;
+    demo.mMouseX = 100;
+    demo.mMouseY = 100;
+    demo.RecordMessage({app.Main(), WM_MOUSEMOVE, 0, MakeLParam(131, 69)}, true, true);
+    demo.RecordMessage({app.Main(), WM_MOUSEMOVE, 0, MakeLParam(163, 69)}, true, true);
+    demo.RecordMessage({app.Main(), WM_RBUTTONDBLCLK, 0, MakeLParam(163, 69)}, true, true);
+
+    Buffer& b = demo.mBuffer;
+    b.RewindRead();
+    Header h = ReadHeader(b);
+    EXPECT_TRUE(h.isShort);
+    EXPECT_EQ(h.code, DemoRecorder::kShortMouseMove);
+    EXPECT_EQ(int32_t(b.ReadBits(6, true)), 31);
+    EXPECT_EQ(int32_t(b.ReadBits(6, true)), -31);
+    h = ReadHeader(b);
+    EXPECT_FALSE(h.isShort);
+    EXPECT_EQ(h.code, DemoRecorder::kMouseMove);
+    EXPECT_EQ(b.ReadBits(12, false), 163u);
+    EXPECT_EQ(b.ReadBits(12, false), 69u);
+    h = ReadHeader(b);
+    EXPECT_TRUE(h.isShort);
+    EXPECT_EQ(h.code, DemoRecorder::kShortMouseButton);
+    EXPECT_EQ(b.ReadBits(1, false), 1u);
+    EXPECT_EQ(int32_t(b.ReadBits(3, true)), -2);
+}
+
+// A scripted run recorded into a file replays to the same update count, the same inputs
+// in the same ticks and the same synced reads, on the fake clock.
+TEST(DemoTest, RecordedRunReplaysTheSameInputsAndReads)
+{
+    FakeClockScope time;
+    TestSupport::TempDir folder;
+    const std::string file = folder.File("run.dmo");
+    constexpr int kTicks = 400;
+    struct Seen {
+        std::vector<std::pair<int, int>> keys; // (tick, key)
+        std::vector<std::pair<int, char>> chars;
+        std::vector<std::string> reads;
+        std::vector<bool> exists;
+        int updates = 0;
+    };
+
+    auto run = [&](bool record, Seen& seen) {
+        TestApp app;
+        app.mDemoFileName = file;
+        if (record) {
+            app.mDemoRecording = true;
+        } else {
+            app.mDemoPlaying = true;
+            std::string error;
+            ASSERT_TRUE(app.ReadDemoFile(error)) << error;
+        }
+        ProbeWidget* probe = app.AddFocusedProbe();
+        probe->onUpdate = [&] {
+            const int tick = app.mUpdateCount;
+            if (record && tick % 37 == 0)
+                app.Send(WM_KEYDOWN, uintptr_t('A' + tick % 26));
+            if (record && tick % 53 == 0)
+                app.Send(WM_CHAR, uintptr_t('a' + tick % 26));
+            if (record && tick % 41 == 0)
+                app.Send(WM_MOUSEMOVE, 0, MakeLParam(tick % 90, tick % 70));
+            if (tick % 60 == 0) {
+                std::string text = record ? FormatString("read %d", tick) : "live";
+                app.SyncString(text);
+                seen.reads.push_back(text);
+                seen.exists.push_back(app.FileExists(record ? file : "nothing-here"));
+            }
+        };
+        StepUntil(app, [&] { return app.mUpdateCount >= kTicks; });
+        for (size_t i = 0; i < probe->keysDown.size(); ++i)
+            seen.keys.push_back({0, probe->keysDown[i]});
+        for (char c : probe->chars)
+            seen.chars.push_back({0, c});
+        seen.updates = probe->updates;
+        EXPECT_FALSE(app.mDemo->StreamFailed());
+        app.RemoveProbe(probe);
+        if (record) {
+            EXPECT_TRUE(app.WriteDemoFile());
+        }
+    };
+
+    Seen recorded, replayed;
+    run(true, recorded);
+    ASSERT_FALSE(recorded.keys.empty());
+    ASSERT_FALSE(recorded.chars.empty());
+    run(false, replayed);
+    EXPECT_EQ(replayed.updates, recorded.updates);
+    EXPECT_EQ(replayed.keys, recorded.keys);
+    EXPECT_EQ(replayed.chars, recorded.chars);
+    EXPECT_EQ(replayed.reads, recorded.reads);
+    EXPECT_EQ(replayed.exists, recorded.exists);
+}
+
+// Keys delivered at the tick they were recorded at, not merely in order.
+TEST(DemoTest, ReplayDeliversInputAtItsTick)
+{
+    FakeClockScope time;
+    TestApp app;
+    app.mDemoRecording = true;
+    app.mUpdateCount = 20;
+    app.mDemo->RecordMessage({app.Main(), WM_KEYDOWN, 'K', 0}, true, true);
+    Buffer stream;
+    stream.SetData(app.mDemo->mBuffer.GetData(), app.mDemo->mBuffer.GetSize());
+    app.mDemoRecording = false;
+
+    TestApp replay;
+    replay.mDemoPlaying = true;
+    replay.mDemo->mBuffer = stream;
+    replay.mDemo->mBuffer.RewindRead();
+    ProbeWidget* probe = replay.AddFocusedProbe();
+    std::vector<int> tickOfKey;
+    probe->onUpdate = [&] {
+        if (!probe->keysDown.empty() && tickOfKey.empty())
+            tickOfKey.push_back(replay.mUpdateCount);
+    };
+    StepUntil(replay, [&] { return replay.mUpdateCount >= 40; });
+    ASSERT_EQ(probe->keysDown, std::vector<int>{'K'});
+    // Handed over after tick 20's update, before tick 21's.
+    EXPECT_EQ(tickOfKey, std::vector<int>{21});
+    // The stream is used up: the run goes on.
+    EXPECT_EQ(replay.mUpdateCount, 40);
+    replay.RemoveProbe(probe);
+}
+
+TEST(DemoTest, FileRefusalsAndVersionOne)
+{
+    TestSupport::TempDir folder;
+    Buffer goodMarkers;
+    goodMarkers.WriteInt32(1);
+    goodMarkers.WriteString("boss");
+    goodMarkers.WriteInt32(500);
+    Buffer shortMarkers;
+    shortMarkers.WriteInt32(3);
+    shortMarkers.WriteString("only");
+    shortMarkers.WriteInt32(10);
+    const std::string good = BufferBytes(goodMarkers);
+    const std::string few = BufferBytes(shortMarkers);
+    const std::string stream(4, '\0');
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        std::string error;
+        size_t markers;
+    };
+    const Case cases[] = {
+        {"other product", DemoFileBytes(2, "Other", &good, 100, stream), false, "This demo file appears to be for 'Other'", 0},
+        {"marker count above the markers", DemoFileBytes(2, "Product", &few, 100, stream), false, "Invalid demo file.", 0},
+        {"version 1 without markers", DemoFileBytes(1, "Product", nullptr, 100, stream), true, "", 0},
+        {"version 2 with a marker", DemoFileBytes(2, "Product", &good, 100, stream), true, "", 1},
+        {"no record byte", DemoFileBytes(2, "Product", &good, 100, ""), false, "Invalid demo file.", 0},
+        {"bad magic", std::string(20, 'x'), false, "Invalid demo file.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp app;
+        folder.WriteFile("case.dmo", c.bytes);
+        app.mDemoFileName = folder.File("case.dmo");
+        std::string error;
+        EXPECT_EQ(app.ReadDemoFile(error), c.ok);
+        EXPECT_EQ(error, c.error);
+        if (c.ok) {
+            EXPECT_EQ(app.mDemo->mMarkers.size(), c.markers);
+            EXPECT_EQ(app.mDemoLength, 100);
+            EXPECT_EQ(app.mRandomSeed, 1234);
+        }
+    }
+    TestApp app;
+    app.mDemoFileName = folder.File("missing.dmo");
+    std::string error;
+    EXPECT_FALSE(app.ReadDemoFile(error));
+    EXPECT_EQ(error, "Demo file not found: " + folder.File("missing.dmo"));
+}
+
+TEST(DemoTest, JumpTargets)
+{
+    TestApp app;
+    app.mFrameTime = 10;
+    app.mDemoLength = 30000;
+    app.HandleDemoReplayChar('8');
+    EXPECT_EQ(app.mDemoJumpTarget, 29000);
+    app.HandleDemoReplayChar('4');
+    EXPECT_EQ(app.mDemoJumpTarget, 30000 - 12000);
+    app.HandleDemoReplayChar('0');
+    EXPECT_EQ(app.mDemoJumpTarget, 30000);
+    EXPECT_EQ(DemoRecorder::ParseJumpTime("1:30"), 90);
+    EXPECT_EQ(DemoRecorder::ParseJumpTime("1:02:03"), 3723);
+    EXPECT_EQ(app.mDemo->JumpTargetForText("0:5"), 30000 - 600);
+    app.mUpdateCount = 77;
+    app.HandleDemoReplayChar('n');
+    EXPECT_EQ(app.mDemoJumpTarget, 78);
+    EXPECT_TRUE(app.mDemoStepDraw);
+}
+
+// After the user closed the window, the reads answer at once without taking records.
+TEST(DemoTest, ReadsAfterACloseRequestDoNotReadTheDemo)
+{
+    TestApp app;
+    app.mDemoRecording = true;
+    app.FileExists("nothing-here");
+    Buffer file;
+    app.ReadBufferFromFile("nothing-here", file);
+    Buffer stream = app.mDemo->mBuffer;
+    app.mDemoRecording = false;
+    app.mDemoPlaying = true;
+    app.mDemo->mBuffer = stream;
+    app.mDemo->mBuffer.RewindRead();
+    app.mCloseRequested = true;
+    EXPECT_TRUE(app.FileExists("nothing-here"));
+    EXPECT_FALSE(app.ReadBufferFromFile("nothing-here", file));
+    EXPECT_EQ(app.mDemo->mBuffer.GetReadBitPos(), 0);
+}
+
+// A recorded registry value longer than the caller's buffer is never copied into it.
+TEST(DemoTest, ReplayedRegistryReadStaysInTheCallersBuffer)
+{
+    TestApp app;
+    app.mRegistryKey = "DemoTest";
+    app.mDemoRecording = true;
+    ASSERT_TRUE(app.RegistryWriteString("Name", "a rather long value"));
+    std::vector<uint8_t> big(64);
+    uint32_t type = 0, size = 64;
+    ASSERT_TRUE(app.RegistryRead("Name", type, big.data(), size));
+    Buffer stream = app.mDemo->mBuffer;
+    app.mDemoRecording = false;
+    app.mDemoPlaying = true;
+    app.mDemo->mBuffer = stream;
+    app.mDemo->mBuffer.RewindRead();
+
+    EXPECT_TRUE(app.RegistryWriteString("Name", "ignored"));
+    uint8_t small[8] = {};
+    uint8_t guard[8] = {};
+    size = 4;
+    EXPECT_FALSE(app.RegistryRead("Name", type, small, size));
+    EXPECT_EQ(size, 20u); // what it would need
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(small), 8), std::string(8, '\0'));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(guard), 8), std::string(8, '\0'));
+}
+
+// Cut and damaged demos end the replay with its message; never a crash, never a hang.
+TEST(DemoTest, DamagedStreamsEndTheReplay)
+{
+    FakeClockScope time;
+    TestSupport::TempDir folder;
+    // A recording with every kind of record.
+    std::string bytes;
+    {
+        TestApp app;
+        app.mRegistryKey = "DemoTest";
+        app.mDemoFileName = folder.File("good.dmo");
+        app.mDemoRecording = true;
+        for (int i = 0; i < 30; ++i) {
+            app.mUpdateCount = i * 7;
+            app.mDemo->RecordMessage({app.Main(), WM_MOUSEMOVE, 0, MakeLParam(i * 13 % 300, i * 29 % 200)}, true, true);
+            app.mDemo->RecordMessage({app.Main(), WM_KEYDOWN, uintptr_t('A' + i % 26), 0}, true, true);
+            app.mDemo->RecordMessage({app.Main(), WM_LBUTTONDOWN, 0, MakeLParam(5, 5)}, true, true);
+            std::string text = "text";
+            app.SyncString(text);
+            app.RegistryWriteInteger("Count", i);
+            int value = 0;
+            app.RegistryReadInteger("Count", value);
+            app.FileExists("nothing");
+        }
+        ASSERT_TRUE(app.WriteDemoFile());
+        std::ifstream in(folder.File("good.dmo"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    MersenneTwister random(99);
+    const size_t headerSize = 4 + 4 + 4 + 2 + 7 + 4 + 4 + 4;
+    for (int round = 0; round < 60; ++round) {
+        std::string damaged = bytes;
+        if (round % 2 == 0) {
+            damaged.resize(headerSize + random.Next() % (bytes.size() - headerSize));
+        } else {
+            for (int k = 0; k < 4; ++k)
+                damaged[headerSize + random.Next() % (bytes.size() - headerSize)] = char(random.Next());
+        }
+        folder.WriteFile("bad.dmo", damaged);
+        TestApp app;
+        app.mRegistryKey = "DemoTest";
+        app.mDemoFileName = folder.File("bad.dmo");
+        app.mDemoPlaying = true;
+        // A damaged record may read as the loading completion, which waits for the
+        // loading thread.
+        app.mLoadingThreadDone = true;
+        std::string error;
+        if (!app.ReadDemoFile(error)) {
+            EXPECT_EQ(error, "Invalid demo file.");
+            continue;
+        }
+        ProbeWidget* probe = app.AddFocusedProbe();
+        probe->onUpdate = [&] {
+            std::string text;
+            app.SyncString(text);
+            int value = 0;
+            app.RegistryReadInteger("Count", value);
+        };
+        StepUntil(app, [&] { return app.mUpdateCount >= 300 || app.mShutdown; }, 100000);
+        // A damaged record may read as the user's close.
+        EXPECT_TRUE(app.mUpdateCount == 300 || app.mShutdown) << "round " << round;
+        if (app.mDemo->StreamFailed()) {
+            EXPECT_EQ(app.mDemo->StreamError(), "Invalid demo file.");
+        }
+        app.RemoveProbe(probe);
+    }
+}
+
+// Numbered demos are counted in their own folder; the oldest goes when enough are kept.
+TEST(DemoTest, NumberedDemoFiles)
+{
+    TestSupport::TempDir folder;
+    folder.WriteFile("zorvaapp3.dmo", "x");
+    folder.WriteFile("zorvaapp7.dmo", "x");
+    folder.WriteFile("zorvaappx.dmo", "x");
+    folder.WriteFile("other9.dmo", "x");
+    const std::string prefix = folder.Path() + "/zorvaapp";
+    EXPECT_EQ(ManageDemoFiles(prefix, 2, true), 7);
+    EXPECT_FALSE(std::ifstream(folder.File("zorvaapp3.dmo")).good());
+    EXPECT_TRUE(std::ifstream(folder.File("zorvaapp7.dmo")).good());
+    EXPECT_EQ(ManageDemoFiles(prefix, 2, true), 7); // one file: nothing deleted
+    EXPECT_TRUE(std::ifstream(folder.File("zorvaapp7.dmo")).good());
+    EXPECT_EQ(ManageDemoFiles(folder.Path() + "/none", 2, true), 0);
+}
+
+// The demo switches: "-recnum" numbers a new recording above the data folder's newest,
+// "-playnum" counts back from it, "-demofile" names the file.
+TEST(DemoTest, CommandLineSwitches)
+{
+    TestSupport::TempDir folder;
+    const std::string previous = GetAppDataFolder();
+    SetAppDataFolder(folder.Path());
+    const std::string data = GetAppDataFolder();
+    folder.WriteFile("zorvaapp4.dmo", "x");
+    TestApp app;
+    app.ParseCommandLineTokens("-recnum=3");
+    EXPECT_TRUE(app.mDemoRecording);
+    EXPECT_EQ(app.mDemoFileName, data + "zorvaapp5.dmo");
+    app.ParseCommandLineTokens("-playnum=1");
+    EXPECT_TRUE(app.mDemoPlaying);
+    EXPECT_FALSE(app.mDemoRecording);
+    EXPECT_EQ(app.mDemoFileName, data + "zorvaapp4.dmo");
+    app.ParseCommandLineTokens("-record -demofile=mine.dmo");
+    EXPECT_TRUE(app.mDemoRecording);
+    EXPECT_FALSE(app.mDemoPlaying);
+    EXPECT_EQ(app.mDemoFileName, data + "mine.dmo");
+    app.ParseCommandLineTokens("-play");
+    EXPECT_TRUE(app.mDemoPlaying);
+    EXPECT_FALSE(app.mDemoRecording);
+    SetAppDataFolder(previous);
+}
