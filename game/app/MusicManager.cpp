@@ -1,0 +1,6 @@
+#include "game/app/MusicManager.h"
+
+void PlayMenuMusic()
+{
+    MusicManager::GetInstance();
+}

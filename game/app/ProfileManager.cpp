@@ -1,0 +1,7 @@
+#include "game/app/ProfileManager.h"
+
+void PrepareNewLevel()
+{
+    if (ProfileManager::GetInstance()->mCurrentSlot < 0)
+        return;
+}
