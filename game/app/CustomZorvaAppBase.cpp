@@ -208,7 +208,10 @@ bool CustomZorvaAppBase::IsCustomCursorWanted()
 void CustomZorvaAppBase::OnLostFocus()
 {
     SetCursor(kCursorArrow);
-    mPaused = true;
+    // A window that starts without the focus (no window manager, a headless display) has
+    // lost nothing: only a loss while the main loop runs pauses the game.
+    if (mRunning)
+        mPaused = true;
 }
 
 void CustomZorvaAppBase::OnGotFocus()

@@ -18,6 +18,7 @@
 #include "game/screens/TitleScreen.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/Folders.h"
+#include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/window/Window.h"
 
@@ -274,6 +275,7 @@ void GameApp::LoadResources()
 
 void GameApp::OnLoadingComplete()
 {
+    DebugPrintf("Loading complete: %u ms after start\r\n", Platform::TickCount() - mTimeLoaded);
     if (mLoadingFailed) {
         mExitStatus = kFatalExitStatus;
         ShowFatalError(LoadingError());

@@ -1,6 +1,7 @@
 #include "game/screens/TitleScreen.h"
 
 #include "framework/app/ZorvaAppBase.h"
+#include "framework/files/StringFunctions.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -12,6 +13,7 @@
 #include "game/screens/Callbacks.h"
 #include "game/screens/FullscreenFadder.h"
 #include "game/screens/LogoSequence.h"
+#include "platform/system/Clock.h"
 
 #include <fstream>
 
@@ -139,6 +141,10 @@ void TitleScreen::UpdateFraction(float fraction)
 
 void TitleScreen::Draw(Graphics* g)
 {
+    if (!mDrawnOnce) {
+        mDrawnOnce = true;
+        DebugPrintf("Title screen first frame: %u ms after start\r\n", Platform::TickCount() - mApp->mTimeLoaded);
+    }
     g->SetColor(0, 0, 0, 255);
     g->FillRect(0, 0, mWidth, mHeight);
     mLogos->Draw(g);

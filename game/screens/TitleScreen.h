@@ -37,6 +37,7 @@ public:
     int mBarTop = -1; // computed on the first draw
     int mBarWidth = 0;
     bool mFinished = false;
+    bool mDrawnOnce = false;
 
     explicit TitleScreen(GameApp* app);
     ~TitleScreen() override;
