@@ -10,6 +10,7 @@ namespace Zorva {
 bool FrameTimer::IsVsyncPaced(const Pacing& pacing) const
 {
     return !pacing.demoPlaying && pacing.vsyncUpdates && !mLastDrawSkipped && !mVsyncUnreliable
+           && pacing.presentsWaitForVBlank
            && (!pacing.windowedNow || (pacing.waitForVSync && !pacing.sleepPacedVSync));
 }
 

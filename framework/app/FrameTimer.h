@@ -42,6 +42,10 @@ public:
         bool windowedNow = true;
         bool waitForVSync = false;
         bool sleepPacedVSync = true;
+        // Each present returns only after the display's vertical blank. Without it a
+        // present does not hold the loop to the refresh rate, so frames cannot pace the
+        // updates and the timed tick runs them, windowed or full screen.
+        bool presentsWaitForVBlank = false;
         bool loaded = false; // the loading thread's work is done
     };
 

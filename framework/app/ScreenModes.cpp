@@ -130,6 +130,7 @@ int ScreenModes::InitDisplay()
     if (wanted3D && !mApp.mDisplay->mIs3D)
         mApp.mSwitched3DThisRun = true;
     mApp.DemoWriteVideoData(); // the refresh rate, kept by a recording
+    mApp.mPresentsWaitForVBlank = mApp.mDisplay->mPresentsWaitForVBlank;
     if (result != ZorvaAppBase::kResultOk)
         return result;
     mApp.mScreenRect = Rect((mApp.mWidth - mApp.mDisplay->mWidth) / 2, (mApp.mHeight - mApp.mDisplay->mHeight) / 2, mApp.mDisplay->mWidth,

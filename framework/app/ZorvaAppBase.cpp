@@ -784,6 +784,7 @@ bool ZorvaAppBase::RunFrameTiming(bool allowSleep)
     pacing.windowedNow = mWindowedNow;
     pacing.waitForVSync = mWaitForVSync;
     pacing.sleepPacedVSync = mSleepPacedVSync;
+    pacing.presentsWaitForVBlank = mPresentsWaitForVBlank;
 
     if (mShutdownRequested)
         Shutdown();

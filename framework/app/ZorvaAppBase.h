@@ -223,6 +223,7 @@ public:
     bool mCtrlDown = false;
     bool mAltDown = false;
     int32_t mRefreshRate = 100;
+    bool mPresentsWaitForVBlank = false; // the display's, taken when it starts
     bool mVsyncUpdates = false;
     bool& mVsyncUnreliable = mFrameTimer->mVsyncUnreliable;
     int32_t& mVsyncFastChecks = mFrameTimer->mVsyncFastChecks;

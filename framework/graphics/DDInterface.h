@@ -95,6 +95,9 @@ public:
     int32_t mColorDepth = 0;
     uint32_t mRefreshRate = 60;
     std::atomic<int32_t> mMsPerFrame{16}; // read by the cursor thread
+    // Each present returns only after the monitor's vertical blank, so presents keep the
+    // main loop to the refresh rate. No device here presents in step with the monitor yet.
+    bool mPresentsWaitForVBlank = false;
     int32_t mVsyncMisses = 0;
     int32_t mTopHalfWait = 0; // ms, measured by the split present
     int32_t mBottomHalfWait = 0;

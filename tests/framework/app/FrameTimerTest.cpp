@@ -180,6 +180,7 @@ TEST(FrameTimerTest, VsyncPacedCatchUpRunsTheFramesWorth)
     pacing.vsyncUpdates = true;
     pacing.refreshRate = 50;
     pacing.windowedNow = false;
+    pacing.presentsWaitForVBlank = true;
     ASSERT_TRUE(timer.IsVsyncPaced(pacing));
     timer.mTimingState = FrameTimer::CatchUp;
     timer.mPendingTime = 30.0;
@@ -190,4 +191,37 @@ TEST(FrameTimerTest, VsyncPacedCatchUpRunsTheFramesWorth)
 
     pacing.demoPlaying = true; // a replay is never paced by the display
     EXPECT_FALSE(timer.IsVsyncPaced(pacing));
+}
+
+// Frames pace the updates only where each present waits for the vertical blank: full
+// screen, or a window whose presents wait (not sleep-paced). Presents that return at once
+// leave the timed tick in charge in either mode.
+TEST(FrameTimerTest, PacedOnlyWhenPresentsWaitForTheBlank)
+{
+    struct Case {
+        bool presentsWait;
+        bool windowed;
+        bool waitForVSync;
+        bool sleepPaced;
+        bool paced;
+    } cases[] = {
+        {true, false, false, true, true},   // full screen
+        {true, true, true, false, true},    // a window that waits at each present
+        {true, true, true, true, false},    // a window the timer sleeps to the blank
+        {true, true, false, false, false},  // a window without the vertical-sync wish
+        {false, false, false, true, false}, // full screen, presents return at once
+        {false, true, true, false, false},  // window, presents return at once
+    };
+    for (const Case& c : cases) {
+        FrameTimer timer;
+        FrameTimer::Pacing pacing;
+        pacing.vsyncUpdates = true;
+        pacing.refreshRate = 60;
+        pacing.presentsWaitForVBlank = c.presentsWait;
+        pacing.windowedNow = c.windowed;
+        pacing.waitForVSync = c.waitForVSync;
+        pacing.sleepPacedVSync = c.sleepPaced;
+        EXPECT_EQ(timer.IsVsyncPaced(pacing), c.paced)
+            << c.presentsWait << c.windowed << c.waitForVSync << c.sleepPaced;
+    }
 }

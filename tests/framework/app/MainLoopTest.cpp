@@ -1,5 +1,8 @@
 #include "tests/framework/app/TestApp.h"
 
+#include "framework/graphics/DDInterface.h"
+#include "platform/display/FakeDisplayDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -17,6 +20,33 @@ void StepUntil(TestApp& app, Predicate done, int limit = 100000)
         app.StepStateMachine(nullptr);
 }
 
+// The application on its display, whose device is the fake one: frames go through the
+// display to a device whose presents return at once.
+class FakeDisplayApp : public TestApp {
+public:
+    Platform::FakeDisplayDevice* device = nullptr; // owned by the display once it starts
+    DDInterface* display;
+
+    explicit FakeDisplayApp(bool windowed) : display(new DDInterface(this))
+    {
+        mWidth = 64;
+        mHeight = 48;
+        mWindowed = windowed;
+        mWindowedNow = windowed;
+        display->SetDeviceFactory([this](Platform::Window*, std::string&) {
+            auto fake = std::make_unique<Platform::FakeDisplayDevice>();
+            device = fake.get();
+            return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
+        });
+        mDisplay = display; // the application owns its display
+    }
+    void PresentScreen(const Rect* rect) override
+    {
+        TestApp::PresentScreen(rect);
+        ZorvaAppBase::PresentScreen(rect);
+    }
+};
+
 } // namespace
 
 // Paced by a 60 Hz display, a 10 ms tick gives 5 updates per 3 frames: 1, 2, 2, and each
@@ -27,7 +57,8 @@ TEST(MainLoopTest, VsyncPacingAt60HzRunsOneTwoTwoUpdatesPerFrame)
     TestApp app;
     app.mVsyncUpdates = true;
     app.mRefreshRate = 60;
-    app.mWindowedNow = false; // full screen: presents wait for the refresh
+    app.mWindowedNow = false; // full screen on a display whose presents wait for the refresh
+    app.mPresentsWaitForVBlank = true;
     app.mLoaded = true;
     ProbeWidget* probe = app.AddFocusedProbe();
     probe->markDirtyOnUpdate = true;
@@ -51,6 +82,63 @@ TEST(MainLoopTest, VsyncPacingAt60HzRunsOneTwoTwoUpdatesPerFrame)
         EXPECT_FLOAT_EQ(f, float(1000.0 / 600.0));
     EXPECT_FALSE(app.mVsyncUnreliable);
     app.RemoveProbe(probe);
+}
+
+// Frame-paced updates are wished at 60 Hz (1.67 updates per frame), but only a display
+// whose presents wait for the vertical blank may pace them. Where presents return at once,
+// in full screen or in a window that asks to wait for the blank, the timed 10 ms tick
+// holds: 3 s give 300 updates whether a frame costs nothing or 9 ms (a pace too slow for
+// the pacing check to notice). A display that does wait paces the loop without sleeping.
+TEST(MainLoopTest, OnlyPresentsThatWaitForTheBlankPaceTheUpdates)
+{
+    struct Case {
+        bool windowed;
+        bool presentsWait;
+        uint32_t frameMicros; // what one present costs on the clock
+    } cases[] = {
+        {false, false, 0}, {false, false, 9000}, {true, false, 0}, {true, false, 9000}, {false, true, 16667},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "windowed " << c.windowed << ", presents wait " << c.presentsWait
+                                        << ", frame " << c.frameMicros << " us");
+        FakeClockScope time;
+        FakeDisplayApp app(c.windowed);
+        app.mVsyncUpdates = true;
+        app.mWaitForVSync = true;
+        app.mSleepPacedVSync = false; // windowed too: each present is to wait for the blank
+        app.mLoaded = true;
+        app.display->mPresentsWaitForVBlank = c.presentsWait;
+        ASSERT_EQ(app.InitDisplay(), ZorvaAppBase::kResultOk);
+        app.mWidgetManager->mImage = app.display->GetScreenImage();
+        ASSERT_EQ(app.mRefreshRate, 60);
+        ASSERT_EQ(app.mPresentsWaitForVBlank, c.presentsWait);
+        ProbeWidget* probe = app.AddFocusedProbe();
+        probe->markDirtyOnUpdate = true;
+        // 3 s of frames: the updates run before the first frame that starts at 3 s or later.
+        const uint32_t start = Platform::TickCount();
+        int updates = -1;
+        app.onPresent = [&] {
+            if (updates < 0 && Platform::TickCount() - start >= 3000)
+                updates = app.mUpdateCount;
+            time.clock.AdvanceMicros(c.frameMicros);
+        };
+        // Every step of the loop takes a little time (the loop may wait out the last
+        // fraction of a millisecond without sleeping).
+        for (int i = 0; i < 1000000 && updates < 0 && app.mUpdateCount <= 600; ++i) {
+            time.clock.AdvanceMicros(1);
+            app.StepStateMachine(nullptr);
+        }
+
+        EXPECT_NEAR(updates, 300, 1) << app.mUpdateCount << " updates in " << Platform::TickCount() - start << " ms";
+        ASSERT_NE(app.device, nullptr);
+        EXPECT_GE(app.device->presents, 150); // the frames went out through the display
+        EXPECT_EQ(app.device->presents, app.presents);
+        if (c.presentsWait) {
+            EXPECT_EQ(app.mSleepCount, 0);
+        }
+        EXPECT_FALSE(app.mVsyncUnreliable);
+        app.RemoveProbe(probe);
+    }
 }
 
 // Without pacing there is one update for every 10 ms of real time, and the loop sleeps
@@ -110,6 +198,7 @@ TEST(MainLoopTest, ThreeFastChecksMakeVsyncUnreliable)
         app.mVsyncUpdates = true;
         app.mRefreshRate = 60;
         app.mWindowedNow = false;
+        app.mPresentsWaitForVBlank = true;
         app.mLoaded = true;
         ProbeWidget* probe = app.AddFocusedProbe();
         probe->markDirtyOnUpdate = true;
