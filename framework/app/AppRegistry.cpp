@@ -29,16 +29,17 @@ void AppRegistry::SetSettingsFile(const std::string& path)
 
 Platform::RegistryStore* AppRegistry::GetRegistryStore()
 {
-    if (mRegistryStore == nullptr) {
-        std::string path = mSettingsFile;
-        if (path.empty()) {
-            const std::string folder = Platform::ConfigFolder(mCompanyName, mProductName);
-            if (folder.empty())
-                return nullptr;
-            path = folder + RegistryStore::kFileName;
-        }
-        mRegistryStore = std::make_unique<RegistryStore>(path);
+    std::string path = mSettingsFile;
+    if (path.empty()) {
+        // The names may change after the first access (a game sets them once made): the
+        // file follows them. Names that cannot be folder levels give the default folder.
+        const std::string folder = Platform::ConfigFolder(mCompanyName, mProductName);
+        if (folder.empty())
+            return nullptr;
+        path = folder + RegistryStore::kFileName;
     }
+    if (mRegistryStore == nullptr || mRegistryStore->FilePath() != path)
+        mRegistryStore = std::make_unique<RegistryStore>(path);
     return mRegistryStore.get();
 }
 

@@ -17,11 +17,14 @@ constexpr uint32_t REG_DWORD = 4;
 
 // The application's registry values: typed reads and writes below "SOFTWARE\<key>" in the
 // settings store. A value name may carry a sub-key before its last '\'. Without a key
-// nothing is read or written.
+// nothing is read or written; with one, values are kept whatever the company and product
+// names are.
 //
-// The key and the company and product names (which place the default settings file) are
-// the application's; they are read at every access, since a game sets them after the
-// application is made.
+// The key and the company and product names are the application's; they are read at every
+// access, since a game sets them after the application is made. The key selects the
+// section of the settings file. The names place the file: "registry.dat" in the config
+// folder of company and product, or, where a name cannot be a folder level (empty, "..",
+// holding '/'), in the default config folder (Folders.h); names never become a path.
 class AppRegistry {
 public:
     AppRegistry(const std::string& registryKey, const std::string& companyName, const std::string& productName);

@@ -51,8 +51,9 @@ bool IsPlainFolderName(const std::string& name)
 std::string UserFolder(const char* variable, const char* fallbackBelowHome, const std::string& company,
                        const std::string& product)
 {
-    if (!IsPlainFolderName(company) || !IsPlainFolderName(product))
-        return {};
+    // A name is a folder level only as it stands; anything else would lose the folder or
+    // lead out of the base, so such an application gets the default folder instead.
+    const bool plain = IsPlainFolderName(company) && IsPlainFolderName(product);
     std::string base = AbsoluteFromEnvironment(variable);
     if (base.empty()) {
         std::string home = HomeFolder();
@@ -60,7 +61,7 @@ std::string UserFolder(const char* variable, const char* fallbackBelowHome, cons
             return {};
         base = home + "/" + fallbackBelowHome;
     }
-    std::string folder = base + "/" + company + "/" + product;
+    std::string folder = base + "/" + (plain ? company : kDefaultCompany) + "/" + (plain ? product : kDefaultProduct);
     if (!MakeFolders(folder, 0700))
         return {};
     return folder + "/";

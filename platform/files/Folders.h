@@ -4,12 +4,17 @@
 
 namespace Platform {
 
+// The folder levels used when an application's company or product name cannot be one.
+constexpr const char* kDefaultCompany = "Talvenor Studio";
+constexpr const char* kDefaultProduct = "Quenmoor";
+
 // The user's own folders of an application: "<base>/<company>/<product>/", where base is
 // $XDG_DATA_HOME (default ~/.local/share) for data and $XDG_CONFIG_HOME (default ~/.config)
-// for settings. The folder is created (new levels with mode 0700) when missing.
-// Returns the path with a trailing '/', or an empty string when no home folder is known,
-// company or product is not a plain folder name (empty, ".", "..", or holding '/' or NUL),
-// or the folder cannot be made.
+// for settings. When company or product is not a plain folder name (empty, ".", "..", or
+// holding '/' or NUL), the names never become part of the path: the folder is
+// "<base>/Talvenor Studio/Quenmoor/". The folder is created (new levels with mode 0700)
+// when missing. Returns the path with a trailing '/', or an empty string when no home
+// folder is known or the folder cannot be made.
 std::string AppDataFolder(const std::string& company, const std::string& product);
 std::string ConfigFolder(const std::string& company, const std::string& product);
 

@@ -50,18 +50,32 @@ TEST(Folders, MissingOrRelativeVariablesFallBackBelowHome)
     EXPECT_EQ(Platform::ConfigFolder("Talvenor Studio", "Quenmoor"), temp.File(".config/Talvenor Studio/Quenmoor/"));
 }
 
-TEST(Folders, NamesThatAreNotPlainFolderNamesAreRefused)
+// A company or product name that cannot be a folder level never becomes part of the path:
+// both folders are then the default ones, inside the base and nowhere else.
+TEST(Folders, NamesThatAreNotPlainFolderNamesGiveTheDefaultFolder)
 {
     TestSupport::TempDir temp;
     TestSupport::ScopedEnvironment env;
-    env.Set("XDG_DATA_HOME", temp.Path());
-    const std::string bad[] = {"", ".", "..", "a/b", "/abs", std::string("a\0b", 3)};
+    env.Set("XDG_DATA_HOME", temp.File("data"));
+    env.Set("XDG_CONFIG_HOME", temp.File("config"));
+    // "../escaped" and "x/../../escaped", taken as paths, would lead beside the base.
+    const std::string bad[] = {"", ".", "..", "a/b", "/abs", "../escaped", "x/../../escaped", std::string("a\0b", 3)};
     for (const std::string& name : bad) {
-        EXPECT_EQ(Platform::AppDataFolder(name, "Quenmoor"), "") << name;
-        EXPECT_EQ(Platform::AppDataFolder("Talvenor Studio", name), "") << name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Platform::AppDataFolder(name, "Quenmoor Sample"), temp.File("data/Talvenor Studio/Quenmoor/"));
+        EXPECT_EQ(Platform::AppDataFolder("Other Studio", name), temp.File("data/Talvenor Studio/Quenmoor/"));
+        EXPECT_EQ(Platform::ConfigFolder(name, "Quenmoor Sample"), temp.File("config/Talvenor Studio/Quenmoor/"));
+        EXPECT_EQ(Platform::ConfigFolder("Other Studio", name), temp.File("config/Talvenor Studio/Quenmoor/"));
     }
-    // Names with dots inside are ordinary names.
-    EXPECT_EQ(Platform::AppDataFolder("..a", "b.."), temp.File("..a/b../"));
+    struct stat info;
+    EXPECT_NE(::stat(temp.File("escaped").c_str(), &info), 0);
+    EXPECT_NE(::stat(temp.File("data/a").c_str(), &info), 0);
+    EXPECT_NE(::stat(temp.File("data/Other Studio").c_str(), &info), 0);
+    EXPECT_NE(::stat(temp.File("config/Talvenor Studio/Quenmoor Sample").c_str(), &info), 0);
+    // Names with dots inside are ordinary names and keep their folders.
+    EXPECT_EQ(Platform::AppDataFolder("..a", "b.."), temp.File("data/..a/b../"));
+    EXPECT_EQ(Platform::ConfigFolder("Talvenor Studio", "Quenmoor Sample"),
+              temp.File("config/Talvenor Studio/Quenmoor Sample/"));
 }
 
 TEST(Folders, ExecutableFolderHoldsTheRunningProgram)
