@@ -34,16 +34,6 @@ constexpr int kCursorArrow = 0;
 // The groups the loading thread loads, in order; "Sounds" follows unless sound is off.
 const char* const kLoadedGroups[] = {"Common", "Fonts", "Town", "Room", "Bricks", "Labels"};
 
-// Whether the archive layer (an archive or the disk) has the file.
-bool FileExists(const std::string& path)
-{
-    PakFileHandle* file = PakOpen(path, "rb");
-    if (file == nullptr)
-        return false;
-    PakClose(file);
-    return true;
-}
-
 } // namespace
 
 GameApp::GameApp()
