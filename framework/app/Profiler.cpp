@@ -1,5 +1,7 @@
 #include "framework/app/Profiler.h"
 
+#include <algorithm>
+
 #include "framework/files/StringFunctions.h"
 #include "platform/system/Clock.h"
 
@@ -97,7 +99,9 @@ void Profiler::Stop()
             mCpuRate = 1;
     }
     const double rate = double(mCpuRate);
-    mTotalTime = double(int64_t(stop - mFlushCycles - mStartCycles)) * 1000.0 / rate;
+    // The cycle counters of two cores need not agree: a thread moved between the readings can
+    // see the counter run backwards, which is no time at all rather than a negative one.
+    mTotalTime = std::max(0.0, double(int64_t(stop - mFlushCycles - mStartCycles)) * 1000.0 / rate);
     for (auto& [name, section] : mSections) {
         section.mTotalMs = double(section.mTotalCycles) * 1000.0 / rate;
         section.mLongest = section.mLongest * 1000.0 / rate;

@@ -245,8 +245,10 @@ TEST(DebugToolsTest, ProfilerSections)
     Profiler profiler;
     profiler.mReadCycles = [&] { return cycles; };
     profiler.mCpuRate = 1000000; // a thousand cycles a millisecond
-    static const char* const kDraw = "Draw";
-    static const char* const kUpdate = "Update";
+    // Sections are ordered by the address of their name: one array fixes that order.
+    static const char kNames[][8] = {"Draw", "Update"};
+    const char* const kDraw = kNames[0];
+    const char* const kUpdate = kNames[1];
     profiler.Start(false);
     // Draw entered twice, nested once; only the outermost stay counts.
     const ProfilerSample samples[] = {
