@@ -2,45 +2,26 @@
 #include "framework/files/PakInterface.h"
 #include "framework/files/StringFunctions.h"
 #include "tests/framework/files/PakTestSupport.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
 
 using namespace Zorva;
 using namespace PakTest;
 using TestSupport::TempDir;
 
-extern char** environ;
 
 namespace {
 
 // Runs the archive builder; its exit code, or -1 when it could not run.
 int RunPakBuild(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> all = {ZORVA_PAKBUILD};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    std::vector<std::string> command = {ZORVA_PAKBUILD};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return TestSupport::RunQuietly(command);
 }
 
 std::string OtherCase(const std::string& name)
