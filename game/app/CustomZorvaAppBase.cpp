@@ -223,24 +223,10 @@ void CustomZorvaAppBase::OnGotFocus()
 
 bool CustomZorvaAppBase::OnDebugKey(int key)
 {
-    const bool shift = mWidgetManager->mKeyDown[Platform::VK_SHIFT];
     switch (key) {
-    case kKeyF3:
-        if (shift) {
-            mFpsOverlayMode = mFpsOverlayMode == 0 ? 1 : 0;
-            SetShowFPS(true);
-        } else {
-            SetShowFPS(!mShowFPS);
-        }
-        return false;
+    case kKeyF3: // the overlay and the video statistics work as in the framework
     case kKeyF8:
-        if (shift) {
-            Set3DAcceleration(!Is3DAccelerated(), true);
-            ShowMessageBox(FormatString("3D-Mode: %s", Is3DAccelerated() ? "ON" : "OFF"), "Mode Switch", 0);
-        } else {
-            ShowVideoStats();
-        }
-        return true;
+        return ZorvaAppBase::OnDebugKey(key);
     case kKeyF11:
         TakeScreenshot();
         return true;
