@@ -4,6 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/screens/FadeOverlay.h"
 #include "game/app/GlobalLookups.h"
 #include "game/effects/FastMath.h"
 #include "game/effects/RandomFunctions.h"
@@ -77,21 +78,12 @@ void FadderShiftScreens::Setup(bool downward)
     mProgress.mCurrent = mProgress.mPrevious = downward ? 0.0f : 1.0f;
     mProgress.mTarget = downward ? 1.0f : 0.0f;
     mOffset = downward ? 0 : mDistance;
-    gZorvaApp->mWidgetManager->AddWidget(this);
-    gZorvaApp->mWidgetManager->BringToFront(this);
+    ShowFadeOverlay(this);
 }
 
 void FadderShiftScreens::Finish()
 {
-    WidgetManager* manager = gZorvaApp->mWidgetManager;
-    if (manager->HasWidget(this))
-        manager->RemoveWidget(this);
-    gZorvaApp->SafeDeleteWidget(this);
-    if (baseCallback* callback = mCallback) {
-        mCallback = nullptr;
-        callback->Invoke();
-        delete callback;
-    }
+    FinishFadeOverlay(this, mCallback);
 }
 
 template <typename Call>

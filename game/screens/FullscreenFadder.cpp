@@ -2,7 +2,7 @@
 
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/widgets/WidgetManager.h"
+#include "game/screens/FadeOverlay.h"
 
 using namespace Zorva;
 
@@ -25,21 +25,12 @@ void FullscreenFadder::Setup(bool fadeIn)
     mFade.mCurrent = fadeIn ? 1.0f : 0.0f;
     mFade.mPrevious = mFade.mCurrent;
     mFade.mTarget = fadeIn ? 0.0f : 1.0f;
-    gZorvaApp->mWidgetManager->AddWidget(this);
-    gZorvaApp->mWidgetManager->BringToFront(this);
+    ShowFadeOverlay(this);
 }
 
 void FullscreenFadder::Finish()
 {
-    WidgetManager* manager = gZorvaApp->mWidgetManager;
-    if (manager->HasWidget(this))
-        manager->RemoveWidget(this);
-    gZorvaApp->SafeDeleteWidget(this);
-    if (baseCallback* callback = mCallback) {
-        mCallback = nullptr;
-        callback->Invoke();
-        delete callback;
-    }
+    FinishFadeOverlay(this, mCallback);
 }
 
 void FullscreenFadder::UpdateFraction(float fraction)
