@@ -414,14 +414,22 @@ void D3DInterface::FillPoly(const PolyPoint* points, int count, const Rect* clip
         CheckResult(mDevice->DrawPrimitive(Primitive3D::TriangleFan, polygon.data(), count), "DrawPrimitive (FillPoly)");
 }
 
-void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcRect, const Color& color, int drawMode,
-                       bool linear)
+MemoryImage* D3DInterface::PrepareImageDraw(Image* image, int drawMode, bool linear)
 {
     auto* memoryImage = dynamic_cast<MemoryImage*>(image);
     if (memoryImage == nullptr || !PreDraw() || !CreateImageTexture(memoryImage))
-        return;
+        return nullptr;
     SetDrawModeState(drawMode);
     SetLinearFilter(linear);
+    return memoryImage;
+}
+
+void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcRect, const Color& color, int drawMode,
+                       bool linear)
+{
+    MemoryImage* memoryImage = PrepareImageDraw(image, drawMode, linear);
+    if (memoryImage == nullptr)
+        return;
     const TextureData& data = *memoryImage->mTextureData;
     // Only the part inside the image has pieces; the destination moves with what is cut.
     const Rect src = srcRect.Intersection(Rect(0, 0, memoryImage->mWidth, memoryImage->mHeight));
@@ -457,11 +465,9 @@ void D3DInterface::BltTransformed(Image* image, const Rect& srcRect, const Color
                                   const Rect* clipRect, const Matrix3x3& matrix, bool linear, float x, float y,
                                   bool centered)
 {
-    auto* memoryImage = dynamic_cast<MemoryImage*>(image);
-    if (memoryImage == nullptr || !PreDraw() || !CreateImageTexture(memoryImage))
+    MemoryImage* memoryImage = PrepareImageDraw(image, drawMode, linear);
+    if (memoryImage == nullptr)
         return;
-    SetDrawModeState(drawMode);
-    SetLinearFilter(linear);
     const TextureData& data = *memoryImage->mTextureData;
     const Rect src = srcRect.Intersection(Rect(0, 0, memoryImage->mWidth, memoryImage->mHeight));
     const float originX = centered ? -float(srcRect.mWidth) / 2 : 0.0f;
@@ -550,12 +556,11 @@ void D3DInterface::BltRotated(Image* image, float x, float y, const Rect& srcRec
 void D3DInterface::DrawTrianglesTex(const TriVertex* triangles, int count, const Color& color, int drawMode,
                                     Image* image, float x, float y, bool linear)
 {
-    auto* memoryImage = dynamic_cast<MemoryImage*>(image);
-    if (triangles == nullptr || count <= 0 || memoryImage == nullptr || !PreDraw()
-        || !CreateImageTexture(memoryImage))
+    if (triangles == nullptr || count <= 0)
         return;
-    SetDrawModeState(drawMode);
-    SetLinearFilter(linear);
+    MemoryImage* memoryImage = PrepareImageDraw(image, drawMode, linear);
+    if (memoryImage == nullptr)
+        return;
     const TextureData& data = *memoryImage->mTextureData;
     const float su = float(memoryImage->mWidth) / float(data.mPieceWidth);
     const float sv = float(memoryImage->mHeight) / float(data.mPieceHeight);

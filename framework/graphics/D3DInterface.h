@@ -108,6 +108,8 @@ public:
     static std::vector<Platform::Vertex3D> ClipToUnitUV(const std::vector<Platform::Vertex3D>& polygon);
 
 private:
+    // The image as a texture ready to draw with that mode and filter; null when it cannot be.
+    MemoryImage* PrepareImageDraw(Image* image, int drawMode, bool linear);
     void DrawClipped(const std::vector<Platform::Vertex3D>& polygon, const Rect& clip);
 
     DeviceFactory mDeviceFactory;
