@@ -22,8 +22,8 @@ function(zorva_library name)
 endfunction()
 
 # zorva_test(NAME DIR dir DEPS target...)
-# One GoogleTest program of every .cpp in the test folder and its subfolders, run by ctest
-# as one test.
+# One GoogleTest program of every .cpp in the test folder and its subfolders. Once linked,
+# it lists its suites and ctest runs each suite as a test of its own (NAME.Suite).
 function(zorva_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
@@ -32,9 +32,30 @@ function(zorva_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;ZORVA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+
+  set(environment
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp
+    UBSAN_OPTIONS=print_stacktrace=1
+    ZORVA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data)
+  string(JOIN "$<SEMICOLON>" environment_argument ${environment})
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env ${environment}
+            ${CMAKE_COMMAND} -DTEST_TARGET=${name} -DTEST_EXECUTABLE=$<TARGET_FILE:${name}>
+                             -DCTEST_FILE=${suites_file} "-DTEST_ENVIRONMENT=${environment_argument}"
+                             -P ${PROJECT_SOURCE_DIR}/cmake/AddSuiteTests.cmake
+    VERBATIM)
+
+  # Before the first build there is no list yet: ctest then reports the program as not built.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${suites_file}]==])\n"
+    "  include([==[${suites_file}]==])\n"
+    "else()\n"
+    "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # zorva_private_deps(TARGET dep...): links dependencies a folder's code needs privately.
