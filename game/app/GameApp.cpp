@@ -220,12 +220,14 @@ void GameApp::Initialize()
 
 bool GameApp::LoadResourceGroup(const std::string& group)
 {
+    const uint32_t started = Platform::TickCount();
     mResourceManager->StartLoadResources(group);
     while (mResourceManager->LoadNextResource()) {
         ++mLoadingDone;
         if (mShutdown)
             return false;
     }
+    DebugPrintf("Group %s loaded in %u ms\r\n", group.c_str(), Platform::TickCount() - started);
     if (mResourceManager->HadError()) {
         // Message boxes belong to the main thread: it shows this when loading has ended.
         {
