@@ -3,9 +3,8 @@
 #include "game/board/Grid.h"
 
 namespace {
-// Brick pictures are 48 pixels square until the images say otherwise.
-int gBrickImageWidth = 48;
-int gBrickImageHeight = 48;
+int gBrickImageWidth = kDefaultBrickImageSize;
+int gBrickImageHeight = kDefaultBrickImageSize;
 } // namespace
 
 void SetBrickImageSize(int width, int height)

@@ -5,6 +5,21 @@
 #include <cstdint>
 #include <string>
 
+namespace Zorva {
+class Graphics;
+}
+
+// Visual states of a brick (EnterState, LeaveState, SetStateValue).
+constexpr int kBrickStateSelected = 1;
+constexpr int kBrickStateReserved = 2; // no brick reacts to it
+constexpr int kBrickStateGroupHighlight = 3;
+constexpr int kBrickStateHint = 4;
+constexpr int kBrickStateBounce = 5;
+constexpr int kBrickStateAppear = 6;
+constexpr int kBrickStateFadeIn = 7;
+constexpr int kBrickStateFadeOut = 8;
+constexpr int kBrickStateHidden = 9;
+
 // Told when a moving brick lands; the position is the brick's drawn corner, truncated.
 class BrickListener {
 public:
@@ -21,6 +36,10 @@ public:
     virtual ~BrickBase() = default;
 
     virtual int GetId() const { return mId; }
+    // Drawn scaled by scale about the brick's centre and moved by (extraX, extraY), while
+    // the board turns; no jitter, spring, fade or highlight glow.
+    virtual void DrawTransformed(Zorva::Graphics* /*g*/, float /*scale*/, float /*extraX*/, float /*extraY*/) {}
+    virtual void Draw(Zorva::Graphics* /*g*/) {}
     virtual void Update(float /*frames*/) {}
     virtual void StepFrame() {}
     // Places the brick at once in a cell; offsets back to 0.
@@ -55,6 +74,9 @@ protected:
     uint32_t mFlags = 0;
     uint8_t mId = 0;
 };
+
+// Brick pictures are this many pixels square until the images say otherwise.
+constexpr int kDefaultBrickImageSize = 48;
 
 // Cel size of the brick images, by which bricks are centred in their cells. The drawing
 // layer sets it from the image of brick id 1 once the images are loaded.

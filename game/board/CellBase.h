@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace Zorva {
+class Graphics;
+}
+
 // One cell of a field slot: whether the slot belongs to the playing area (type) and the
 // flags of the level design. The plain cell has no visual states.
 class CellBase {
@@ -13,6 +17,9 @@ public:
     virtual ~CellBase() = default;
 
     virtual int GetType() const { return mType; }
+    // Draws the cell at its place on the board, turned by angle (radians) and scaled about
+    // the board's centre, faded by alpha.
+    virtual void Draw(Zorva::Graphics* /*g*/, float /*angle*/, float /*scale*/, float /*alpha*/) {}
     virtual void Update(float /*frames*/) {}
     virtual void StepFrame() {}
     virtual void SetStateValue(int /*state*/, float /*value*/) {}

@@ -17,6 +17,7 @@ public:
 
     CellItem(int type, int column, int row);
 
+    void Draw(Zorva::Graphics* g, float angle, float scale, float alpha) override;
     void Update(float frames) override;
     void SetStateValue(int state, float value) override;
     void EnterMode(int mode) override;

@@ -4,12 +4,23 @@
 #include "game/board/KeyWay.h"
 #include "game/effects/FastMath.h"
 
+#include "game/board/BoardArt.h"
+
+#include "framework/files/Transform2D.h"
+#include "framework/graphics/AnimInfo.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Image.h"
+
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 constexpr float kFadePerTick = 0.01f;
 constexpr float kGlowPhasePerTick = 0.008f;
+constexpr int kAdditiveMode = 1;
+constexpr float kGlowBaseScale = 0.35f;
+constexpr float kGlowPulse = 0.08f;
 
 void TurnPoint(float dx, float dy, float angle, float scale, int* offsetX, int* offsetY)
 {
@@ -119,4 +130,80 @@ void FieldWay::Update(float frames)
             mAlpha = std::max(0.0f, mAlpha - d);
     }
     mGlowPhase += frames * kGlowPhasePerTick;
+}
+
+void FieldWay::StepFrame()
+{
+    ++mFrameCounter;
+    const Zorva::Image* target = GetBoardArt().mTargetCell;
+    if (!target || !target->mAnimInfo)
+        return;
+    int delay = target->mAnimInfo->mFrameDelay;
+    // The animation may claim more cels than the sheet has: the sheet decides.
+    int cels = std::max(1, std::min(target->mAnimInfo->mCelCount, target->mCelCount));
+    if (delay > 0 && mFrameCounter % delay == 0)
+        mTargetCel = (std::clamp(mTargetCel, 0, cels - 1) + 1) % cels;
+}
+
+void FieldWay::Draw(Zorva::Graphics* g) const
+{
+    Zorva::Image* border = GetBoardArt().mWayBorder;
+    if (!border || mAlpha <= 0)
+        return;
+    g->PushState();
+    g->SetColorizeImages(true);
+    g->SetAlphaFactor(mAlpha);
+    g->SetColor(255, 255, 255, 255);
+    for (const FieldWaySegment& segment : mSegments) {
+        if (!segment.mLit)
+            continue;
+        float turn = mAngle;
+        if (segment.mSide == kWaySideTop || segment.mSide == kWaySideBottom)
+            turn += std::numbers::pi_v<float> / 2;
+        else if (segment.mSide != kWaySideLeft && segment.mSide != kWaySideRight)
+            continue;
+        Zorva::Transform2D transform;
+        transform.Scale(mScale, mScale);
+        transform.RotateRad(turn);
+        transform.Translate(float(segment.mX + segment.mOffsetX), float(segment.mY + segment.mOffsetY));
+        g->DrawImageTransformedF(border, transform, 0, 0);
+    }
+    g->PopState();
+}
+
+void FieldWay::DrawKeyholeGlow(Zorva::Graphics* g) const
+{
+    if (!mKeyPresent || mTargetX < 0 || mTargetY < 0 || mAlpha <= 0)
+        return;
+    const BoardArt& art = GetBoardArt();
+    float x = mTargetX + float(mTargetOffsetX);
+    float y = mTargetY + float(mTargetOffsetY);
+    g->PushState();
+    g->SetColorizeImages(true);
+    g->SetAlphaFactor(mAlpha);
+    g->SetColor(255, 255, 255, 255);
+    if (art.mKeyholeGlow) {
+        g->SetDrawMode(kAdditiveMode);
+        float first = mScale * kGlowBaseScale + (FastSin(mGlowPhase) + 1) * kGlowPulse;
+        Zorva::Transform2D one;
+        one.Scale(first, first);
+        one.RotateRad(mGlowPhase);
+        one.Translate(x + 1, y + 2);
+        g->DrawImageTransformedF(art.mKeyholeGlow, one, 0, 0);
+        float second = mScale * kGlowBaseScale + (FastCos(mGlowPhase) + 1) * kGlowPulse;
+        Zorva::Transform2D two;
+        two.Scale(second, second);
+        two.RotateRad(-mGlowPhase);
+        two.Translate(x + 2, y + 1);
+        g->DrawImageTransformedF(art.mKeyholeGlow, two, 0, 0);
+    }
+    if (Zorva::Image* target = art.mTargetCell) {
+        g->SetDrawMode(0);
+        Zorva::Transform2D transform;
+        transform.Scale(mScale, mScale);
+        transform.Translate(x + 1, y + 2);
+        int cel = std::clamp(mTargetCel, 0, std::max(1, target->mCelCount) - 1);
+        g->DrawImageTransformedF(target, transform, target->GetCelRect(cel), 0, 0);
+    }
+    g->PopState();
 }

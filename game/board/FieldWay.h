@@ -3,6 +3,10 @@
 #include <map>
 #include <vector>
 
+namespace Zorva {
+class Graphics;
+}
+
 // A border piece of the key way outline.
 struct FieldWaySegment {
     int mCellIndex = 0;
@@ -15,8 +19,8 @@ struct FieldWaySegment {
 };
 
 // The key way's state: the outline pieces, the keyhole target, the distance of every way
-// cell from the key start, and the turn, scale and fade that the outline follows. The
-// drawing of the outline and the keyhole glow is a layer above this one.
+// cell from the key start, and the turn, scale and fade that the outline follows; draws
+// the outline and the keyhole with its two turning glows from the board art.
 class FieldWay {
 public:
     // The border image's width decides how far inside its cell a piece lies.
@@ -46,7 +50,16 @@ public:
     // The outline fades out (0.01 per tick) after the delay, in seconds.
     void StartFadeOut(float delaySeconds);
     void Update(float frames);
+    // Once per update tick: the keyhole's cels run by its animation.
+    void StepFrame();
     float GetGlowPhase() const { return mGlowPhase; }
+    void SetGlowPhase(float phase) { mGlowPhase = phase; }
+    int GetTargetCel() const { return mTargetCel; }
+
+    // The lit pieces of the outline, turned and scaled with the board.
+    void Draw(Zorva::Graphics* g) const;
+    // The keyhole and its glows, when the level has a key.
+    void DrawKeyholeGlow(Zorva::Graphics* g) const;
 
     std::map<int, int>& GetDistanceMap() { return mDistances; }
     const std::map<int, int>& GetDistanceMap() const { return mDistances; }
@@ -66,4 +79,6 @@ private:
     float mGlowPhase = 0;
     bool mFading = false;
     float mFadeDelay = 0;
+    int mTargetCel = 0;
+    int mFrameCounter = 0;
 };
