@@ -3,9 +3,9 @@
 //   board_levels [-level=N] [-seconds=S] [-turn=Q] [-updates=U]
 //
 // Mounts "main.pak" beside the executable, loads the board's pictures ("Bricks") and
-// shows level N (1 to 10, default 1) as the play screen would: the level's background,
-// the board frame, cells, key way, keyhole and bricks. Every S seconds (default 3) the
-// next of the first ten levels follows. -turn=Q shows the board half way through a
+// shows level N (default 1) as the play screen would: the level's background, the board
+// frame, cells, key way, keyhole and bricks. Every S seconds (default 3, 0 never) the next
+// level follows: the first ten in a round, or from a later level on to the last. -turn=Q shows the board half way through a
 // quarter turn (Q = 1) instead of resting. The way pulse runs along key ways, bricks
 // drop in from above, and the field shakes when a level starts. Ends after U updates.
 #include "game/board/BoardArt.h"
@@ -41,7 +41,8 @@ namespace {
 
 using namespace Zorva;
 
-constexpr int kLevelCount = 10;
+constexpr int kFirstLevels = 10;
+constexpr int kLevelCount = 50;
 constexpr int kColorCount = 5;
 constexpr int kTicksPerSecond = 100;
 
@@ -156,7 +157,7 @@ public:
             mField.ShowWayWave();
         if (mSecondsPerLevel > 0 && mTicks >= mSecondsPerLevel * kTicksPerSecond) {
             mTicks = 0;
-            mLevel = mLevel % kLevelCount + 1;
+            mLevel = mLevel < kFirstLevels ? mLevel + 1 : mLevel == kFirstLevels ? 1 : mLevel % kLevelCount + 1;
             LoadLevel();
             mBackground.StartZoom();
         }
@@ -194,7 +195,7 @@ private:
             return;
         }
         mField.Apply(*layout);
-        // The ten first levels span the first two backgrounds; show them all in turn.
+        // Thresholds at levels 1, 3, 5, 7 and 9, so the first ten levels show all six.
         mBackground.ChooseForLevel(mLevel, [this](const std::string& key, int fallback) {
             int k = 0;
             if (std::sscanf(key.c_str(), "set_level_base_%d", &k) == 1 && k < 5)
