@@ -105,18 +105,6 @@ public:
         OnGameEvent(kShakeEvent);
     }
 
-    // The pulse along the key way, 10 ticks a step.
-    void ShowWayWave()
-    {
-        const auto& distances = GetFieldWay()->GetDistanceMap();
-        for (int index = 0; index < GetCellCount(); ++index) {
-            FieldSlot slot = GetSlotAt(index);
-            auto found = distances.find(slot.mIndex);
-            if (found != distances.end())
-                slot.mCell->SetStateValue(CellItem::kModeWayGlow, float(found->second) * 0.1f);
-        }
-    }
-
     void Tick()
     {
         for (int index = 0; index < GetCellCount(); ++index) {

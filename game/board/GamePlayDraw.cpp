@@ -1,6 +1,7 @@
 #include "game/board/GamePlayDraw.h"
 
 #include "game/board/BoardArt.h"
+#include "game/board/CellItem.h"
 #include "game/board/Grid.h"
 #include "game/effects/FastMath.h"
 #include "game/effects/RandomFunctions.h"
@@ -59,6 +60,29 @@ void GamePlayDraw::DecayShake()
     mShake = 0;
     GetGrid()->mShakeOffsetX = 0;
     GetGrid()->mShakeOffsetY = 0;
+}
+
+void GamePlayDraw::ShowWayWave()
+{
+    const auto& distances = mWay->GetDistanceMap();
+    for (const FieldSlot& slot : mSlots) {
+        auto found = distances.find(slot.mIndex);
+        if (found != distances.end())
+            slot.mCell->SetStateValue(CellItem::kModeWayGlow, float(found->second) * 0.1f);
+    }
+}
+
+void GamePlayDraw::SetWayCellsMarked(bool marked)
+{
+    const auto& distances = mWay->GetDistanceMap();
+    for (const FieldSlot& slot : mSlots) {
+        if (distances.find(slot.mIndex) == distances.end())
+            continue;
+        if (marked)
+            slot.mCell->EnterMode(CellItem::kModeHighlight);
+        else
+            slot.mCell->LeaveMode(CellItem::kModeHighlight);
+    }
 }
 
 void GamePlayDraw::SetRotationPending(bool pending, int fieldQuarters)

@@ -32,6 +32,12 @@ public:
     void DecayShake();
     void Draw(Zorva::Graphics* g);
 
+    // A pulse along the key way: each cell in the way's distance map lights 10 ticks per
+    // step after the start.
+    void ShowWayWave();
+    // Marks the key way's cells (a steady light) or takes the mark off.
+    void SetWayCellsMarked(bool marked);
+
     // Whether a quarter turn of the board is in progress and how many quarters the field
     // model has already taken (0..3); set by the turning rules.
     void SetRotationPending(bool pending, int fieldQuarters);

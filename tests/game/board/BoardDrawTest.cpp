@@ -249,3 +249,36 @@ TEST(BoardDraw, CellsDrawDarkSquareCoverOrNothing)
             EXPECT_EQ(inside, kScreenPixel);
     }
 }
+
+TEST(BoardDraw, WayWaveRunsAlongTheWayAndMarksItsCells)
+{
+    Art art;
+    TestField field;
+    // Without a key way no cell changes.
+    field.ShowWayWave();
+    field.SetWayCellsMarked(true);
+    for (int index = 0; index < field.GetCellCount(); ++index) {
+        auto* cell = static_cast<CellItem*>(field.GetSlotAt(index).mCell);
+        EXPECT_FALSE(cell->IsWayGlowOn());
+        EXPECT_FALSE(cell->IsHighlightOn());
+    }
+
+    // A straight way of five cells down column 2: pulses 0, 10, 20, 30 and 40 ticks on.
+    for (int row = 0; row < 5; ++row) {
+        field.ReplaceCell(2, row, kCellTypeCell);
+        field.GetFieldWay()->GetDistanceMap()[2 + row * 10] = row;
+    }
+    field.ShowWayWave();
+    for (int row = 0; row < 5; ++row) {
+        auto* cell = static_cast<CellItem*>(field.GetCell(2, row));
+        EXPECT_TRUE(cell->IsWayGlowOn());
+        EXPECT_NEAR(cell->GetWayGlowDelay(), float(row * 10), 1e-3f) << row;
+    }
+    EXPECT_FALSE(static_cast<CellItem*>(field.GetCell(3, 0))->IsWayGlowOn());
+
+    field.SetWayCellsMarked(true);
+    EXPECT_TRUE(static_cast<CellItem*>(field.GetCell(2, 4))->IsHighlightOn());
+    EXPECT_FALSE(static_cast<CellItem*>(field.GetCell(1, 4))->IsHighlightOn());
+    field.SetWayCellsMarked(false);
+    EXPECT_FALSE(static_cast<CellItem*>(field.GetCell(2, 4))->IsHighlightOn());
+}

@@ -245,3 +245,23 @@ TEST(BrickColored, AppearAndFadeStates)
     EXPECT_FALSE(colored->GetAppear().IsMoving());
     EXPECT_FLOAT_EQ(colored->GetFade().mCurrent, 0);
 }
+
+TEST(BoardArt, LookupsOnlyForTheirIds)
+{
+    Art art;
+    Zorva::Image* image = nullptr;
+    for (int id : {-1, 0, 11, 18, 20})
+        EXPECT_FALSE(GetBrickImage(id, &image)) << id;
+    EXPECT_EQ(image, nullptr);
+    EXPECT_TRUE(GetBrickImage(19, &image));
+    EXPECT_EQ(image, art.mArt.mBricks[19]);
+    // The fixture has no masks or glows.
+    EXPECT_FALSE(GetBrickMaskImage(3, &image));
+    EXPECT_FALSE(GetBrickGlowImage(0, &image));
+    EXPECT_FALSE(GetBrickGlowImage(11, &image));
+    // Installing art sets the brick size from brick 1; removing it restores the default.
+    EXPECT_EQ(GetBrickImageWidth(), kBrickSize);
+    SetBoardArt(nullptr);
+    EXPECT_EQ(GetBrickImageWidth(), kDefaultBrickImageSize);
+    EXPECT_FALSE(GetBrickImage(1, &image));
+}
