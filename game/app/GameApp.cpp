@@ -8,6 +8,7 @@
 #include "game/app/GlobalLookups.h"
 #include "game/app/MusicManager.h"
 #include "game/app/ProfileManager.h"
+#include "game/app/VoiceHelper.h"
 #include "game/effects/ActionScriptManager.h"
 #include "game/effects/ParticleLibraryManager.h"
 #include "game/effects/PyroLibraryManager.h"
@@ -75,6 +76,8 @@ GameApp::~GameApp()
     PyroLibraryManager::DeleteInstance();
     ParticleLibraryManager::DeleteInstance();
     MusicManager::DeleteInstance();
+    // Its voice belongs to the sound manager, which goes with the application.
+    VoiceHelper::DeleteInstance();
     ActionScriptManager::DeleteInstance();
     manager->RemoveAllWidgets(true, false);
     mResourceManager->DeleteGroup("");

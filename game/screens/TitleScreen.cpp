@@ -9,7 +9,7 @@
 #include "game/app/GameApp.h"
 #include "game/app/GlobalLookups.h"
 #include "game/app/MusicManager.h"
-#include "game/app/VoiceOver.h"
+#include "game/app/VoiceHelper.h"
 #include "game/screens/Callbacks.h"
 #include "game/screens/FullscreenFadder.h"
 #include "game/screens/LogoSequence.h"

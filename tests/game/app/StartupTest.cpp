@@ -78,6 +78,7 @@ struct GameData {
         packed["properties/labels.xml"] = Manifest(Group("Labels", Image("IMAGE_LABEL_ONE", "a.png")));
         packed["properties/sounds.xml"] = Manifest(Group("Sounds", ""));
         packed["properties/voice.xml"] = Manifest(Group("Sounds", ""));
+        packed["properties/music.xml"] = "<Music/>";
         packed["images/pointer.png"] = Png(8, 8, 0xFFFFFFFF);
         packed["images/menu.png"] = Png(800, 600, 0xFF336699);
         packed["images/a.png"] = Png(4, 4, 0xFF00FF00);
