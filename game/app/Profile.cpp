@@ -24,9 +24,9 @@ constexpr int kDefaultGameTypeMoves = 10;
 
 const char* const kResetBlobs[] = {"stored_game_field_1", "stored_game_field_2", "stored_game_field_3",
                                    "game_progress", "town_info"};
-const char* const kResetIntegers[] = {"town_offset",        "game_current_level", "game_need_next_level",
-                                      "score_total",        "score_level_bricks", "score_level_bonus",
-                                      "score_level_combo",  "flower"};
+const char* const kResetIntegers[] = {"town_offset",       "game_current_level", "game_need_next_level",
+                                      "score_total",       "score_level_bricks", "score_level_bonus",
+                                      "score_level_combo", "flower"};
 
 // The setting is read at the first reset of the process; later resets reuse that value.
 int GameTypeMovesForReset()
@@ -255,7 +255,7 @@ bool Profile::Deserialize(const uint8_t* bytes, size_t size, std::string* error)
     // Read into a copy, so a payload that turns out bad changes nothing.
     Profile scratch(*this);
     PayloadReader reader(plain.data(), plain.size());
-    reader.Byte();              // version, not checked
+    reader.Byte(); // version, not checked
     reader.Int32("reserved field");
     const int32_t strings = reader.Count("text count", kMinStringEntry);
     for (int32_t i = 0; i < strings && !reader.Failed(); ++i) {

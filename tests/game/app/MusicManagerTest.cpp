@@ -171,6 +171,23 @@ TEST_F(MusicManagerTest, ASwitchFadesTheOldTrackOutAndTheNewOneInOverOneSecond)
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"out 4 1 0.010", "in 2 0 0.010"}));
 }
 
+TEST_F(MusicManagerTest, ATrackCalledBackMidFadeRisesFromWhereItsVolumeStands)
+{
+    PlayMenuMusic();
+    Ticks(101);
+    PlayRoomMusic();
+    Ticks(30); // the menu track down to 0.7, the room track up to 0.3
+    PlayMenuMusic();
+    EXPECT_NEAR(music->Volume(0), 0.7, 1e-4);
+    Ticks(10);
+    EXPECT_NEAR(music->Volume(0), 0.8, 1e-4); // rising again, not from silence
+    EXPECT_NEAR(music->Volume(1), 0.2, 1e-4); // and the room track on its way out
+    Ticks(20);
+    EXPECT_NEAR(music->Volume(0), 1.0, 1e-4);
+    Ticks(1);
+    EXPECT_FALSE(music->IsPlaying(1));
+}
+
 TEST_F(MusicManagerTest, TheSameTrackTwiceIsNotDisturbed)
 {
     PlayMenuMusic();
