@@ -112,11 +112,12 @@ struct PayloadBuilder {
     {
         std::vector<uint8_t> payload = bytes;
         ScrambleProfilePayload(payload.data(), payload.size());
-        std::vector<uint8_t> file(std::begin(Profile::kSignature), std::end(Profile::kSignature));
-        file.insert(file.end(), payload.begin(), payload.end());
+        std::vector<uint8_t> file(4 + payload.size() + 4);
+        std::copy(std::begin(Profile::kSignature), std::end(Profile::kSignature), file.begin());
+        std::copy(payload.begin(), payload.end(), file.begin() + 4);
         const uint32_t crc = UpdateCrc32(int(payload.size()), 0, payload.data());
-        for (int i = 0; i < 4; ++i)
-            file.push_back(uint8_t(crc >> (8 * i)));
+        for (size_t i = 0; i < 4; ++i)
+            file[4 + payload.size() + i] = uint8_t(crc >> (8 * i));
         return file;
     }
 };
