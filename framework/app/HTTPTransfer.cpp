@@ -4,6 +4,7 @@
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "platform/net/TcpSocket.h"
+#include "platform/system/Threads.h"
 
 #include <algorithm>
 
@@ -347,7 +348,7 @@ void HTTPTransfer::SendRequest(const std::string& url, const std::string& reques
     if (gZorvaApp != nullptr && gZorvaApp->mDemoPlaying)
         return;
     mRunning = true;
-    mWorker = std::thread(HTTPTransferThreadProc, this);
+    mWorker = Platform::StartThread(Platform::ThreadPriority::Normal, [this] { HTTPTransferThreadProc(this); });
 }
 
 void HTTPTransfer::UpdateStatus()

@@ -298,27 +298,78 @@ bool IsCrashHandlerInstalled()
     return gInstalled;
 }
 
-bool PrepareThreadForCrashes()
+namespace {
+
+bool HasAltStack()
 {
     stack_t current = {};
-    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 && current.ss_size >= kAltStackSize)
-        return true;
+    return sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0
+           && current.ss_size >= kAltStackSize;
+}
+
+size_t AltStackMappingSize()
+{
+    return kAltStackSize + size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Maps a stack and makes it the calling thread's alternate stack; the mapping, or null.
+void* MapAltStack()
+{
     // A guard page below the stack turns an overflow of the handler itself into a plain
     // second fault instead of silent damage.
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    void* memory = mmap(nullptr, kAltStackSize + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory = mmap(nullptr, AltStackMappingSize(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
-        return false;
+        return nullptr;
     mprotect(memory, page, PROT_NONE);
     stack_t stack = {};
     stack.ss_sp = static_cast<char*>(memory) + page;
     stack.ss_size = kAltStackSize;
     stack.ss_flags = 0;
     if (sigaltstack(&stack, nullptr) != 0) {
-        munmap(memory, kAltStackSize + page);
-        return false;
+        munmap(memory, AltStackMappingSize());
+        return nullptr;
     }
-    return true;
+    return memory;
+}
+
+} // namespace
+
+bool PrepareThreadForCrashes()
+{
+    return HasAltStack() || MapAltStack() != nullptr;
+}
+
+ThreadCrashStack::ThreadCrashStack()
+{
+    if (HasAltStack()) {
+        mReady = true;
+        return;
+    }
+    stack_t previous = {};
+    if (sigaltstack(nullptr, &previous) == 0 && (previous.ss_flags & SS_DISABLE) == 0) {
+        mPreviousStack = previous.ss_sp;
+        mPreviousSize = previous.ss_size;
+        mPreviousEnabled = true;
+    }
+    mMemory = MapAltStack();
+    mReady = mMemory != nullptr;
+}
+
+ThreadCrashStack::~ThreadCrashStack()
+{
+    if (mMemory == nullptr)
+        return;
+    // The thread must not keep a stack that is about to be unmapped.
+    stack_t restore = {};
+    if (mPreviousEnabled) {
+        restore.ss_sp = mPreviousStack;
+        restore.ss_size = mPreviousSize;
+    } else {
+        restore.ss_flags = SS_DISABLE;
+    }
+    if (sigaltstack(&restore, nullptr) == 0)
+        munmap(mMemory, AltStackMappingSize());
 }
 
 long CurrentThreadId()

@@ -82,6 +82,30 @@ bool IsCrashHandlerInstalled();
 // reported too (the installing thread gets one). The stack is kept until the process ends.
 bool PrepareThreadForCrashes();
 
+// An alternate signal stack for the calling thread while the object lives, for threads
+// that end before the process does: a stack overflow on the thread is reported too. A
+// thread that has a large enough stack already keeps it and the object does nothing; a
+// smaller one is given back at the end. Create and
+// destroy it on the same thread, outside any signal handler.
+class ThreadCrashStack {
+public:
+    ThreadCrashStack();
+    ~ThreadCrashStack();
+    ThreadCrashStack(const ThreadCrashStack&) = delete;
+    ThreadCrashStack& operator=(const ThreadCrashStack&) = delete;
+
+    // The thread has an alternate stack (its own or this object's).
+    bool IsReady() const { return mReady; }
+
+private:
+    void* mMemory = nullptr; // this object's mapping, guard page included
+    bool mReady = false;
+    // The thread's stack before, too small to use; given back at the end.
+    void* mPreviousStack = nullptr;
+    size_t mPreviousSize = 0;
+    bool mPreviousEnabled = false;
+};
+
 // The kernel's id of the calling thread (async-signal-safe).
 long CurrentThreadId();
 

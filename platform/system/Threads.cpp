@@ -1,5 +1,7 @@
 #include "platform/system/Threads.h"
 
+#include "platform/system/CrashHandler.h"
+
 #include <cerrno>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -69,6 +71,8 @@ std::thread StartThread(ThreadPriority priority, std::function<void()> body)
 {
     StartingNice(); // settle the starting value before any thread changes its own
     return std::thread([priority, body = std::move(body)] {
+        // A stack overflow on the thread still reaches the crash handler.
+        const ThreadCrashStack crashStack;
         SetCurrentThreadPriority(priority);
         body();
     });

@@ -11,7 +11,8 @@ namespace Platform {
 // nice value (root, or a raised RLIMIT_NICE); otherwise they change nothing.
 enum class ThreadPriority { Lowest, BelowNormal, Normal, AboveNormal, Highest };
 
-// Starts a thread that first takes the given priority and then runs the body.
+// Starts a thread that first takes the given priority and then runs the body, with an
+// alternate signal stack for the crash handler while it runs.
 std::thread StartThread(ThreadPriority priority, std::function<void()> body);
 
 // Sets the calling thread's priority. True when it was applied.

@@ -1,5 +1,7 @@
 #include "platform/system/UrlLauncher.h"
 
+#include "platform/system/Threads.h"
+
 #include <atomic>
 #include <cerrno>
 #include <spawn.h>
@@ -49,7 +51,7 @@ bool XdgUrlLauncher::Open(const std::string& url)
     if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0)
         return false;
     // xdg-open may wait for the browser; nobody waits for it here.
-    std::thread([child] {
+    StartThread(ThreadPriority::Normal, [child] {
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }

@@ -1,6 +1,7 @@
 #include "framework/app/CrashReporter.h"
 
 #include "platform/files/FileSystem.h"
+#include "platform/system/Threads.h"
 #include "platform/window/MessageBox.h"
 #include "tests/framework/app/TestApp.h"
 #include "tests/support/TempDir.h"
@@ -89,6 +90,13 @@ void WriteToProtectedPageOnThread()
     std::thread(WriteToProtectedPage).join();
 }
 
+// A stack overflow on a thread the framework starts: reported on that thread's own
+// alternate signal stack.
+void OverflowTheStackOnThread()
+{
+    Platform::StartThread(Platform::ThreadPriority::Normal, OverflowTheStack).join();
+}
+
 [[gnu::noinline]] void ThrowBrokenPromise()
 {
     throw std::runtime_error("broken promise");
@@ -143,6 +151,8 @@ TEST(CrashReporterTest, CrashingChildWritesTheReport)
         {"stack overflow", OverflowTheStack, SIGSEGV, "Exception: Access Violation (code 0xc0000005) at address ",
          true, true},
         {"other thread", WriteToProtectedPageOnThread, SIGSEGV,
+         "Exception: Access Violation (code 0xc0000005) at address ", true, false},
+        {"stack overflow on a started thread", OverflowTheStackOnThread, SIGSEGV,
          "Exception: Access Violation (code 0xc0000005) at address ", true, false},
 #if defined(__x86_64__)
         {"integer division", DivideByZero, SIGFPE, "Exception: Integer Divide by Zero (code 0xc0000094) at address ",
