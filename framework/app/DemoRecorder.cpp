@@ -569,6 +569,7 @@ void DemoRecorder::ActOn(const InputRecord& r)
         if (r.code == kShortMouseMove) {
             mMouseX += r.a;
             mMouseY += r.b;
+            app.MoveCursorThreadMouse(mMouseX, mMouseY);
             mapped(x, y);
             widgets->MouseMove(x, y);
         } else {
@@ -584,6 +585,7 @@ void DemoRecorder::ActOn(const InputRecord& r)
     case kMouseMove: {
         mMouseX = r.a;
         mMouseY = r.b;
+        app.MoveCursorThreadMouse(mMouseX, mMouseY);
         int x, y;
         mapped(x, y);
         widgets->MouseMove(x, y);

@@ -6,6 +6,7 @@
 #include "framework/app/InputDispatcher.h"
 #include "framework/app/OwnedView.h"
 #include "framework/app/ScreenModes.h"
+#include "framework/app/ScreenSaver.h"
 #include "framework/audio/BassMusicInterface.h"
 #include "framework/audio/DSoundManager.h"
 #include "framework/audio/FModMusicInterface.h"
@@ -28,6 +29,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/Folders.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/ScreenSaver.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Threads.h"
 #include "platform/window/VirtualKeys.h"
@@ -124,7 +126,7 @@ void DeleteOwned(std::unique_ptr<T>& owner, T*& view)
 // ---------------------------------------------------------------------------------------
 // Construction and destruction
 
-ZorvaAppBase::ZorvaAppBase()
+ZorvaAppBase::ZorvaAppBase() : mScreenSaver(std::make_unique<ScreenSaver>(*this))
 {
     gZorvaApp = this;
     SetImageHost(this);
@@ -332,6 +334,8 @@ void ZorvaAppBase::Initialize()
     if (mScreenSaverMode) {
         mCursorKind = 11;
         ApplyCursor();
+        // The program is the screen saver now: the desktop's own must not start over it.
+        GetScreenSaverSystem().AllowDesktopSaver(false);
     }
     OnInitDone();
     mInitialized = true;
@@ -467,8 +471,10 @@ void ZorvaAppBase::EndModalPopup()
 
 int ZorvaAppBase::ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags)
 {
-    if (mScreenSaverMode)
+    if (mScreenSaverMode) {
+        LogScreenSaverError(text);
         return IDOK;
+    }
     BeginModalPopup();
     const MessageBoxResult result = Platform::ShowMessageBox(
         MakeRequest(CodePage1252ToUtf8(caption), CodePage1252ToUtf8(text), flags),
@@ -479,8 +485,10 @@ int ZorvaAppBase::ShowMessageBox(const std::string& text, const std::string& cap
 
 int ZorvaAppBase::ShowMessageBoxW(const WideString& text, const WideString& caption, uint32_t flags)
 {
-    if (mScreenSaverMode)
+    if (mScreenSaverMode) {
+        LogScreenSaverError(WideToString(text));
         return IDOK;
+    }
     BeginModalPopup();
     const MessageBoxResult result = Platform::ShowMessageBox(MakeRequest(WideToUtf8(caption), WideToUtf8(text), flags),
                                                              mMainWindow != nullptr ? mMainWindow->Handle() : nullptr);
@@ -495,8 +503,10 @@ void ZorvaAppBase::ShowFatalError(const std::string& text)
 
 void ZorvaAppBase::ShowFatalErrorW(const WideString& text)
 {
-    if (mScreenSaverMode)
+    if (mScreenSaverMode) {
+        LogScreenSaverError(WideToString(text));
         return;
+    }
     BeginModalPopup();
     if (!mShutdown) {
         const std::string caption = CodePage1252ToUtf8(GetString("FATAL_ERROR", "FATAL ERROR"));
@@ -663,6 +673,16 @@ void ZorvaAppBase::LoadingThreadProc()
     mLoadingThreadDone = true;
 }
 
+void ZorvaAppBase::MoveCursorThreadMouse(int windowX, int windowY)
+{
+    // The cursor thread works in the display's coordinates (the window may show the
+    // picture scaled).
+    if (mDisplay != nullptr)
+        mDisplay->WindowToClient(windowX, windowY);
+    mMouseClientX = windowX;
+    mMouseClientY = windowY;
+}
+
 void ZorvaAppBase::CursorThreadProc()
 {
     int32_t lastX = 0, lastY = 0;
@@ -806,6 +826,8 @@ void ZorvaAppBase::AccumulateFrameTime()
 
 bool ZorvaAppBase::TryTickUpdate()
 {
+    if (IsIdleSuspended())
+        return false;
     if (mDemoPlaying) {
         // The update waits for the replay: for the recorded loading completion and for
         // the records of this tick.
@@ -849,6 +871,13 @@ bool ZorvaAppBase::DrawIfNeeded()
 
     PrepareDebugOverlays();
     const uint32_t now = TickCount();
+    if (mScreenSaver->IdleCheckDue(now))
+        CheckScreenSaverIdle(now);
+    if (IsIdleSuspended()) {
+        mLastDrawSkipped = true;
+        mUpdatedSinceDraw = false;
+        return false;
+    }
     mDrawingScreen = true;
     const bool drew = mWidgetManager->DrawScreen();
     mDrawingScreen = false;
@@ -896,7 +925,7 @@ bool ZorvaAppBase::DrawIfNeeded()
 
 void ZorvaAppBase::PresentScreen(const Rect* rect)
 {
-    if (mDrawingScreen || mShutdown || mDisplay == nullptr)
+    if (mDrawingScreen || mShutdown || mDisplay == nullptr || IsIdleSuspended())
         return;
     if (mDisplay->Redraw(rect)) {
         if (mSurfacesLost) {
@@ -991,6 +1020,10 @@ bool ZorvaAppBase::IsOwnWindow(Platform::WindowId window) const
 void ZorvaAppBase::CreateMainWindow()
 {
     mScreenModes->CreateMainWindow();
+    if (mScreenSaverMode && mMainWindow != nullptr) {
+        intptr_t result = 0;
+        ScreenSaverFilter(0, 0, mMainWindow->Id(), WM_CREATE, result);
+    }
 }
 
 int ZorvaAppBase::InitDisplay()
@@ -1092,7 +1125,10 @@ void ZorvaAppBase::ApplyCursor()
 {
     if (mDisplay == nullptr)
         return;
-    mCursors.Apply(mHidden || !mMouseInWindow ? CursorShape::Arrow : ShapeOfKind(mCursorKind));
+    // A screen saver swallows the first mouse moves, which would mark the mouse as in the
+    // window: its cursor applies wherever the mouse is.
+    const bool mouseInWindow = mMouseInWindow || mScreenSaverMode;
+    mCursors.Apply(mHidden || !mouseInWindow ? CursorShape::Arrow : ShapeOfKind(mCursorKind));
     if (mDisplay->SetCursorImage(nullptr))
         mCursorChanged = true;
 }
@@ -1212,6 +1248,11 @@ void ZorvaAppBase::DefaultWindowProc(Platform::WindowId window, uint32_t message
 intptr_t ZorvaAppBase::MainWindowProc(Platform::WindowId window, uint32_t message, uintptr_t wParam,
                                       intptr_t lParam)
 {
+    if (mScreenSaverMode) {
+        intptr_t result = 0;
+        if (ScreenSaverFilter(lParam, wParam, window, message, result))
+            return result;
+    }
     if (!IsOwnWindow(window)) {
         DefaultWindowProc(window, message, wParam, lParam);
         return 0;
@@ -1236,6 +1277,12 @@ intptr_t ZorvaAppBase::MainWindowProc(Platform::WindowId window, uint32_t messag
         if (!mHidden)
             ApplyCursor();
         return 1;
+    case WM_SYSCOMMAND:
+        // Only what the screen-saver logic needs: the desktop here sends no system
+        // commands of its own, and passing one on does nothing.
+        if ((wParam & SC_COMMAND_MASK) == SC_MONITORPOWER)
+            mScreenSaver->NoteMonitorPower(TickCount());
+        return 0;
     case WM_SYSCHAR:
         if (HandleSysChar(int(wParam)))
             return 0;
@@ -1253,15 +1300,10 @@ intptr_t ZorvaAppBase::MainWindowProc(Platform::WindowId window, uint32_t messag
 
     if (message == WM_ACTIVATEAPP && !mDemoPlaying && isMain)
         mActive = wParam != 0;
-    if (message == WM_MOUSEMOVE && isMain) {
-        // The cursor thread works in the display's coordinates (the window may show the
-        // picture scaled).
-        int x = LowWordSigned(lParam), y = HighWordSigned(lParam);
-        if (mDisplay != nullptr)
-            mDisplay->WindowToClient(x, y);
-        mMouseClientX = x;
-        mMouseClientY = y;
-    }
+    // During a replay the cursor follows the recorded mouse, unless a replay dialog takes
+    // the live input.
+    if (message == WM_MOUSEMOVE && isMain && (!mDemoPlaying || mDemoDialogOpen))
+        MoveCursorThreadMouse(LowWordSigned(lParam), HighWordSigned(lParam));
     if (mInSystemPopup) {
         DefaultWindowProc(window, message, wParam, lParam);
         return 0;

@@ -50,6 +50,7 @@ class PakInterface;
 class ResourceManager;
 class ScreenModes;
 class SoundManager;
+class ScreenSaver;
 class Dialog;
 class Widget;
 class WidgetManager;
@@ -499,6 +500,20 @@ public:
     // Runs a replay dialog modally; beforeKill runs while it still exists.
     int RunDemoDialog(Dialog* dialog, const std::function<void()>& beforeKill);
 
+    // ---- Screen savers (ZorvaAppBaseScreenSaver.cpp; the state is mScreenSaver's) ----
+    // The idle test of the draw step (now: tick count).
+    void CheckScreenSaverIdle(uint32_t now);
+    // Updates and drawing stand still until the user comes back.
+    bool IsIdleSuspended() const;
+    // In screen-saver mode, sees every message of the window procedure first; true means
+    // the message is answered with result and goes no further.
+    bool ScreenSaverFilter(intptr_t lParam, uintptr_t wParam, Platform::WindowId window, uint32_t message,
+                           intptr_t& result);
+    // Screen-saver mode's stand-in for message boxes: a line in "ScrError.txt".
+    virtual void LogScreenSaverError(const std::string& text);
+    // Never replaced.
+    const std::unique_ptr<ScreenSaver> mScreenSaver;
+
     // The output master volume (0 to 1), with or without a sound manager; setting it
     // also stores it as the effects volume.
     virtual double GetMasterVolume();
@@ -566,6 +581,8 @@ protected:
     // Runs on the loading and cursor threads.
     void LoadingThreadProc();
     void CursorThreadProc();
+    // Where the cursor thread draws the mouse, from a position in window coordinates.
+    void MoveCursorThreadMouse(int windowX, int windowY);
     // The frame's size and the picture's place changed (a full-screen desktop settled).
     void UpdatePresentationRects();
     Platform::RegistryStore* GetRegistryStore();

@@ -43,6 +43,8 @@ public:
     CursorSet& operator=(const CursorSet&) = delete;
 
     void Apply(CursorShape shape);
+    // No cursor is shown (the last shape applied was None).
+    bool IsHidden() const { return mHidden; }
 
 private:
     SDL_Cursor* Get(CursorShape shape);

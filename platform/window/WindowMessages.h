@@ -18,9 +18,11 @@ struct WindowMessage {
 
 // Message numbers.
 constexpr uint32_t WM_NULL = 0x0000;
+constexpr uint32_t WM_CREATE = 0x0001;
 constexpr uint32_t WM_DESTROY = 0x0002;
 constexpr uint32_t WM_MOVE = 0x0003;
 constexpr uint32_t WM_SIZE = 0x0005;
+constexpr uint32_t WM_ACTIVATE = 0x0006;
 constexpr uint32_t WM_ENABLE = 0x000A;
 constexpr uint32_t WM_PAINT = 0x000F;
 constexpr uint32_t WM_CLOSE = 0x0010;
@@ -31,6 +33,7 @@ constexpr uint32_t WM_ENDSESSION = 0x0016;
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
 constexpr uint32_t WM_SETCURSOR = 0x0020;
 constexpr uint32_t WM_DISPLAYCHANGE = 0x007E;
+constexpr uint32_t WM_NCACTIVATE = 0x0086;
 constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
@@ -53,6 +56,14 @@ constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 // First number handed out for registered messages (the single-instance notice).
 constexpr uint32_t WM_REGISTERED_FIRST = 0xC000;
+
+// WM_SYSCOMMAND commands (wParam; the low four bits are the system's own).
+constexpr uintptr_t SC_COMMAND_MASK = 0xFFF0;
+constexpr uintptr_t SC_NEXTWINDOW = 0xF040;
+constexpr uintptr_t SC_PREVWINDOW = 0xF050;
+constexpr uintptr_t SC_CLOSE = 0xF060;
+constexpr uintptr_t SC_SCREENSAVE = 0xF140;
+constexpr uintptr_t SC_MONITORPOWER = 0xF170;
 
 // WM_SIZE kinds (wParam).
 constexpr uintptr_t SIZE_RESTORED = 0;

@@ -222,6 +222,45 @@ TEST(DemoTest, ReplayDeliversInputAtItsTick)
     replay.RemoveProbe(probe);
 }
 
+// The cursor thread draws the mouse where the replay puts it: the recorded moves, long and
+// short, move it and live moves do not, unless a replay dialog takes the live input.
+TEST(DemoTest, CursorFollowsTheReplayedMouse)
+{
+    FakeClockScope time;
+    TestApp app;
+    app.mDemoRecording = true;
+    app.mUpdateCount = 3;
+    app.mDemo->RecordMessage({app.Main(), WM_MOUSEMOVE, 0, MakeLParam(200, 150)}, true, true);
+    app.mUpdateCount = 6;
+    app.mDemo->RecordMessage({app.Main(), WM_MOUSEMOVE, 0, MakeLParam(210, 140)}, true, true);
+    Buffer stream;
+    stream.SetData(app.mDemo->mBuffer.GetData(), app.mDemo->mBuffer.GetSize());
+    app.mDemoRecording = false;
+
+    struct ReplayApp : TestApp {
+        std::pair<int, int> CursorMouse() const { return {mMouseClientX, mMouseClientY}; }
+    } replay;
+    replay.mDemoPlaying = true;
+    replay.mDemo->mBuffer = stream;
+    replay.mDemo->mBuffer.RewindRead();
+    std::vector<std::pair<int, int>> seen;
+    ProbeWidget* probe = replay.AddFocusedProbe();
+    probe->onUpdate = [&] {
+        if (replay.mUpdateCount == 5 || replay.mUpdateCount == 8)
+            seen.push_back(replay.CursorMouse());
+        replay.Send(WM_MOUSEMOVE, 0, MakeLParam(7, 9)); // the live mouse
+    };
+    StepUntil(replay, [&] { return replay.mUpdateCount >= 10; });
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{200, 150}, {210, 140}}));
+    EXPECT_EQ(replay.CursorMouse(), std::make_pair(210, 140));
+
+    replay.mDemoDialogOpen = true;
+    replay.Send(WM_MOUSEMOVE, 0, MakeLParam(7, 9));
+    EXPECT_EQ(replay.CursorMouse(), std::make_pair(7, 9));
+    replay.mDemoDialogOpen = false;
+    replay.RemoveProbe(probe);
+}
+
 TEST(DemoTest, FileRefusalsAndVersionOne)
 {
     TestSupport::TempDir folder;
