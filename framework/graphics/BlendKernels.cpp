@@ -345,32 +345,39 @@ ZORVA_AVX2 int OverOpaqueAvx2(uint32_t* dest, const uint32_t* source, int count)
     return i;
 }
 
+// The over rule on whole 32-bit pixels: red and blue take the 16-bit lanes of
+// c & 0x00FF00FF, green and alpha those of (c >> 8) & 0x00FF00FF, each lane multiplied by
+// its weight. A clear source pixel gets weight 0 and alpha da, which is the destination.
 ZORVA_AVX2 int OverAnyAvx2(uint32_t* dest, const uint32_t* source, int count)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i c255 = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
-    const __m256i colorMask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000));
+    const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i full = _mm256_set1_epi32(0x01000100);
+    // Blue is shifted down before the sum: the low byte of each blue product is dropped.
+    const __m256i redBlueBits = _mm256_set1_epi32(int(0xFFFFFF00));
+    const __m256i greenBits = _mm256_set1_epi32(0x0000FF00);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i d = Load8(dest + i), s = Load8(source + i);
-        const __m256i a = _mm256_srli_epi32(s, 24), da = _mm256_srli_epi32(d, 24);
-        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
-        if (_mm256_movemask_epi8(clear) == -1)
+        const __m256i s = Load8(source + i);
+        if (_mm256_testz_si256(s, alphaBits))
             continue; // eight clear pixels leave the row as it is
+        const __m256i d = Load8(dest + i);
+        const __m256i a = _mm256_srli_epi32(s, 24), da = _mm256_srli_epi32(d, 24);
         const __m256i x = _mm256_mullo_epi16(_mm256_sub_epi32(c255, da), a);
         const __m256i na = _mm256_add_epi32(
             da, _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, one), _mm256_srli_epi32(x, 8)), 8));
-        const __m256i divisor = _mm256_max_epi32(na, one);
-        const __m256i m = _mm256_cvttps_epi32(
-            _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, c255)), _mm256_cvtepi32_ps(divisor)));
-        const __m256i mm = _mm256_or_si256(m, _mm256_slli_epi32(m, 16));
-        const __m256i low = BlendLanes8(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero),
-                                        _mm256_unpacklo_epi32(mm, mm));
-        const __m256i high = BlendLanes8(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero),
-                                         _mm256_unpackhi_epi32(mm, mm));
-        const __m256i out =
-            _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(low, high), colorMask), _mm256_slli_epi32(na, 24));
-        Store8(dest + i, _mm256_blendv_epi8(out, d, clear));
+        const __m256i m = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, c255)),
+                                                            _mm256_cvtepi32_ps(_mm256_max_epi32(na, one))));
+        const __m256i weight = _mm256_or_si256(m, _mm256_slli_epi32(m, 16));
+        const __m256i keep = _mm256_sub_epi16(full, weight);
+        const __m256i redBlue = _mm256_add_epi16(
+            _mm256_and_si256(_mm256_mullo_epi16(_mm256_and_si256(d, lowBytes), keep), redBlueBits),
+            _mm256_and_si256(_mm256_mullo_epi16(_mm256_and_si256(s, lowBytes), weight), redBlueBits));
+        const __m256i green = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), keep),
+                                               _mm256_mullo_epi16(_mm256_srli_epi16(s, 8), weight));
+        Store8(dest + i, _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi16(redBlue, 8), _mm256_and_si256(green, greenBits)),
+                                         _mm256_slli_epi32(na, 24)));
     }
     return i;
 }

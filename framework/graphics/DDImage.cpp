@@ -207,7 +207,7 @@ void DDImage::DeleteSurface()
 void DDImage::DeleteAllNonSurfaceData()
 {
     mPixels.reset();
-    mNativeData.reset();
+    ResetNativeData();
     mBlackRunData.reset();
     mAlphaRunData.reset();
     mPalette.reset();
@@ -366,7 +366,7 @@ void DDImage::DeleteNativeData()
         return;
     if (!mPixels && !mPaletteIndices)
         GetBits();
-    mNativeData.reset();
+    ResetNativeData();
     mBlackRunData.reset();
     DeleteSurface();
 }

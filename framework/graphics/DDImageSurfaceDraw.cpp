@@ -544,6 +544,16 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
         return;
     if (!src->mHasAlpha && white) {
         const bool skipClear = src->mHasTransparency;
+        // 16-bit rows copied straight from the image's 16-bit form of its native data.
+        const uint16_t* native16 =
+            t.Is16() && !skipClear && native.indices == nullptr ? src->GetNativeColorData16(mDisplay) : nullptr;
+        if (native16 != nullptr) {
+            for (int i = 0; i < span.height; ++i) {
+                const int64_t row = int64_t(span.srcY + i) * native.stride + span.srcX;
+                std::memcpy(t.Row16(span.destY + i) + span.destX, native16 + row, size_t(span.width) * 2);
+            }
+            return;
+        }
         for (int i = 0; i < span.height; ++i) {
             const int64_t row = int64_t(span.srcY + i) * native.stride + span.srcX;
             if (t.Is32() && !skipClear && native.indices == nullptr) {

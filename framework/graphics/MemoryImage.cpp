@@ -1,5 +1,6 @@
 #include "framework/graphics/MemoryImage.h"
 
+#include "framework/graphics/BlendKernels.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/NativeDisplay.h"
 
@@ -112,7 +113,7 @@ void MemoryImage::BitsChanged()
 {
     ++mChangeCount;
     mPixelsChanged = true;
-    mNativeData.reset();
+    ResetNativeData();
     mAlphaRunData.reset();
     mBlackRunData.reset();
 }
@@ -154,7 +155,7 @@ uint32_t* MemoryImage::GetBits()
             pixels[i] = mPalette[mPaletteIndices[size_t(i)]];
         mPaletteIndices.reset();
         mPalette.reset();
-        mNativeData.reset();
+        ResetNativeData();
     } else if (mNativeData && !mNativeFromPalette) {
         const NativeDisplay& display = *mApp->GetNativeDisplay();
         for (int64_t i = 0; i < count; ++i)
@@ -191,6 +192,30 @@ uint32_t* MemoryImage::GetNativeColorData(NativeDisplay* display)
     mNativeData[size_t(count)] = kGuardWord;
     mNativeFromPalette = false;
     return mNativeData.get();
+}
+
+uint16_t* MemoryImage::GetNativeColorData16(NativeDisplay* display)
+{
+    if (mNativeData16)
+        return mNativeData16.get();
+    const uint32_t* native = GetNativeColorData(display);
+    if (native == nullptr || mNativeFromPalette)
+        return nullptr;
+    const int64_t count = std::max<int64_t>(PixelCount(), 0);
+    mNativeData16 = std::make_unique_for_overwrite<uint16_t[]>(size_t(count + 1));
+    for (int64_t done = 0; done < count;) {
+        const int step = int(std::min<int64_t>(count - done, 1 << 20));
+        BlendKernels::NarrowRow16(mNativeData16.get() + done, native + done, step);
+        done += step;
+    }
+    mNativeData16[size_t(count)] = 0;
+    return mNativeData16.get();
+}
+
+void MemoryImage::ResetNativeData()
+{
+    mNativeData.reset();
+    mNativeData16.reset();
 }
 
 uint8_t* MemoryImage::GetAlphaRunData()
@@ -255,7 +280,7 @@ void MemoryImage::DeleteSoftwareBuffers()
 {
     if (!mPixels && !mPaletteIndices)
         GetBits();
-    mNativeData.reset();
+    ResetNativeData();
     mBlackRunData.reset();
     mAlphaRunData.reset();
 }
@@ -264,7 +289,7 @@ void MemoryImage::DeleteNativeData()
 {
     if (!mPixels && !mPaletteIndices)
         GetBits();
-    mNativeData.reset();
+    ResetNativeData();
     mBlackRunData.reset();
 }
 
@@ -364,7 +389,7 @@ bool MemoryImage::Palettize()
     mPaletteIndices = std::move(indices);
     mPalette = std::move(palette);
     mPixels.reset();
-    mNativeData.reset();
+    ResetNativeData();
     mPalettizeRequested = true;
     return true;
 }

@@ -39,6 +39,7 @@ public:
     bool mPalettizeRequested = false;
     std::unique_ptr<uint32_t[]> mNativeData;   // premultiplied native colours, alpha in the top byte
     bool mNativeFromPalette = false;           // mNativeData holds 256 palette entries, not pixels
+    std::unique_ptr<uint16_t[]> mNativeData16; // low halves of mNativeData, for 16-bit surfaces
     std::unique_ptr<uint8_t[]> mAlphaRunData;  // run lengths by alpha class (0, 255, other)
     std::unique_ptr<uint8_t[]> mBlackRunData;  // run lengths by native black or not
     bool mPixelsChanged = false;
@@ -76,6 +77,10 @@ public:
     // One word per pixel (or per palette entry when palettized): the colour premultiplied
     // by its alpha in the display's channel layout, the alpha itself in the top byte.
     virtual uint32_t* GetNativeColorData(NativeDisplay* display);
+    // The low halves of the native colour words, one 16-bit pixel each, for straight copies
+    // into 16-bit surfaces; null when the native data is a palette or cannot be made. Kept
+    // and dropped together with the native data.
+    uint16_t* GetNativeColorData16(NativeDisplay* display);
     // One byte per pixel: how many pixels from here to the end of the run of pixels of the
     // same alpha class (0, 255, other) in this row, counting this one, at most 255.
     virtual uint8_t* GetAlphaRunData();
@@ -119,6 +124,10 @@ public:
 private:
     int64_t PixelCount() const { return int64_t(mWidth) * mHeight; }
     void AllocatePixels();
+
+protected:
+    // Drops the native colour data and its 16-bit form.
+    void ResetNativeData();
 };
 
 } // namespace Zorva

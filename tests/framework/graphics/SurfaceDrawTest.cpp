@@ -448,6 +448,43 @@ TEST_P(SurfaceDrawTest, PlainCopy)
     }
 }
 
+// Opaque copies of part of an image, cut at every edge of the surface, from odd source
+// columns and of narrow widths; after the image's pixels change, the next copy shows them.
+TEST_P(SurfaceDrawTest, OpaqueCopyClippedAndRedrawn)
+{
+    struct Case {
+        int x, y;
+        Rect srcRect;
+    };
+    const Case cases[] = {
+        {0, 0, Rect(0, 0, 17, 7)},   {5, 2, Rect(1, 1, 1, 3)},    {-3, -2, Rect(0, 0, 17, 7)},
+        {14, 4, Rect(3, 2, 14, 5)},  {7, 1, Rect(1, 0, 9, 7)},    {-20, 0, Rect(0, 0, 17, 7)},
+        {2, 3, Rect(-4, -1, 30, 20)}, {kWidth - 1, kHeight - 1, Rect(16, 6, 1, 1)},
+    };
+    auto pixelsOf = [&] {
+        std::vector<uint32_t> pixels(17 * 7);
+        for (uint32_t& p : pixels)
+            p = 0xFF000000u | (mRandom() & 0xFFFFFF);
+        return pixels;
+    };
+    MemoryImage source;
+    for (const Case& c : cases) {
+        for (int version = 0; version < 2; ++version) {
+            const std::vector<uint32_t> pixels = pixelsOf();
+            source.SetBits(pixels.data(), 17, 7, true);
+            Check([&] { mTarget->NormalBlitToSurface(&source, c.x, c.y, c.srcRect, Color::White); },
+                  [&](int x, int y, uint32_t old) {
+                      const int sx = x - c.x + c.srcRect.mX, sy = y - c.y + c.srcRect.mY;
+                      if (sx < std::max(0, c.srcRect.mX) || sy < std::max(0, c.srcRect.mY)
+                          || sx >= std::min(17, c.srcRect.mX + c.srcRect.mWidth)
+                          || sy >= std::min(7, c.srcRect.mY + c.srcRect.mHeight))
+                          return old;
+                      return source.GetNativeColorData(mDisplay.display)[sy * 17 + sx];
+                  });
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, SurfaceDrawTest,
                          ::testing::Values(PixelLayout::Rgb565, PixelLayout::Rgb555, PixelLayout::Xrgb8888),
                          [](const ::testing::TestParamInfo<PixelLayout>& info) {
