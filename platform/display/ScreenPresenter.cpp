@@ -82,10 +82,14 @@ bool ScreenPresenter::Present(const void* pixels, int pitchBytes, std::string& e
         error = SDL_GetError();
         return false;
     }
-    const ScreenArea area = PresentationArea();
+    int outputWidth, outputHeight;
+    OutputSize(outputWidth, outputHeight);
+    const ScreenArea area = LetterboxArea(outputWidth, outputHeight, mWidth, mHeight);
     const SDL_Rect target = {area.x, area.y, area.width, area.height};
+    // The bars are cleared only where the picture leaves some of the output uncovered.
+    const bool covered = area.x <= 0 && area.y <= 0 && area.width >= outputWidth && area.height >= outputHeight;
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, mTexture, nullptr, &target) != 0) {
+    if ((!covered && SDL_RenderClear(mRenderer) != 0) || SDL_RenderCopy(mRenderer, mTexture, nullptr, &target) != 0) {
         error = SDL_GetError();
         return false;
     }
