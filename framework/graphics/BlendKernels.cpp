@@ -363,12 +363,15 @@ ZORVA_AVX2 int OverAnyAvx2(uint32_t* dest, const uint32_t* source, int count)
         if (_mm256_testz_si256(s, alphaBits))
             continue; // eight clear pixels leave the row as it is
         const __m256i d = Load8(dest + i);
-        const __m256i a = _mm256_srli_epi32(s, 24), da = _mm256_srli_epi32(d, 24);
-        const __m256i x = _mm256_mullo_epi16(_mm256_sub_epi32(c255, da), a);
-        const __m256i na = _mm256_add_epi32(
-            da, _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, one), _mm256_srli_epi32(x, 8)), 8));
-        const __m256i m = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, c255)),
-                                                            _mm256_cvtepi32_ps(_mm256_max_epi32(na, one))));
+        __m256i na = c255, m = c255; // eight opaque source pixels: alpha 255, weight 255
+        if (!_mm256_testc_si256(s, alphaBits)) {
+            const __m256i a = _mm256_srli_epi32(s, 24), da = _mm256_srli_epi32(d, 24);
+            const __m256i x = _mm256_mullo_epi16(_mm256_sub_epi32(c255, da), a);
+            na = _mm256_add_epi32(
+                da, _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, one), _mm256_srli_epi32(x, 8)), 8));
+            m = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, c255)),
+                                                  _mm256_cvtepi32_ps(_mm256_max_epi32(na, one))));
+        }
         const __m256i weight = _mm256_or_si256(m, _mm256_slli_epi32(m, 16));
         const __m256i keep = _mm256_sub_epi16(full, weight);
         const __m256i redBlue = _mm256_add_epi16(
