@@ -33,6 +33,16 @@ struct WriterARGB {
     static void Compose(Pixel& d, u32 sr, u32 sg, u32 sb, u32 sa)
     {
         u32 da = d >> 24;
+        if (da == 255 && sa != 0) {
+            // An opaque destination under a visible source: D is 256, so the division is a
+            // shift and the alpha written is 255.
+            const u32 keep = 256 - sa;
+            const u32 rb = ((((d >> 16) & 0xFF) * 255 >> 8) * keep + 256 * sr) >> 8 << 16
+                           | ((((d & 0xFF) * 255 >> 8) * keep + 256 * sb) >> 8);
+            const u32 g = (((d >> 8) & 0xFF) * 255 >> 8) * keep + 256 * sg;
+            d = 0xFF000000u | (rb & 0xFF00FFu) | (g & 0xFF00u);
+            return;
+        }
         u32 coverage = 256 - (((256 - da) * (256 - sa)) >> 8);
         if (coverage == 0)
             return;

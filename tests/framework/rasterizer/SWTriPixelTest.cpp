@@ -116,6 +116,29 @@ TEST_F(Pixels, ARGB)
     }
 }
 
+// Texels of every blended alpha over opaque and nearly opaque destinations of random
+// colours, against the over rule written out: D = 256 - ((256 - da)(256 - sa) >> 8), each
+// channel ((dc * da >> 8) * (256 - sa) + 256 * S) / D with S = c * sa >> 8, alpha D - 1.
+TEST_F(Pixels, ARGBOverOpaqueAndNearlyOpaque)
+{
+    std::mt19937 random(37);
+    for (const uint32_t da : {255u, 254u, 128u}) {
+        for (uint32_t sa = 9; sa < 240; ++sa) {
+            const uint32_t texel = sa << 24 | (random() & 0xFFFFFF);
+            const uint32_t dest = da << 24 | (random() & 0xFFFFFF);
+            const uint32_t coverage = 256 - (((256 - da) * (256 - sa)) >> 8);
+            uint32_t expected = (coverage - 1) << 24;
+            for (const int shift : {16, 8, 0}) {
+                const uint32_t c = (texel >> shift) & 0xFF, dc = (dest >> shift) & 0xFF;
+                expected |= ((((dc * da >> 8) * (256 - sa) + 256 * (c * sa >> 8)) / coverage) & 0xFF) << shift;
+            }
+            FlatTexture tex(texel);
+            ASSERT_EQ(RunEntry<uint32_t>(0x18, dest, Texel(), tex.info, kWhite), expected)
+                << std::hex << "texel " << texel << " over " << dest;
+        }
+    }
+}
+
 namespace {
 
 struct Case16 {
