@@ -2,12 +2,14 @@
 // dummy video driver), an opaque 800 x 600 image blitted into a locked 5-6-5 and a 32-bit
 // surface beside a memcpy of the same bytes, and the alpha paths of the surfaces (a
 // 256 x 256 sprite with soft edges, a half-transparent fill of the whole surface) beside
-// pixman compositing the same pixels, converted once to its premultiplied form.
+// pixman compositing the same pixels, converted once to its premultiplied form; a turned
+// sprite through the surface's rotated blit beside the rasterizer's matrix path.
 //
 // Run: bench_display [--benchmark_repetitions=N --benchmark_report_aggregates_only=true]
 #include "bench/PixelRateCollector.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/files/Matrix3x3.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/window/Window.h"
 
@@ -201,6 +203,47 @@ void SurfaceAlpha(benchmark::State& state, Platform::PixelLayout layout, AlphaOp
     state.counters["pixels/s"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+constexpr int kRotatedSize = 96;
+
+// A 96 x 96 sprite with soft edges turned by 0.6 radians onto a locked 32-bit surface,
+// through the surface's rotated blit or, as its yardstick, the rasterizer's matrix path
+// drawing the same turn with the same bilinear filter.
+void Rotated(benchmark::State& state, bool matrix)
+{
+    Screen screen(true, 32);
+    if (screen.result != 0) {
+        state.SkipWithError("no display");
+        return;
+    }
+    DDInterface* owner = screen.app.mDisplay;
+    SurfacePtr surface;
+    SurfaceDesc desc;
+    desc.caps = SurfaceDesc::kOffscreen | SurfaceDesc::kSystemMemory;
+    desc.width = kWidth;
+    desc.height = kHeight;
+    owner->CreateSurface(desc, surface);
+    DDImage target(owner);
+    target.SetSurface(surface);
+    target.SetImageMode(false, false);
+    std::vector<uint32_t> spritePixels = MakeSprite();
+    MemoryImage sprite;
+    sprite.SetBits(spritePixels.data(), kSpriteSize, kSpriteSize, true);
+    const Rect part(0, 0, kRotatedSize, kRotatedSize);
+    const Rect clip(0, 0, kWidth, kHeight);
+    const float angle = 0.6f;
+    Matrix3x3 turn;
+    turn.Rotate(angle);
+    for (auto _ : state) {
+        if (matrix)
+            target.BlitMatrix(&sprite, 400.0f, 300.0f, turn, clip, Color::White, 0, part, true);
+        else
+            target.BlitRotated(&sprite, 352.0f, 252.0f, part, clip, Color::White, 0, angle, 48.0f, 48.0f);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels/s"] =
+        benchmark::Counter(double(kRotatedSize) * kRotatedSize, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // The same fill on a memory image, the yardstick of the surface fill.
 void MemoryImageFill(benchmark::State& state)
 {
@@ -306,6 +349,8 @@ int main(int argc, char** argv)
                                      AlphaOp::Fill)->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("alpha-fill/memory-image/8888", MemoryImageFill)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("rotated/surface/8888", Rotated, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("rotated/matrix/8888", Rotated, true)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     PixelRateCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -335,5 +380,8 @@ int main(int argc, char** argv)
     const double surfaceFill = rate("alpha-fill/ours/8888"), imageFill = rate("alpha-fill/memory-image/8888");
     std::printf("%-24s %12.0f %12.0f %14.2f  (memory image fill / surface fill, time)\n", "alpha-fill 8888 vs image",
                 surfaceFill / 1e6, imageFill / 1e6, surfaceFill > 0 ? imageFill / surfaceFill : 0.0);
+    const double rotated = rate("rotated/surface/8888"), matrix = rate("rotated/matrix/8888");
+    std::printf("\n%-24s %12s %12s %14s\n", "rotated 96x96 (Mpixel/s)", "rotated", "matrix", "rotated/matrix");
+    std::printf("%-24s %12.0f %12.0f %14.2f\n", "8888", rotated / 1e6, matrix / 1e6, matrix > 0 ? rotated / matrix : 0.0);
     return 0;
 }

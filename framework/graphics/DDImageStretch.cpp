@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Zorva {
 
@@ -111,53 +112,64 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
     const uint32_t colour[3] = {uint32_t(c.mRed), uint32_t(c.mGreen), uint32_t(c.mBlue)};
     const uint32_t premultiplied[3] = {colour[0] * A / 255, colour[1] * A / 255, colour[2] * A / 255};
     const int64_t stride = source->mWidth;
-    auto texel = [&](int64_t sx, int64_t sy) {
-        const int64_t index = (srcRect.mY + sy) * stride + srcRect.mX + sx;
-        return palette != nullptr ? palette[indices[index]] : bits[index];
-    };
-
     const RotatedRows rows(x, y, srcRect, box, angle, centerX, centerY, source->mWidth, source->mHeight, t.width,
                            t.height);
-    for (int64_t i = 0; i < rows.Count(); ++i) {
-        RotatedRow row;
-        if (!rows.Row(i, row))
-            continue;
-        int64_t X = row.s, Y = row.u;
-        for (int64_t col = 0; col <= row.last - row.first; ++col, X += rows.StepX(), Y += rows.StepY()) {
-            const int64_t cx = X >> 16, cy = Y >> 16;
-            const uint32_t tx[4] = {texel(cx, cy), texel(cx + 1, cy), texel(cx, cy + 1), texel(cx + 1, cy + 1)};
-            const uint32_t fx = (uint32_t(X) & 0xFFFE) | 1, fy = (uint32_t(Y) & 0xFFFE) | 1;
-            const uint32_t gx = 0x10000 - fx, gy = 0x10000 - fy;
-            const uint32_t area[4] = {(gx * gy) >> 16, (fx * gy) >> 16, (gx * fy) >> 16, (fx * fy) >> 16};
-            uint32_t w[4];
-            uint32_t T = 0;
-            for (int k = 0; k < 4; ++k) {
-                w[k] = uint32_t((uint64_t(tx[k] >> 24) * area[k]) >> 16);
-                if (drawMode == 0 && !white)
-                    w[k] = (w[k] * A) >> 8;
-                T += w[k];
-            }
-            if (T == 0)
+    // The rule of the blend, fixed for the whole blit.
+    enum Kind { kWhitePacked16, kWhite32, kNormal, kAdditive };
+    const Kind kind = drawMode != 0                                      ? kAdditive
+                      : white && t.colorOrderRGB && t.IsPacked16() ? kWhitePacked16
+                      : white && t.colorOrderRGB && t.Is32()       ? kWhite32
+                                                                   : kNormal;
+
+    // The rows, with the texel fetch and the rule chosen once rather than per pixel.
+    auto draw = [&](auto texel, auto rule) {
+        constexpr Kind K = decltype(rule)::value;
+        const bool tint = drawMode == 0 && !white;
+        for (int64_t i = 0; i < rows.Count(); ++i) {
+            RotatedRow row;
+            if (!rows.Row(i, row))
                 continue;
-            uint32_t sum[3] = {0, 0, 0}; // red, green, blue, times 256
-            for (int k = 0; k < 4; ++k) {
-                sum[0] += ((tx[k] >> 16) & 0xFF) * w[k];
-                sum[1] += ((tx[k] >> 8) & 0xFF) * w[k];
-                sum[2] += (tx[k] & 0xFF) * w[k];
-            }
-            const int dx = int(row.destX + col), dy = int(row.destY);
-            const uint32_t d = t.Get(dx, dy);
-            uint32_t out = 0;
-            if (drawMode == 0) {
-                if (white && t.colorOrderRGB && t.IsPacked16()) {
+            int64_t X = row.s, Y = row.u;
+            for (int64_t col = 0; col <= row.last - row.first; ++col, X += rows.StepX(), Y += rows.StepY()) {
+                const int64_t cx = X >> 16, cy = Y >> 16;
+                const uint32_t tx[4] = {texel(cx, cy), texel(cx + 1, cy), texel(cx, cy + 1), texel(cx + 1, cy + 1)};
+                const uint32_t fx = (uint32_t(X) & 0xFFFE) | 1, fy = (uint32_t(Y) & 0xFFFE) | 1;
+                const uint32_t gx = 0x10000 - fx, gy = 0x10000 - fy;
+                const uint32_t area[4] = {(gx * gy) >> 16, (fx * gy) >> 16, (gx * fy) >> 16, (fx * fy) >> 16};
+                uint32_t w[4];
+                uint32_t T = 0;
+                for (int k = 0; k < 4; ++k) {
+                    w[k] = uint32_t((uint64_t(tx[k] >> 24) * area[k]) >> 16);
+                    if (K == kNormal && tint)
+                        w[k] = (w[k] * A) >> 8;
+                    T += w[k];
+                }
+                if (T == 0)
+                    continue;
+                uint32_t sum[3] = {0, 0, 0}; // red, green, blue, times 256
+                for (int k = 0; k < 4; ++k) {
+                    sum[0] += ((tx[k] >> 16) & 0xFF) * w[k];
+                    sum[1] += ((tx[k] >> 8) & 0xFF) * w[k];
+                    sum[2] += (tx[k] & 0xFF) * w[k];
+                }
+                const int dx = int(row.destX + col), dy = int(row.destY);
+                uint32_t out = 0;
+                if constexpr (K == kWhitePacked16) {
+                    uint16_t& d = t.Row16(dy)[dx];
                     const uint32_t S = ((sum[0] >> 8) << 16) | ((sum[1] >> 8) << 8) | (sum[2] >> 8);
-                    out = Fold((((Spread(d, t.packed) * ((256 - T) >> 3)) >> 5) & t.packed) + PackRGB(S, t.layout16));
-                } else if (white && t.colorOrderRGB && t.Is32()) {
+                    d = uint16_t(Fold((((Spread(d, t.packed) * ((256 - T) >> 3)) >> 5) & t.packed)
+                                      + PackRGB(S, t.layout16)));
+                    continue;
+                } else if constexpr (K == kWhite32) {
+                    uint32_t& d = t.Row32(dy)[dx];
                     for (int k = 0; k < 3; ++k) {
                         const int sh = 16 - 8 * k;
                         out |= (((sum[k] + ((d >> sh) & 0xFF) * (256 - T)) >> 8) & 0xFF) << sh;
                     }
-                } else {
+                    d = out;
+                    continue;
+                } else if constexpr (K == kNormal) {
+                    const uint32_t d = t.Get(dx, dy);
                     for (int k = 0; k < 3; ++k) {
                         uint32_t sample = sum[k] >> 8;
                         if (!white)
@@ -166,18 +178,41 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
                         sample = down >= 0 ? sample >> down : sample << -down;
                         out += (sample << t.shift[k]) + ((((d & t.mask[k]) * (256 - T)) >> 8) & t.mask[k]);
                     }
-                }
-            } else {
-                for (int k = 0; k < 3; ++k) {
-                    const int down = 8 - t.channelBits[k];
-                    const uint32_t sample = down >= 0 ? (sum[k] >> 8) >> down : (sum[k] >> 8) << -down;
-                    const uint32_t amount = (sample * premultiplied[k]) >> 8;
-                    out |= t.Add(k, amount + ((d & t.mask[k]) >> t.shift[k])) << t.shift[k];
+                    t.Put(dx, dy, out);
+                } else {
+                    const uint32_t d = t.Get(dx, dy);
+                    for (int k = 0; k < 3; ++k) {
+                        const int down = 8 - t.channelBits[k];
+                        const uint32_t sample = down >= 0 ? (sum[k] >> 8) >> down : (sum[k] >> 8) << -down;
+                        const uint32_t amount = (sample * premultiplied[k]) >> 8;
+                        out |= t.Add(k, amount + ((d & t.mask[k]) >> t.shift[k])) << t.shift[k];
+                    }
+                    t.Put(dx, dy, out);
                 }
             }
-            t.Put(dx, dy, out);
         }
-    }
+    };
+    auto withRule = [&](auto texel) {
+        switch (kind) {
+        case kWhitePacked16:
+            draw(texel, std::integral_constant<Kind, kWhitePacked16>{});
+            break;
+        case kWhite32:
+            draw(texel, std::integral_constant<Kind, kWhite32>{});
+            break;
+        case kNormal:
+            draw(texel, std::integral_constant<Kind, kNormal>{});
+            break;
+        case kAdditive:
+            draw(texel, std::integral_constant<Kind, kAdditive>{});
+            break;
+        }
+    };
+    const int64_t origin = int64_t(srcRect.mY) * stride + srcRect.mX;
+    if (palette != nullptr)
+        withRule([&](int64_t sx, int64_t sy) { return palette[indices[origin + sy * stride + sx]]; });
+    else
+        withRule([&](int64_t sx, int64_t sy) { return bits[origin + sy * stride + sx]; });
     Unlock();
 }
 

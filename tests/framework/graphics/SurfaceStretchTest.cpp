@@ -231,6 +231,38 @@ TEST_P(SurfaceStretchTest, TurnedRotation)
             ASSERT_EQ(Pixel(*target2->mSurface, x, y), 0u) << x << "," << y;
 }
 
+// Turned blits of a palettized source give the pixels of the same picture held as 32-bit
+// pixels, in every blend: white, tinted and additive.
+TEST_P(SurfaceStretchTest, TurnedPalettizedMatchesPixels)
+{
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < 7; ++i)
+        colours.push_back(RandomPixels(1, true)[0]);
+    std::vector<uint32_t> pixels(size_t(13 * 11));
+    for (uint32_t& p : pixels)
+        p = colours[mRandom() % colours.size()];
+    for (int round = 0; round < 9; ++round) {
+        const int mode = round % 3 == 2 ? 1 : 0;
+        const Color c = round < 3 ? Color::White : RandomColor();
+        const double angle = 0.4 + round * 0.7;
+        std::unique_ptr<DDImage> targets[2];
+        for (int k = 0; k < 2; ++k) {
+            auto source = Source(pixels, 13);
+            if (k == 1)
+                ASSERT_TRUE(source->Palettize());
+            targets[k] = mDisplay.SurfaceImage(30, 26);
+            std::mt19937 same(round);
+            DisplayTest::Randomize(*targets[k]->mSurface, same);
+            targets[k]->BlitRotated(source.get(), 14.5f, 12.25f, Rect(1, 1, 12, 10), Rect(2, 1, 26, 24), c, mode,
+                                    angle, 6.0f, 5.0f);
+        }
+        for (int y = 0; y < 26; ++y)
+            for (int x = 0; x < 30; ++x)
+                ASSERT_EQ(Pixel(*targets[1]->mSurface, x, y), Pixel(*targets[0]->mSurface, x, y))
+                    << "round " << round << " at " << x << "," << y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, SurfaceStretchTest,
                          ::testing::Values(PixelLayout::Rgb565, PixelLayout::Rgb555, PixelLayout::Xrgb8888),
                          [](const ::testing::TestParamInfo<PixelLayout>& info) {
