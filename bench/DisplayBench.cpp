@@ -84,6 +84,21 @@ void Present(benchmark::State& state, bool windowed, int depth)
     state.counters["pixels/s"] = benchmark::Counter(double(kWidth) * kHeight, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// An 800 x 600 image on an offscreen system-memory surface of the display's layout.
+std::unique_ptr<DDImage> SurfaceImage(DDInterface* owner)
+{
+    SurfacePtr surface;
+    SurfaceDesc desc;
+    desc.caps = SurfaceDesc::kOffscreen | SurfaceDesc::kSystemMemory;
+    desc.width = kWidth;
+    desc.height = kHeight;
+    owner->CreateSurface(desc, surface);
+    auto image = std::make_unique<DDImage>(owner);
+    image->SetSurface(surface);
+    image->SetImageMode(false, false);
+    return image;
+}
+
 // An opaque image blitted into a locked surface of the layout's depth.
 void Blit(benchmark::State& state, Platform::PixelLayout layout)
 {
@@ -106,15 +121,8 @@ void Blit(benchmark::State& state, Platform::PixelLayout layout)
         p = 0xFF000000 | (random() & 0xFFFFFF);
     MemoryImage source;
     source.SetBits(pixels.data(), kWidth, kHeight, true);
-    SurfacePtr surface;
-    SurfaceDesc desc;
-    desc.caps = SurfaceDesc::kOffscreen | SurfaceDesc::kSystemMemory;
-    desc.width = kWidth;
-    desc.height = kHeight;
-    owner->CreateSurface(desc, surface);
-    DDImage target(owner);
-    target.SetSurface(surface);
-    target.SetImageMode(false, false);
+    std::unique_ptr<DDImage> surfaceImage = SurfaceImage(owner);
+    DDImage& target = *surfaceImage;
     target.Lock();
     const Rect all(0, 0, kWidth, kHeight);
     target.NormalBlitToSurface(&source, 0, 0, all, Color::White); // builds the source's native data
@@ -169,15 +177,8 @@ void SurfaceAlpha(benchmark::State& state, Platform::PixelLayout layout, AlphaOp
         fullScreen = std::make_unique<Screen>(false, 16);
         owner = fullScreen->app.mDisplay;
     }
-    SurfacePtr surface;
-    SurfaceDesc desc;
-    desc.caps = SurfaceDesc::kOffscreen | SurfaceDesc::kSystemMemory;
-    desc.width = kWidth;
-    desc.height = kHeight;
-    owner->CreateSurface(desc, surface);
-    DDImage target(owner);
-    target.SetSurface(surface);
-    target.SetImageMode(false, false);
+    std::unique_ptr<DDImage> surfaceImage = SurfaceImage(owner);
+    DDImage& target = *surfaceImage;
     std::vector<uint32_t> background(size_t(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
@@ -216,15 +217,8 @@ void Rotated(benchmark::State& state, bool matrix)
         return;
     }
     DDInterface* owner = screen.app.mDisplay;
-    SurfacePtr surface;
-    SurfaceDesc desc;
-    desc.caps = SurfaceDesc::kOffscreen | SurfaceDesc::kSystemMemory;
-    desc.width = kWidth;
-    desc.height = kHeight;
-    owner->CreateSurface(desc, surface);
-    DDImage target(owner);
-    target.SetSurface(surface);
-    target.SetImageMode(false, false);
+    std::unique_ptr<DDImage> surfaceImage = SurfaceImage(owner);
+    DDImage& target = *surfaceImage;
     std::vector<uint32_t> spritePixels = MakeSprite();
     MemoryImage sprite;
     sprite.SetBits(spritePixels.data(), kSpriteSize, kSpriteSize, true);
