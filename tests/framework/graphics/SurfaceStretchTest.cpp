@@ -248,8 +248,9 @@ TEST_P(SurfaceStretchTest, TurnedPalettizedMatchesPixels)
         std::unique_ptr<DDImage> targets[2];
         for (int k = 0; k < 2; ++k) {
             auto source = Source(pixels, 13);
-            if (k == 1)
+            if (k == 1) {
                 ASSERT_TRUE(source->Palettize());
+            }
             targets[k] = mDisplay.SurfaceImage(30, 26);
             std::mt19937 same(round);
             DisplayTest::Randomize(*targets[k]->mSurface, same);
