@@ -192,6 +192,8 @@ void D3DInterface::Cleanup()
     if (mDevice != nullptr)
         mDevice->Close();
     mDevice.reset();
+    mTargetAhead = false;
+    mSurfaceAhead = false;
 }
 
 bool D3DInterface::PreDraw()
@@ -205,10 +207,15 @@ bool D3DInterface::PreDraw()
         return false;
     }
     RenderTargetLost() = false;
+    // Software drawing since the last scene goes under what this scene draws.
+    if (mSurfaceAhead && mDisplay != nullptr && mDisplay->mDrawSurface != nullptr
+        && CopySurfaceToTarget(*mDisplay->mDrawSurface))
+        mSurfaceAhead = false;
     mDevice->BeginScene();
     mDevice->SetBlend(Blend3D::SourceAlpha, Blend3D::InverseSourceAlpha);
     mDevice->SetLinearFilter(false);
     mSceneOpen = true;
+    mTargetAhead = true;
     mLinearFilter = false;
     return true;
 }
@@ -349,6 +356,62 @@ bool D3DInterface::CopyTargetTo(Platform::Surface& surface)
     }
     surface.Unlock();
     return true;
+}
+
+bool D3DInterface::CopySurfaceToTarget(Platform::Surface& surface)
+{
+    if (mDevice == nullptr || surface.Width() != mWidth || surface.Height() != mHeight)
+        return false;
+    Platform::SurfaceLock lock;
+    if (surface.Lock(lock) != Platform::SurfaceResult::Ok)
+        return false;
+    Platform::TargetPixels picture;
+    picture.width = lock.width;
+    picture.height = lock.height;
+    picture.pitch = lock.width * 4;
+    picture.bytes.resize(size_t(picture.pitch) * size_t(picture.height));
+    // Each channel widened to 8 bits, rounded up so that CopyTargetTo gives back the same
+    // native value.
+    auto widen = [](uint32_t pixel, uint32_t mask) {
+        if (mask == 0)
+            return 0u;
+        const uint32_t top = mask >> __builtin_ctz(mask);
+        const uint32_t v = (pixel & mask) >> __builtin_ctz(mask);
+        return (255 * v + top - 1) / top;
+    };
+    for (int y = 0; y < lock.height; ++y) {
+        const uint8_t* in = lock.pixels + size_t(y) * size_t(lock.pitch);
+        uint8_t* out = picture.bytes.data() + size_t(y) * size_t(picture.pitch);
+        for (int x = 0; x < lock.width; ++x) {
+            uint32_t p;
+            if (lock.bitsPerPixel == 32) {
+                std::memcpy(&p, in + size_t(x) * 4, 4);
+            } else {
+                uint16_t p16;
+                std::memcpy(&p16, in + size_t(x) * 2, 2);
+                p = p16;
+            }
+            const uint32_t argb = 0xFF000000u | widen(p, lock.redMask) << 16 | widen(p, lock.greenMask) << 8
+                                | widen(p, lock.blueMask);
+            std::memcpy(out + size_t(x) * 4, &argb, 4);
+        }
+    }
+    surface.Unlock();
+    return !CheckResult(mDevice->WriteTarget(picture), "Blt DrawSurface");
+}
+
+void D3DInterface::BeginSurfaceDrawing()
+{
+    if (mSceneOpen)
+        Flush();
+    if (mTargetAhead && mDisplay != nullptr && mDisplay->mDrawSurface != nullptr
+        && CopyTargetTo(*mDisplay->mDrawSurface))
+        mTargetAhead = false;
+}
+
+void D3DInterface::EndSurfaceDrawing()
+{
+    mSurfaceAhead = true;
 }
 
 std::vector<Vertex3D> D3DInterface::ClipToRect(const std::vector<Vertex3D>& polygon, const Rect& clip)

@@ -31,6 +31,14 @@ struct TriVertex;
 // scene and sets the default states; images become textures through their TextureData.
 // A failing device call records its step in ErrorText (which makes the next present
 // switch 3D off) and, once a frame, in the registry's "Test3D\RuntimeError".
+//
+// The device's target and the display's draw surface hold one picture between them: 3D
+// drawing goes to the target, the few copies that write the draw surface directly go
+// there, and the present shows the draw surface. Whichever was drawn last is brought
+// into the other at the scene's edges: BeginSurfaceDrawing ends the scene and reads the
+// target back, EndSurfaceDrawing marks the target behind, and the next scene starts by
+// writing the draw surface into the target. So drawing of both kinds in one frame keeps
+// its order.
 // Main thread only; the display lock guards mTexturedImages.
 class D3DInterface {
 public:
@@ -80,6 +88,15 @@ public:
     // Copies the draw target into the surface (its own pixel layout); false when the
     // device could not read it.
     bool CopyTargetTo(Platform::Surface& surface);
+    // Copies the surface into the draw target; false when the device could not take it.
+    bool CopySurfaceToTarget(Platform::Surface& surface);
+    // Ends an open scene and brings the display's draw surface up to date with the target.
+    // Called before the draw surface is written or shown.
+    void BeginSurfaceDrawing();
+    // The draw surface was written directly: the next scene starts from it.
+    void EndSurfaceDrawing();
+    // The target holds drawing the draw surface lacks.
+    bool IsTargetAhead() const { return mTargetAhead; }
 
     // Drawing onto the draw target.
     void FillRect(const Rect& rect, const Color& color, int drawMode);
@@ -116,6 +133,8 @@ private:
     DDInterface* mDisplay = nullptr;
     DisplayHost* mHost = nullptr;
     bool mRuntimeErrorStored = false; // this frame's failure is in the registry
+    bool mTargetAhead = false;  // drawn by a scene since the last read-back
+    bool mSurfaceAhead = false; // the draw surface was written since the target last took it
 };
 
 } // namespace Zorva

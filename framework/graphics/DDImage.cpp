@@ -527,7 +527,11 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& srcRect, const Color
         auto* surfaceSource = dynamic_cast<DDImage*>(source);
         if (surfaceSource != nullptr && surfaceSource->mSurface != nullptr && drawMode == 0
             && IsOpaqueWhite(color) && !surfaceSource->mHasAlpha) {
+            // A copy straight into the draw surface, in its place among the 3D drawing.
+            D3DInterface& d3d = *mDisplay->mD3DInterface;
+            d3d.BeginSurfaceDrawing();
             SurfaceCopy(surfaceSource, Rect(x, y, srcRect.mWidth, srcRect.mHeight), srcRect);
+            d3d.EndSurfaceDrawing();
         } else {
             mDisplay->mD3DInterface->Blt(source, float(x), float(y), srcRect, color, drawMode, false);
         }

@@ -116,6 +116,7 @@ void DDInterface::Cleanup()
     mPrimarySurface.reset();
     mDevice.reset();
     mVSyncApplied = -1;
+    mPresentsWaitForVBlank = false;
     mCursorDrawn = false;
     mFrontChanged = false;
 }
@@ -208,6 +209,7 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
         mCursorImage->GetAlphaRunData();
     }
     mWindowArea = mDevice->PresentationArea(mDisplayWidth, mDisplayHeight);
+    ApplyVSyncSetting();
     mInitialized = true;
     return RESULT_OK;
 }
@@ -418,11 +420,14 @@ bool DDInterface::Redraw(const Rect* region)
         return false;
     mInRedraw = true;
     RefreshSettings(false);
-    // Where the renderer presents in step with the monitor, the setting ties presents to
-    // it (in software and 3D alike: both present through the same renderer).
     if (int(mSettings.mWaitForVSync) != mVSyncApplied) {
-        mDevice->SetVSync(mSettings.mWaitForVSync);
-        mVSyncApplied = int(mSettings.mWaitForVSync);
+        const bool waited = mPresentsWaitForVBlank;
+        ApplyVSyncSetting();
+        // The frame timer took the old answer when the display started; presents that no
+        // longer wait must not pace it. One that starts waiting is used from the next start.
+        mPresentsWaitForVBlank = mPresentsWaitForVBlank && waited;
+        if (waited && !mPresentsWaitForVBlank && mApp != nullptr)
+            mApp->SetVsyncUnreliable();
     }
     if (mIs3D) {
         if (!D3DInterface::ErrorText().empty()) {
@@ -430,13 +435,10 @@ bool DDInterface::Redraw(const Rect* region)
             mIs3D = false;
             return false;
         }
-        if (mD3DInterface->mSceneOpen) {
-            mD3DInterface->Flush();
-            D3DInterface::ErrorText().clear();
-            // The frame was drawn into the device's target; the present shows the draw
-            // surface, so the frame comes back into it (the cursor is drawn after this).
-            mD3DInterface->CopyTargetTo(*mDrawSurface);
-        }
+        // The frame's 3D drawing comes back into the draw surface, which the present
+        // shows (the cursor is drawn after this and taken away again).
+        mD3DInterface->BeginSurfaceDrawing();
+        D3DInterface::ErrorText().clear();
     }
 
     ScreenArea src, dest;
@@ -493,6 +495,17 @@ bool DDInterface::Redraw(const Rect* region)
         result = PresentPrimary();
     mInRedraw = false;
     return !CheckResult(result, step);
+}
+
+void DDInterface::ApplyVSyncSetting()
+{
+    // Where the renderer presents in step with the monitor, the setting ties presents to
+    // it (in software and 3D alike: both present through the same renderer). Only presents
+    // that truly wait may pace the frames.
+    const bool on = mSettings.mWaitForVSync;
+    const bool taken = mDevice->SetVSync(on);
+    mVSyncApplied = int(on);
+    mPresentsWaitForVBlank = on && taken && mDevice->PresentsWaitForVBlank();
 }
 
 bool DDInterface::SplitBlit(const ScreenArea& dest, const ScreenArea& src, uint32_t& result)

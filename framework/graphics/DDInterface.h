@@ -96,7 +96,8 @@ public:
     uint32_t mRefreshRate = 60;
     std::atomic<int32_t> mMsPerFrame{16}; // read by the cursor thread
     // Each present returns only after the monitor's vertical blank, so presents keep the
-    // main loop to the refresh rate. No device here presents in step with the monitor yet.
+    // main loop to the refresh rate: set by Init where the wait-for-vsync setting is on,
+    // the device took it and its presents were found to keep to the refresh.
     bool mPresentsWaitForVBlank = false;
     int32_t mVsyncMisses = 0;
     int32_t mTopHalfWait = 0; // ms, measured by the split present
@@ -185,6 +186,8 @@ private:
     int InitFullScreen();
     uint32_t CreateDrawSurface();
     void FillPixelFormat();
+    // Gives the wait-for-vsync setting to the device and learns whether presents now wait.
+    void ApplyVSyncSetting();
     // Presents the primary through the device; the device's failure as a DirectX-style result.
     uint32_t PresentPrimary();
     // The split present of the windowed vertical sync; false when it gave up.

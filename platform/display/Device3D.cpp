@@ -45,6 +45,7 @@ public:
         out = TargetPixels();
         return Result3D::Unsupported;
     }
+    Result3D WriteTarget(const TargetPixels&) override { return Result3D::Unsupported; }
 };
 
 } // namespace

@@ -112,6 +112,9 @@ public:
     virtual Result3D SetTexture(Texture3DId texture) = 0;
     virtual Result3D DrawPrimitive(Primitive3D type, const Vertex3D* vertices, int count) = 0;
     virtual Result3D ReadTarget(TargetPixels& out) = 0;
+    // Replaces the draw target's pixels with a picture of its size, 32 bits a pixel in the
+    // 0x00FF0000, 0x0000FF00, 0x000000FF layout; the target's alpha becomes opaque.
+    virtual Result3D WriteTarget(const TargetPixels& in) = 0;
     // Ties the window's presents to the monitor's refresh; false where it cannot.
     virtual bool SetVSync(bool on) { (void)on; return false; }
 };

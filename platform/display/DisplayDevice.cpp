@@ -4,6 +4,14 @@
 
 namespace Platform {
 
+bool PresentsKeepToRefresh(double freeMs, double tiedMs, int refreshRate)
+{
+    const double period = 1000.0 / (refreshRate > 0 ? refreshRate : 60);
+    if (!(tiedMs >= 0.75 * period && tiedMs <= 1.35 * period))
+        return false;
+    return tiedMs - (freeMs > 0 ? freeMs : 0) >= 0.4 * period;
+}
+
 DisplayDevice::~DisplayDevice() = default;
 
 std::unique_ptr<DisplayDevice> DisplayDevice::CreateForWindow(Window* window, std::string& error)

@@ -27,6 +27,11 @@ struct DisplayMode {
 // the display mode chosen by SetDisplayMode (the window itself always covers the desktop)
 // with one back buffer to flip with. Primary coordinates are the window's client
 // coordinates. Present runs on the main thread only; the rest is guarded by its caller.
+// Whether presents wait for the vertical blank, from the average time of a burst of
+// presents left free and of one tied to the monitor: tied presents must come about one a
+// refresh (a slower pace would not be the monitor's) and clearly slower than free ones.
+bool PresentsKeepToRefresh(double freeMs, double tiedMs, int refreshRate);
+
 class DisplayDevice {
 public:
     virtual ~DisplayDevice();
@@ -47,6 +52,9 @@ public:
     // Ties later presents to the monitor's refresh (or frees them); false where the
     // window's renderer cannot.
     virtual bool SetVSync(bool on) { (void)on; return false; }
+    // After SetVSync(true): each present truly waits for the monitor, as measured (or, for
+    // a device that knows, declared); false while presents are free.
+    virtual bool PresentsWaitForVBlank() const { return false; }
     // Where a picture of width x height lands in the window's pixels when presented.
     virtual ScreenArea PresentationArea(int width, int height) const = 0;
     // Widens the window's client area to width x height about its centre, its top-left

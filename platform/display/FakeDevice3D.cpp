@@ -93,6 +93,7 @@ Result3D FakeDevice3D::EndScene()
 Result3D FakeDevice3D::Clear(uint32_t argb)
 {
     lastClear = argb;
+    written = TargetPixels();
     return Result3D::Ok;
 }
 
@@ -146,8 +147,25 @@ Result3D FakeDevice3D::ReadTarget(TargetPixels& out)
         readTarget(out);
         return Result3D::Ok;
     }
+    if (written.width == targetWidth && written.height == targetHeight && !written.bytes.empty()) {
+        for (int y = 0; y < targetHeight; ++y)
+            std::memcpy(out.bytes.data() + size_t(y) * size_t(out.pitch),
+                        written.bytes.data() + size_t(y) * size_t(written.pitch), size_t(out.pitch));
+        return Result3D::Ok;
+    }
     for (size_t i = 0; i + 4 <= out.bytes.size(); i += 4)
         std::memcpy(&out.bytes[i], &lastClear, 4);
+    return Result3D::Ok;
+}
+
+Result3D FakeDevice3D::WriteTarget(const TargetPixels& in)
+{
+    if (in.width != targetWidth || in.height != targetHeight || in.bitsPerPixel != 32
+        || in.bytes.size() < size_t(in.pitch) * size_t(in.height))
+        return Result3D::InvalidParams;
+    written = in;
+    ++targetWrites;
+    drawsAtLastWrite = draws.size();
     return Result3D::Ok;
 }
 

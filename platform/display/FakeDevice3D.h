@@ -38,8 +38,8 @@ public:
     Result3D createTextureResult = Result3D::Ok;
     Result3D lockResult = Result3D::Ok;
     Result3D blendResult = Result3D::Ok;
-    // Fills the read-back of the target; without it the target reads as the last clear
-    // colour, 32 bits a pixel.
+    // Fills the read-back of the target; without it the target reads as the picture last
+    // written to it, or else as the last clear colour, 32 bits a pixel.
     std::function<void(TargetPixels&)> readTarget;
     bool vsyncSupported = false;
 
@@ -53,6 +53,9 @@ public:
     int scenesEnded = 0;
     int filterChanges = 0;
     uint32_t lastClear = 0;
+    TargetPixels written; // the last WriteTarget since the last clear; empty when none
+    int targetWrites = 0;
+    size_t drawsAtLastWrite = 0; // how many primitives had been drawn at the last WriteTarget
     bool vsync = false;
     Blend3D source = Blend3D::SourceAlpha;
     Blend3D dest = Blend3D::InverseSourceAlpha;
@@ -77,6 +80,7 @@ public:
     Result3D SetTexture(Texture3DId texture) override;
     Result3D DrawPrimitive(Primitive3D type, const Vertex3D* vertices, int count) override;
     Result3D ReadTarget(TargetPixels& out) override;
+    Result3D WriteTarget(const TargetPixels& in) override;
     bool SetVSync(bool on) override;
 
     // The texel (x, y) of a texture as a word of its format.

@@ -40,6 +40,12 @@ public:
     }
     bool vsyncSupported = true;
     std::vector<bool> vsyncRequests; // every SetVSync, in order
+    // Presents wait for the blank once vsync is on (what a measurement would find).
+    bool vsyncHolds = false;
+    bool PresentsWaitForVBlank() const override
+    {
+        return vsyncHolds && vsyncSupported && !vsyncRequests.empty() && vsyncRequests.back();
+    }
     ScreenArea PresentationArea(int width, int height) const override;
     void ResizeClientAboutCentre(int width, int height) override;
 

@@ -1,5 +1,6 @@
 #include "platform/display/ScreenPresenter.h"
 
+#include "platform/system/Clock.h"
 #include "platform/window/Window.h"
 
 #include <SDL.h>
@@ -70,6 +71,23 @@ ScreenArea ScreenPresenter::PresentationArea() const
 bool ScreenPresenter::SetVSync(bool on)
 {
     return mRenderer != nullptr && SDL_RenderSetVSync(mRenderer, on ? 1 : 0) == 0;
+}
+
+double ScreenPresenter::MeasurePresentMs(int count)
+{
+    if (mRenderer == nullptr || count <= 2)
+        return -1;
+    Clock& clock = GetClock();
+    uint64_t start = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i == 2)
+            start = clock.HighResCounter();
+        SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(mRenderer);
+        SDL_RenderPresent(mRenderer);
+    }
+    const double seconds = double(clock.HighResCounter() - start) / double(clock.HighResFrequency());
+    return seconds * 1000.0 / double(count - 2);
 }
 
 bool ScreenPresenter::Present(const void* pixels, int pitchBytes, std::string& error)

@@ -38,6 +38,9 @@ public:
     bool Present(const void* pixels, int pitchBytes, std::string& error);
     // Presents in step with the monitor's refresh; false where the renderer cannot.
     bool SetVSync(bool on);
+    // Shows count black frames and returns the average milliseconds a present took
+    // (the first two, which a driver may queue, are not counted); -1 without a renderer.
+    double MeasurePresentMs(int count);
 
 private:
     SDL_Renderer* mRenderer = nullptr;

@@ -340,6 +340,18 @@ Result3D SdlDevice3D::ReadTarget(TargetPixels& out)
     return read == 0 ? Result3D::Ok : Result3D::Failed;
 }
 
+Result3D SdlDevice3D::WriteTarget(const TargetPixels& in)
+{
+    if (mTarget == nullptr)
+        return Result3D::Failed;
+    if (in.width != mWidth || in.height != mHeight || in.bitsPerPixel != 32
+        || in.bytes.size() < size_t(in.pitch) * size_t(in.height))
+        return Result3D::InvalidParams;
+    // The target's alpha is never shown nor blended against: every primitive's blend takes
+    // the destination's colour only.
+    return SDL_UpdateTexture(mTarget, nullptr, in.bytes.data(), in.pitch) == 0 ? Result3D::Ok : Result3D::Failed;
+}
+
 bool SdlDevice3D::SetVSync(bool on)
 {
     return mRenderer != nullptr && mOffscreen == nullptr && SDL_RenderSetVSync(mRenderer, on ? 1 : 0) == 0;

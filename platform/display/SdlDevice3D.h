@@ -42,6 +42,7 @@ public:
     Result3D SetTexture(Texture3DId texture) override;
     Result3D DrawPrimitive(Primitive3D type, const Vertex3D* vertices, int count) override;
     Result3D ReadTarget(TargetPixels& out) override;
+    Result3D WriteTarget(const TargetPixels& in) override;
     bool SetVSync(bool on) override;
 
 private:

@@ -57,7 +57,19 @@ SurfaceResult SdlDisplayDevice::WaitForVerticalBlank()
 
 bool SdlDisplayDevice::SetVSync(bool on)
 {
-    return mPresenter.SetVSync(on);
+    // A renderer may take the setting and still present at once (no monitor behind it,
+    // or a driver that ignores it): the pace of a burst of presents tells.
+    constexpr int kBurst = 10;
+    mPresentsWait = false;
+    if (!on)
+        return mPresenter.SetVSync(false);
+    mPresenter.SetVSync(false);
+    const double freeMs = mPresenter.MeasurePresentMs(kBurst);
+    if (!mPresenter.SetVSync(true))
+        return false;
+    const double tiedMs = mPresenter.MeasurePresentMs(kBurst);
+    mPresentsWait = PresentsKeepToRefresh(freeMs, tiedMs, RefreshRate());
+    return true;
 }
 
 SurfaceResult SdlDisplayDevice::OnPrimaryCreated(const Surface& primary)

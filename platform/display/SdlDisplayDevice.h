@@ -7,7 +7,8 @@ namespace Platform {
 
 // The display of a window through SDL: the primary is copied into a streaming texture of
 // its own layout and drawn letterboxed into the window. SDL cannot report the scan line
-// or wait for the vertical blank.
+// or wait for the vertical blank; whether its presents keep to the monitor once vsync is
+// on is measured with a burst of presents each time it is turned on.
 class SdlDisplayDevice : public DisplayDevice {
 public:
     // Null with the reason when the window has no system window.
@@ -19,6 +20,7 @@ public:
     SurfaceResult WaitForVerticalBlank() override;
     SurfaceResult Present(const Surface& primary) override;
     bool SetVSync(bool on) override;
+    bool PresentsWaitForVBlank() const override { return mPresentsWait; }
     ScreenArea PresentationArea(int width, int height) const override;
     void ResizeClientAboutCentre(int width, int height) override;
 
@@ -35,6 +37,7 @@ private:
     Window* mWindow;
     ScreenPresenter mPresenter;
     std::string mError;
+    bool mPresentsWait = false;
 };
 
 } // namespace Platform

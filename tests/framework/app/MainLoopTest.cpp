@@ -26,6 +26,7 @@ class FakeDisplayApp : public TestApp {
 public:
     Platform::FakeDisplayDevice* device = nullptr; // owned by the display once it starts
     DDInterface* display;
+    bool vsyncHolds = false; // the device's presents wait for the blank once vsync is on
 
     explicit FakeDisplayApp(bool windowed) : display(new DDInterface(this))
     {
@@ -35,6 +36,7 @@ public:
         mWindowedNow = windowed;
         display->SetDeviceFactory([this](Platform::Window*, std::string&) {
             auto fake = std::make_unique<Platform::FakeDisplayDevice>();
+            fake->vsyncHolds = vsyncHolds;
             device = fake.get();
             return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
         });
@@ -107,7 +109,7 @@ TEST(MainLoopTest, OnlyPresentsThatWaitForTheBlankPaceTheUpdates)
         app.mWaitForVSync = true;
         app.mSleepPacedVSync = false; // windowed too: each present is to wait for the blank
         app.mLoaded = true;
-        app.display->mPresentsWaitForVBlank = c.presentsWait;
+        app.vsyncHolds = c.presentsWait;
         ASSERT_EQ(app.InitDisplay(), ZorvaAppBase::kResultOk);
         app.mWidgetManager->mImage = app.display->GetScreenImage();
         ASSERT_EQ(app.mRefreshRate, 60);

@@ -9,6 +9,7 @@
 #include "framework/graphics/TextureData.h"
 #include "platform/display/FakeDevice3D.h"
 #include "platform/display/FakeDisplayDevice.h"
+#include "platform/display/SdlDevice3D.h"
 #include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,36 @@ protected:
         std::fill(p, p + int64_t(width) * height, argb);
         image->BitsChanged();
         return image;
+    }
+
+    // An opaque picture on a surface of the draw surface's layout (32 bits here).
+    std::unique_ptr<DDImage> SurfaceSolid(int width, int height, uint32_t rgb)
+    {
+        SurfacePtr surface;
+        SurfaceDesc desc;
+        desc.caps = SurfaceDesc::kOffscreen | SurfaceDesc::kSystemMemory;
+        desc.width = width;
+        desc.height = height;
+        EXPECT_EQ(display->CreateSurface(desc, surface), 0u);
+        Platform::SurfaceLock lock;
+        if (surface != nullptr && surface->Lock(lock) == Platform::SurfaceResult::Ok) {
+            for (int y = 0; y < height; ++y)
+                std::fill_n(reinterpret_cast<uint32_t*>(lock.pixels + y * lock.pitch), width, rgb);
+            surface->Unlock();
+        }
+        auto image = std::make_unique<DDImage>(display.get());
+        image->SetSurface(surface);
+        image->SetImageMode(false, false);
+        return image;
+    }
+    uint32_t DrawSurfacePixel(int x, int y)
+    {
+        Platform::SurfaceLock lock;
+        EXPECT_EQ(display->mDrawSurface->Lock(lock), Platform::SurfaceResult::Ok);
+        uint32_t pixel;
+        std::memcpy(&pixel, lock.pixels + lock.pitch * y + x * 4, 4);
+        display->mDrawSurface->Unlock();
+        return pixel & 0xFFFFFF;
     }
 
     TextureCaps savedCaps;
@@ -369,6 +400,96 @@ TEST_F(D3DInterfaceTest, ScreenImageDrawsThroughTheDeviceAndThePresentShowsTheTa
     std::memcpy(&pixel, lock.pixels + lock.pitch * 10 + 40, 4);
     display->mDrawSurface->Unlock();
     EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(D3DInterfaceTest, SurfaceCopyBetween3DDrawingKeepsItsPlaceInTheFrame)
+{
+    Init();
+    auto red = SurfaceSolid(8, 8, 0xFF0000);
+    Graphics g(display->GetScreenImage());
+    g.SetColor(0, 0, 255);
+    g.FillRect(0, 0, 64, 48);
+    g.DrawImage(red.get(), 10, 10); // a plain copy: straight into the draw surface
+    g.FillRect(40, 0, 8, 8);
+    ASSERT_EQ(device->draws.size(), 2u);
+    ASSERT_TRUE(display->Redraw(nullptr));
+    // The copy reached the target between the two fills, and the present shows it.
+    EXPECT_EQ(device->targetWrites, 1);
+    EXPECT_EQ(device->drawsAtLastWrite, 1u);
+    EXPECT_EQ(device->scenesBegun, 2);
+    EXPECT_EQ(DrawSurfacePixel(12, 12), 0xFF0000u);
+    EXPECT_EQ(DrawSurfacePixel(17, 17), 0xFF0000u);
+
+    // A frame of 3D drawing alone reads the target back without writing it.
+    g.FillRect(0, 0, 4, 4);
+    ASSERT_TRUE(display->Redraw(nullptr));
+    EXPECT_EQ(device->targetWrites, 1);
+    EXPECT_EQ(DrawSurfacePixel(12, 12), 0xFF0000u);
+}
+
+TEST_F(D3DInterfaceTest, SurfaceCopyOnlyFrameIsShownAndStartsTheNextScene)
+{
+    Init();
+    auto red = SurfaceSolid(4, 4, 0xFF0000);
+    Graphics g(display->GetScreenImage());
+    g.DrawImage(red.get(), 0, 0);
+    ASSERT_TRUE(display->Redraw(nullptr));
+    EXPECT_EQ(device->scenesBegun, 0);
+    EXPECT_EQ(DrawSurfacePixel(1, 1), 0xFF0000u);
+    g.SetColor(0, 255, 0);
+    g.FillRect(30, 30, 4, 4);
+    ASSERT_TRUE(display->Redraw(nullptr));
+    EXPECT_EQ(device->targetWrites, 1);
+    EXPECT_EQ(DrawSurfacePixel(1, 1), 0xFF0000u);
+}
+
+// The same frame on SDL's own (software) renderer: the copy lies over the first fill and
+// under the additive one.
+TEST_F(D3DInterfaceTest, SurfaceCopyAndAdditiveFillComposeOnSdlsRenderer)
+{
+    display->mD3DInterface->SetDeviceFactory(
+        [] { return std::unique_ptr<Platform::Device3D>(std::make_unique<Platform::SdlDevice3D>()); });
+    Init();
+    auto red = SurfaceSolid(8, 8, 0xFF0000);
+    Graphics g(display->GetScreenImage());
+    g.SetColor(0, 0, 255);
+    g.FillRect(0, 0, 64, 48);
+    g.DrawImage(red.get(), 10, 10);
+    g.SetDrawMode(1);
+    g.SetColor(0, 255, 0);
+    g.FillRect(14, 14, 10, 10);
+    ASSERT_TRUE(display->Redraw(nullptr)) << display->mErrorText;
+    EXPECT_EQ(DrawSurfacePixel(30, 30), 0x0000FFu);
+    EXPECT_EQ(DrawSurfacePixel(11, 11), 0xFF0000u);
+    EXPECT_EQ(DrawSurfacePixel(15, 15), 0xFFFF00u);
+    EXPECT_EQ(DrawSurfacePixel(22, 22), 0x00FFFFu);
+}
+
+TEST_F(D3DInterfaceTest, SixteenBitPicturesSurviveTheTripThroughTheTarget)
+{
+    Init();
+    // Every 5-6-5 value comes back as itself from the 32-bit target.
+    auto surface = Platform::Surface::Create(64, 48, Platform::PixelLayout::Rgb565, false);
+    auto back = Platform::Surface::Create(64, 48, Platform::PixelLayout::Rgb565, false);
+    ASSERT_TRUE(surface != nullptr && back != nullptr);
+    int differing = 0;
+    for (int first = 0; first < 65536; first += 64 * 48) {
+        Platform::SurfaceLock a, b;
+        ASSERT_EQ(surface->Lock(a), Platform::SurfaceResult::Ok);
+        for (int i = 0; i < 64 * 48; ++i)
+            reinterpret_cast<uint16_t*>(a.pixels + (i / 64) * a.pitch)[i % 64] = uint16_t(first + i);
+        surface->Unlock();
+        ASSERT_TRUE(d3d().CopySurfaceToTarget(*surface));
+        ASSERT_TRUE(d3d().CopyTargetTo(*back));
+        ASSERT_EQ(surface->Lock(a), Platform::SurfaceResult::Ok);
+        ASSERT_EQ(back->Lock(b), Platform::SurfaceResult::Ok);
+        for (int i = 0; i < 64 * 48 && first + i < 65536; ++i)
+            differing += reinterpret_cast<uint16_t*>(a.pixels + (i / 64) * a.pitch)[i % 64]
+                         != reinterpret_cast<uint16_t*>(b.pixels + (i / 64) * b.pitch)[i % 64];
+        surface->Unlock();
+        back->Unlock();
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(D3DInterfaceTest, ReadBackRebuildsPurgedPixels)

@@ -363,16 +363,64 @@ TEST(DDInterfaceTest, WindowMapping)
     EXPECT_EQ(y, 300);
 }
 
-// The vertical-sync setting reaches the renderer once per change, at the present.
+// The vertical-sync setting reaches the renderer when the display starts and once per
+// change, at the present.
 TEST(DDInterfaceTest, WaitForVSyncSettingTiesPresentsToTheMonitor)
 {
     TestDisplay t;
     ASSERT_EQ(t.Init(), DDInterface::RESULT_OK);
+    EXPECT_EQ(t.device->vsyncRequests, std::vector<bool>{false});
     t.app.mWaitForVSync = true;
     ASSERT_TRUE(t.display->Redraw(nullptr));
     ASSERT_TRUE(t.display->Redraw(nullptr));
-    EXPECT_EQ(t.device->vsyncRequests, std::vector<bool>{true});
+    EXPECT_EQ(t.device->vsyncRequests, (std::vector<bool>{false, true}));
     t.app.mWaitForVSync = false;
     ASSERT_TRUE(t.display->Redraw(nullptr));
-    EXPECT_EQ(t.device->vsyncRequests, (std::vector<bool>{true, false}));
+    EXPECT_EQ(t.device->vsyncRequests, (std::vector<bool>{false, true, false}));
+}
+
+// Presents pace the frames only where the setting asks for vsync, the device takes it and
+// its presents keep to the refresh; turned off later, they stop pacing at once.
+TEST(DDInterfaceTest, PresentsWaitForTheBlankOnlyWhereVSyncHolds)
+{
+    struct Case {
+        bool setting;
+        bool supported;
+        bool holds;
+        bool waits;
+    } cases[] = {
+        {false, true, true, false},
+        {true, false, true, false},
+        {true, true, false, false},
+        {true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.setting << c.supported << c.holds);
+        TestDisplay t;
+        t.app.mWaitForVSync = c.setting;
+        t.display->SetDeviceFactory([&](Platform::Window*, std::string&) {
+            auto fake = std::make_unique<Platform::FakeDisplayDevice>();
+            fake->vsyncSupported = c.supported;
+            fake->vsyncHolds = c.holds;
+            t.device = fake.get();
+            return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
+        });
+        ASSERT_EQ(t.Init(), DDInterface::RESULT_OK);
+        EXPECT_EQ(t.display->mPresentsWaitForVBlank, c.waits);
+        ASSERT_TRUE(t.display->Redraw(nullptr));
+        EXPECT_EQ(t.display->mPresentsWaitForVBlank, c.waits);
+        EXPECT_FALSE(t.app.mVsyncUnreliable);
+        if (!c.waits)
+            continue;
+        t.app.mWaitForVSync = false;
+        ASSERT_TRUE(t.display->Redraw(nullptr));
+        EXPECT_FALSE(t.display->mPresentsWaitForVBlank);
+        EXPECT_TRUE(t.app.mVsyncUnreliable);
+        // Turned on again it waits, but only a new start lets it pace the frames.
+        t.app.mWaitForVSync = true;
+        ASSERT_TRUE(t.display->Redraw(nullptr));
+        EXPECT_FALSE(t.display->mPresentsWaitForVBlank);
+        ASSERT_EQ(t.Init(), DDInterface::RESULT_OK);
+        EXPECT_TRUE(t.display->mPresentsWaitForVBlank);
+    }
 }
