@@ -6,7 +6,8 @@
 //
 // Switches: -updates=N ends after N update ticks; -idle keeps the rectangle still, so
 // nothing is redrawn; -fullscreen starts in full screen (16 bits per pixel), -windowed in a
-// window (the desktop's depth); -cursor draws the mouse cursor in software.
+// window (the desktop's depth); -cursor draws the mouse cursor in software; -3d draws
+// through the 3D device when the start-up 3D test lets it.
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "framework/files/Transform2D.h"
@@ -152,8 +153,21 @@ public:
             mWindowed = true;
         else if (name == "-cursor")
             mSoftwareCursor = true;
+        else if (name == "-3d")
+            mWant3D = true;
         else
             ZorvaAppBase::HandleCommandLineArgument(name, value);
+    }
+
+    void OnBeforeDisplayInit() override
+    {
+        ZorvaAppBase::OnBeforeDisplayInit();
+        // Asked once, at the first start of the display; the 3D test still has the last word.
+        if (mWant3D && mDisplay != nullptr && !mAsked3D) {
+            mTest3D = true;
+            mDisplay->mIs3D = true;
+            mAsked3D = true;
+        }
     }
 
     void OnInitDone() override
@@ -217,6 +231,8 @@ private:
     int mUpdateLimit = 0;
     bool mIdle = false;
     bool mSoftwareCursor = false;
+    bool mWant3D = false;
+    bool mAsked3D = false;
 };
 
 } // namespace

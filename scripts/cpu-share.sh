@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The CPU share of the sample application under Xvfb: one core is 100 %.
+#   scripts/cpu-share.sh BUILD_DIR [SECONDS]
+# Runs build/bin/sample_app in four ways (moving rectangle and still screen, software and
+# 3D drawing) on its own Xvfb, waits for the window and a settling second, then counts the
+# process's user and system time over SECONDS (default 10) of wall time.
+set -euo pipefail
+build=${1:?build directory}; secs=${2:-10}
+app=$build/bin/sample_app
+[ -x "$app" ] || { echo "no $app" >&2; exit 1; }
+ticks=$(getconf CLK_TCK)
+work=$(mktemp -d "${TMPDIR:-/tmp}/cpushare.XXXXXX")
+xpid=""; apid=""
+cleanup() {
+  [ -n "$apid" ] && kill "$apid" 2>/dev/null && wait "$apid" 2>/dev/null || true
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+disp=""
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  n=$((100 + RANDOM % 900))
+  [ -e "/tmp/.X$n-lock" ] && continue
+  : >"$work/fd"
+  Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/fd" >/dev/null 2>&1 &
+  xpid=$!
+  for _ in $(seq 300); do [ -s "$work/fd" ] && break; kill -0 "$xpid" 2>/dev/null || break; sleep 0.1; done
+  if [ -s "$work/fd" ]; then disp=:$(head -n1 "$work/fd"); break; fi
+  xpid=""
+done
+[ -n "$disp" ] || { echo "Xvfb did not start" >&2; exit 1; }
+
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+run() { # name, switches...
+  local name=$1; shift
+  HOME=$work/home DISPLAY=$disp SDL_AUDIODRIVER=dummy "$app" -windowed "$@" >"$work/log" 2>&1 &
+  apid=$!
+  for _ in $(seq 600); do
+    DISPLAY=$disp xwininfo -root -tree 2>/dev/null | grep -q "Quenmoor Sample" && break
+    kill -0 "$apid" 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep 3
+  local c0 t0 c1 t1
+  c0=$(cpu "$apid"); t0=$(date +%s.%N)
+  sleep "$secs"
+  c1=$(cpu "$apid"); t1=$(date +%s.%N)
+  kill "$apid" 2>/dev/null; wait "$apid" 2>/dev/null || true; apid=""
+  awk -v n="$name" -v c="$((c1 - c0))" -v hz="$ticks" -v a="$t0" -v b="$t1" \
+    'BEGIN { printf "%-22s %6.1f %% of a core\n", n, 100 * c / hz / (b - a) }'
+}
+mkdir -p "$work/home"
+run "software, moving"
+run "software, still" -idle
+run "3d, moving" -3d
+run "3d, still" -3d -idle
