@@ -160,7 +160,7 @@ public:
                 continue;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
-            const double seconds = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             std::string name = run.run_name.str();
             const std::string suffix = "/real_time";
             if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -191,13 +191,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     FrameTimeCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    std::printf("\n%-22s %12s %14s %8s\n", "frame", "3d ms", "software ms", "ratio");
+    std::printf("\n%-22s %12s %14s %12s\n", "frame", "3d ms", "software ms", "software/3d");
     for (const auto& s : scenes) {
         const auto d = collector.ms.find(std::string(s.name) + "/3d");
         const auto w = collector.ms.find(std::string(s.name) + "/software");
         if (d == collector.ms.end() || w == collector.ms.end())
             continue;
-        std::printf("%-22s %12.2f %14.2f %8.2f\n", s.name, d->second, w->second, w->second / d->second);
+        std::printf("%-22s %12.2f %14.2f %12.2f\n", s.name, d->second, w->second, w->second / d->second);
     }
     benchmark::Shutdown();
     return 0;
