@@ -402,8 +402,14 @@ bool D3DInterface::CopySurfaceToTarget(Platform::Surface& surface)
 
 void D3DInterface::BeginSurfaceDrawing()
 {
-    if (mSceneOpen)
+    if (mSceneOpen) {
+        // Within a frame: a failure of this frame stays pending for the present.
+        const std::string pending = ErrorText();
+        const bool stored = mRuntimeErrorStored;
         Flush();
+        ErrorText() = pending;
+        mRuntimeErrorStored = stored;
+    }
     if (mTargetAhead && mDisplay != nullptr && mDisplay->mDrawSurface != nullptr
         && CopyTargetTo(*mDisplay->mDrawSurface))
         mTargetAhead = false;

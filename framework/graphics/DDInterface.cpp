@@ -437,8 +437,8 @@ bool DDInterface::Redraw(const Rect* region)
         }
         // The frame's 3D drawing comes back into the draw surface, which the present
         // shows (the cursor is drawn after this and taken away again).
+        mD3DInterface->Flush();
         mD3DInterface->BeginSurfaceDrawing();
-        D3DInterface::ErrorText().clear();
     }
 
     ScreenArea src, dest;

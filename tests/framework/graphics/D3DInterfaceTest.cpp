@@ -427,6 +427,22 @@ TEST_F(D3DInterfaceTest, SurfaceCopyBetween3DDrawingKeepsItsPlaceInTheFrame)
     EXPECT_EQ(DrawSurfacePixel(12, 12), 0xFF0000u);
 }
 
+TEST_F(D3DInterfaceTest, FailureBeforeASurfaceCopyStillTurns3DOffAtThePresent)
+{
+    Init();
+    auto red = SurfaceSolid(4, 4, 0xFF0000);
+    Graphics g(display->GetScreenImage());
+    device->drawResult = Platform::Result3D::Failed;
+    g.FillRect(0, 0, 4, 4);
+    device->drawResult = Platform::Result3D::Ok;
+    g.DrawImage(red.get(), 0, 0);
+    g.FillRect(0, 0, 4, 4);
+    EXPECT_FALSE(D3DInterface::ErrorText().empty());
+    EXPECT_EQ(host.registryWrites, 1);
+    EXPECT_FALSE(display->Redraw(nullptr));
+    EXPECT_FALSE(display->mIs3D);
+}
+
 TEST_F(D3DInterfaceTest, SurfaceCopyOnlyFrameIsShownAndStartsTheNextScene)
 {
     Init();
