@@ -10,6 +10,8 @@
 #   platform <- framework/files <- framework/rasterizer <- framework/graphics
 #            <- framework/widgets <- framework/app <- game
 # framework/audio sits on files, framework/resources on graphics, audio and files.
+# Inside the game, game/ui (controls and windows) sits above the effects, the board, the
+# application and the screens, which never include it.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -20,7 +22,8 @@ set(outside tests/ tools/ examples/ bench/)
 
 # What each folder may not include, most specific folder first.
 set(folders platform framework/files framework/rasterizer framework/audio framework/graphics
-            framework/widgets framework/resources framework/app framework game)
+            framework/widgets framework/resources framework/app framework
+            game/effects game/board game/app game/screens game)
 set(forbid_platform framework/ game/ ${outside})
 set(forbid_framework/files game/ ${outside} framework/rasterizer/ framework/audio/ framework/graphics/
     framework/widgets/ framework/resources/ framework/app/)
@@ -34,6 +37,10 @@ set(forbid_framework/widgets game/ ${outside} framework/audio/ framework/resourc
 set(forbid_framework/resources game/ ${outside} framework/widgets/ framework/app/)
 set(forbid_framework/app game/ ${outside})
 set(forbid_framework game/ ${outside})
+set(forbid_game/effects ${outside} game/ui/)
+set(forbid_game/board ${outside} game/ui/)
+set(forbid_game/app ${outside} game/ui/)
+set(forbid_game/screens ${outside} game/ui/)
 set(forbid_game ${outside})
 
 set(breaches 0)

@@ -44,6 +44,8 @@ set(cases
   "resources on widgets|framework/resources/Bad.cpp|#include \"framework/widgets/Widget.h\"\n|FALSE|framework/resources/Bad.cpp:1:"
   "app on everything below|framework/app/Good.cpp|#include \"framework/widgets/Widget.h\"\n#include \"framework/resources/ResourceManager.h\"\n#include \"platform/system/Clock.h\"\n|TRUE|"
   "resources on graphics and audio|framework/resources/Good.cpp|#include \"framework/graphics/Image.h\"\n#include \"framework/audio/SoundManager.h\"\n|TRUE|"
+  "app on ui|game/app/Bad.cpp|#include \"game/ui/WindowBase.h\"\n|FALSE|game/app/Bad.cpp:1:"
+  "ui on app and effects|game/ui/Good.cpp|#include \"game/app/GlobalLookups.h\"\n#include \"game/effects/LiveValue.h\"\n|TRUE|"
   "commented out|framework/graphics/Good.cpp|// #include \"framework/app/ZorvaAppBase.h\"\n|TRUE|"
 )
 set(index 0)
