@@ -20,12 +20,6 @@ int WidthIn(Font* font, const std::string& text)
     return font != nullptr ? font->StringWidth(text) : 0;
 }
 
-// The current player's name; profiles keep no names yet, so the greeting has none.
-std::string CurrentUserName()
-{
-    return std::string();
-}
-
 } // namespace
 
 ProfilePanel::ProfilePanel(int id, ButtonListener* listener) : ButtonBase(id, listener), mRestY(mY)
@@ -71,7 +65,8 @@ void ProfilePanel::SlideOutAndRefresh(bool animate)
         return;
     mSlideValue.mCurrent = 1;
     mY = kOutOfViewY;
-    mWelcomeText = MakeWelcomeText(Singleton<ProfileManager>::GetInstance()->mCurrentSlot, CurrentUserName());
+    mWelcomeText =
+        MakeWelcomeText(Singleton<ProfileManager>::GetInstance()->GetCurrentSlot(), GetProfileString("user_name"));
 }
 
 void ProfilePanel::UpdateFraction(float step)

@@ -1,10 +1,17 @@
+#include "framework/files/PathFunctions.h"
+#include "game/app/Profile.h"
 #include "game/app/ProfileManager.h"
 #include "game/ui/ProfilePanel.h"
 #include "game/ui/ProfileSlotButton.h"
 #include "game/ui/ProfileSmallSlot.h"
 #include "tests/game/ui/UiTestSupport.h"
 
+#include "tests/support/ScopedSetting.h"
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace Zorva;
 using namespace UiTesting;
@@ -14,6 +21,18 @@ namespace {
 class ProfileControlsTest : public UiTest {
 protected:
     RecordingButtonListener listener;
+    TestSupport::TempDir data;
+    TestSupport::ScopedSetting folder =
+        TestSupport::ScopedSetting::Change(GetAppDataFolder, SetAppDataFolder, data.Path() + "/");
+
+    // A profile of that name in slot 0, which the profile manager then selects.
+    void WriteProfile(const std::string& name)
+    {
+        std::filesystem::create_directories(data.File("profiles"));
+        Profile profile;
+        profile.SetString("user_name", name);
+        ASSERT_TRUE(profile.SaveToFile(data.File("profiles/slot0.profile")));
+    }
     void TearDown() override
     {
         Singleton<ProfileManager>::DeleteInstance();
@@ -32,7 +51,7 @@ TEST_F(ProfileControlsTest, PanelStaysOutOfViewWithoutAProfile)
     panel->Move(320, 550);
     EXPECT_EQ(panel->mRestY, 550);
 
-    Singleton<ProfileManager>::GetInstance()->mCurrentSlot = -1;
+    ASSERT_EQ(Singleton<ProfileManager>::GetInstance()->GetCurrentSlot(), -1);
     panel->SlideOutAndRefresh(false);
     EXPECT_EQ(panel->mY, 600);
     EXPECT_EQ(panel->mWelcomeText, "");
@@ -45,9 +64,10 @@ TEST_F(ProfileControlsTest, PanelSlidesUpWithAGreetingAndDownAgain)
 {
     auto* panel = Add(new ProfilePanel(2, &listener));
     panel->Move(320, 550);
-    Singleton<ProfileManager>::GetInstance()->mCurrentSlot = 0;
+    WriteProfile("ANNA");
+    ASSERT_EQ(Singleton<ProfileManager>::GetInstance()->GetCurrentSlot(), 0);
     panel->SlideOutAndRefresh(false);
-    EXPECT_EQ(panel->mWelcomeText.rfind("Welcome, ", 0), 0u);
+    EXPECT_EQ(panel->mWelcomeText, "Welcome, ANNA");
     panel->SlideIn(true);
     Frames(12);
     // 13 ticks of 0.04 toward 0 from 1: 0.52 of the way out, 50 x 0.52 = 26 pixels.
