@@ -8,11 +8,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 status=0
 
-cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=ON >/dev/null
+# The benchmarks are timed from the release build only: the sanitizer build leaves them out.
+cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=ON \
+      -DZORVA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$here/build/sanitize"
 (cd "$here/build/sanitize" && ctest --output-on-failure -j "$(nproc)") || status=1
 
-# The benchmarks are built here too: they are run from a release build, and warnings that
+# The benchmarks are built here: they are run from a release build, and warnings that
 # need the optimiser show only here.
 cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$here/build/release"
