@@ -166,6 +166,11 @@ bool D3DTester::RunMainTest(Platform::Window* window)
         std::memcpy(mDisplayGuid, adapter.identifier, sizeof(mDisplayGuid));
         mDriverName = adapter.driverName;
         mDescription = adapter.description;
+        // A renderer drawn by the processor is no 3D card, whatever was stored before.
+        if (adapter.softwareRendering) {
+            mFailureReason = "No 3D acceleration: the renderer \"" + mDescription + "\" draws on the processor.";
+            return false;
+        }
 
         // Memory, in 64-bit: a large card plus the desktop must not wrap below the minimum.
         // A device that cannot tell its memory is not judged by it.

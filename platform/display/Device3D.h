@@ -47,6 +47,7 @@ struct Adapter3DInfo {
     int desktopBitsPerPixel = 32;
     int desktopWidth = 0;
     int desktopHeight = 0;
+    bool softwareRendering = false; // drawn by the processor (no graphics card behind it)
 };
 
 // A transformed and lit vertex: screen position, reciprocal w, diffuse and specular ARGB,

@@ -114,6 +114,15 @@ TEST_F(D3DTesterTest, CorrectDevicePassesAndTheResultIsStored)
     EXPECT_EQ(host.values["Test3D\\FailureReason"], std::vector<uint8_t>{0});
 }
 
+TEST_F(D3DTesterTest, RendererDrawingInSoftwareFailsEvenAfterAStoredPass)
+{
+    Run();
+    ASSERT_EQ(host.Text("Test3D\\FailureReason"), "");
+    adapter.softwareRendering = true;
+    auto tester = Run();
+    EXPECT_EQ(tester->mFailureReason, "No 3D acceleration: the renderer \"Radeon 9800\" draws on the processor.");
+}
+
 TEST_F(D3DTesterTest, WrongPixelsFailTheScene)
 {
     auto tester = Run([](FakeDevice3D& d) { d.readTarget = [](Platform::TargetPixels& out) { Fill(out, 0xFF000000); }; });
@@ -267,12 +276,13 @@ TEST_F(D3DTesterTest, TextureFormats)
 
 // SDL's software renderer, as a machine without a graphics card has it, cannot draw the
 // one-plus-one blend: the test fails there and drawing stays in software.
-TEST(D3DTesterSdl, SoftwareRendererFailsTheAdditiveScene)
+// Headless, SDL's renderer is its software one: no 3D card, so the test refuses it before
+// drawing (it could not draw the additive scene either).
+TEST(D3DTesterSdl, SoftwareRendererIsRefused)
 {
     D3DTester tester(nullptr, [] { return Platform::Device3D::Create(Platform::Device3DBackEnd::Sdl); });
     tester.TestD3D(nullptr);
-    EXPECT_EQ(tester.mFailureReason.rfind("DXError - D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE: ", 0), 0u)
-        << tester.mFailureReason;
+    EXPECT_EQ(tester.mFailureReason, "No 3D acceleration: the renderer \"software\" draws on the processor.");
 }
 
 } // namespace
