@@ -3,8 +3,6 @@
 #include "game/app/CustomZorvaAppBase.h"
 #include "platform/system/Clock.h"
 
-ModuleTimerHooks gModuleTimerHooks;
-
 zorvaTimer::zorvaTimer()
 {
     if (gCustomApp != nullptr) {
@@ -61,19 +59,19 @@ bool InstallTimerCallbacks()
     gModuleTimerHooks.tickStep = &TimerTickStep;
     gModuleTimerHooks.tickTotal = &TimerTickTotal;
     gModuleTimerHooks.enabled = &TimerEnabledFlag;
-    return true;
+    return GetModuleRoot().Start();
 }
 
 int UpdateTimer()
 {
     zorvaTimer::GetInstance()->Update();
-    return 0;
+    return GetModuleRoot().Tick();
 }
 
 bool ShutdownTimer()
 {
     zorvaTimer::DeleteInstance();
-    return true;
+    return GetModuleRoot().Shutdown();
 }
 
 void MillisecondClock::InitFrequency()

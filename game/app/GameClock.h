@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/effects/ModuleTweens.h"
 #include "game/screens/Singleton.h"
 
 #include <cstdint>
@@ -18,16 +19,6 @@ public:
     void Update();
 };
 
-// The hooks through which the module tweens read the time, in their table's order.
-struct ModuleTimerHooks {
-    bool (*always)() = nullptr;
-    double (*timeStep)() = nullptr;
-    int (*tickStep)() = nullptr;
-    int (*tickTotal)() = nullptr;
-    int (*enabled)() = nullptr;
-};
-extern ModuleTimerHooks gModuleTimerHooks;
-
 // The last frame's length in seconds.
 double TimerTimeStep();
 // The update ticks of the last frame, in milliseconds.
@@ -36,8 +27,8 @@ int TimerTickStep();
 int TimerTickTotal();
 int TimerEnabledFlag();
 
-// Start-up, per-frame and shutdown of the pairing. The module tweens' own start, tick
-// and shutdown join here when they exist.
+// Start-up, per-frame and shutdown of the pairing, with the module root's own start, tick
+// (which clears it) and shutdown.
 bool InstallTimerCallbacks();
 int UpdateTimer();
 bool ShutdownTimer();
