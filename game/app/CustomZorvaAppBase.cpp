@@ -6,6 +6,8 @@
 #include "framework/files/TinyXmlFunctions.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameClock.h"
+#include "game/app/GlobalLookups.h"
+#include "game/effects/EffectImages.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/window/VirtualKeys.h"
 
@@ -153,6 +155,7 @@ void CustomZorvaAppBase::SetNamedRect(const std::string& name, int x, int y, int
 void CustomZorvaAppBase::Initialize()
 {
     InstallTimerCallbacks();
+    SetEffectImageLookup(&GetImageById);
     ZorvaAppBase::Initialize();
     // The main loop calls FractionalUpdate once per drawn frame.
     mVsyncUpdates = true;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace Zorva {
+class Image;
+}
+
+// How effects find their images by resource id. The game application installs its
+// lookup at start-up; without one every id gives null and effects draw nothing.
+using EffectImageLookup = Zorva::Image* (*)(const std::string& id);
+void SetEffectImageLookup(EffectImageLookup lookup);
+Zorva::Image* GetEffectImage(const std::string& id);
