@@ -1,8 +1,9 @@
-// 500 live effects of the six kinds of the effects example (distortion meshes, shattering
+// Live effects of the six kinds of the effects example (distortion meshes, shattering
 // image meshes, lightning figures, cel animations, swirling image text, tweened sprites)
 // stepped, interpolated and drawn by one effect list into an 800 x 600 memory image, one
-// update tick and one frame per iteration. Reports frames per second and milliseconds per
-// frame; a frame has to stay far below the 10 ms tick.
+// update tick and one frame per iteration, with pictures the size of a board brick (45
+// pixels) and with the example's larger ones. Reports frames per second; the time per
+// frame is the benchmark's own. A frame has to stay far below the 10 ms tick.
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,7 @@ namespace {
 void BM_EffectFrame(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    auto pictures = DemoEffects::MakePictures();
+    auto pictures = DemoEffects::MakePictures(state.range(1) != 0);
     MemoryImage screen;
     screen.Create(800, 600);
     Graphics g(&screen);
@@ -40,13 +41,17 @@ void BM_EffectFrame(benchmark::State& state)
     }
     state.counters["effects"] = double(effects.Count());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(double(state.iterations()) * 0.001, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     effects.Clear();
 }
 
 } // namespace
 
-BENCHMARK(BM_EffectFrame)->Arg(500)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: effects, brick-sized pictures (1) or the example's (0).
+BENCHMARK(BM_EffectFrame)
+    ->ArgNames({"effects", "brick_size"})
+    ->Args({500, 1})
+    ->Args({100, 1})
+    ->Args({500, 0})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -341,13 +341,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<Pictures> MakePictures()
+std::unique_ptr<Pictures> MakePictures(bool brickSize)
 {
     auto pictures = std::make_unique<Pictures>();
-    pictures->mGem = MakeGem(48);
-    pictures->mBigGem = MakeGem(96);
-    pictures->mLandscape = MakeLandscape(128, 96);
-    pictures->mSpinner = MakeSpinner(40, 8);
+    pictures->mGem = MakeGem(brickSize ? 32 : 48);
+    pictures->mBigGem = MakeGem(brickSize ? 45 : 96);
+    pictures->mLandscape = brickSize ? MakeLandscape(48, 45) : MakeLandscape(128, 96);
+    pictures->mSpinner = MakeSpinner(brickSize ? 24 : 40, 8);
     pictures->mLightningLine = MakeGlow(64, 16);
     pictures->mLightningCenter = MakeGlow(64, 32);
     pictures->mSheetHost = std::make_unique<FontGen::FontSheetHost>();

@@ -30,7 +30,8 @@ struct Pictures {
 
 // Makes the pictures, an image font of DejaVu Sans (through the font generator, in a
 // temporary folder) and routes the effects' image lookup to the lightning images.
-std::unique_ptr<Pictures> MakePictures();
+// brickSize makes every picture about the size of a board brick (45 pixels).
+std::unique_ptr<Pictures> MakePictures(bool brickSize = false);
 
 // Feeds the tweens the frame length the effects are given (seconds = frames x 0.01).
 void SetTweenFrame(float frames);

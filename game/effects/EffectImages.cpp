@@ -2,11 +2,23 @@
 
 namespace {
 EffectImageLookup gLookup = nullptr;
-}
+int gGeneration = 0;
+} // namespace
 
 void SetEffectImageLookup(EffectImageLookup lookup)
 {
     gLookup = lookup;
+    ForgetEffectImages();
+}
+
+int EffectImageGeneration()
+{
+    return gGeneration;
+}
+
+void ForgetEffectImages()
+{
+    ++gGeneration;
 }
 
 Zorva::Image* GetEffectImage(const std::string& id)

@@ -11,3 +11,8 @@ class Image;
 using EffectImageLookup = Zorva::Image* (*)(const std::string& id);
 void SetEffectImageLookup(EffectImageLookup lookup);
 Zorva::Image* GetEffectImage(const std::string& id);
+// Effects that keep the images they looked up compare this number with the one they
+// looked up under and look again when it changed. A new lookup changes it; so does
+// ForgetEffectImages, for when the images behind the ids are freed or replaced.
+int EffectImageGeneration();
+void ForgetEffectImages();

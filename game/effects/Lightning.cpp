@@ -165,15 +165,12 @@ void LightningBase::MoveEnd(bool movingStart, float newX, float newY)
 
 namespace {
 
+// Looked up on first use, and again whenever the effects' images are forgotten.
 Image* gCenterImage = nullptr;
 Image* gLineImage = nullptr;
+int gImageGeneration = -1;
 
 } // namespace
-
-void LightningDraw::ForgetImages()
-{
-    gCenterImage = gLineImage = nullptr;
-}
 
 void LightningDraw::Draw(Graphics* g)
 {
@@ -184,10 +181,11 @@ void LightningDraw::Draw(Graphics* g)
 
 void LightningDraw::DrawSegment(Graphics* g, int index, float x1, float y1, float x2, float y2)
 {
-    if (gCenterImage == nullptr)
+    if (gImageGeneration != EffectImageGeneration()) {
+        gImageGeneration = EffectImageGeneration();
         gCenterImage = GetEffectImage("IMAGE_GFX_LIGHTNING_LINE_CENTER");
-    if (gLineImage == nullptr)
         gLineImage = GetEffectImage("IMAGE_GFX_LIGHTNING_LINE");
+    }
     if (gCenterImage == nullptr || gCenterImage->GetWidth() <= 0)
         return;
     const float width = float(gCenterImage->GetWidth());

@@ -89,8 +89,6 @@ public:
     using LightningBase::LightningBase;
     void Draw(Zorva::Graphics* g) override;
     void DrawSegment(Zorva::Graphics* g, int index, float x1, float y1, float x2, float y2) override;
-    // Forgets the images looked up on first use (when the resources are reloaded).
-    static void ForgetImages();
 };
 
 class LightningBow : public LightningDraw {

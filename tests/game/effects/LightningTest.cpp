@@ -52,13 +52,8 @@ protected:
         mCenter.Create(64, 32);
         gImages = {{"IMAGE_GFX_LIGHTNING_LINE", &mLine}, {"IMAGE_GFX_LIGHTNING_LINE_CENTER", &mCenter}};
         SetEffectImageLookup(&FindImage);
-        LightningDraw::ForgetImages();
     }
-    void TearDown() override
-    {
-        SetEffectImageLookup(nullptr);
-        LightningDraw::ForgetImages();
-    }
+    void TearDown() override { SetEffectImageLookup(nullptr); }
     MemoryImage mLine, mCenter;
 };
 
@@ -162,9 +157,24 @@ TEST_F(LightningTest, FirstAndLastSegmentsAreThicker)
     }
 }
 
+TEST_F(LightningTest, ImagesAreLookedUpAgainWhenForgotten)
+{
+    LightningLine line(0.0f, 0.0f, 100.0f, 0.0f, 2.0f, 5.0f);
+    line.Regenerate();
+    MatrixRecorder target;
+    Graphics g(&target);
+    line.Draw(&g);
+    EXPECT_EQ(target.mMatrices.size(), 5u);
+    gImages.clear(); // the images are gone: a kept pointer would now dangle
+    ForgetEffectImages();
+    line.Draw(&g);
+    EXPECT_EQ(target.mMatrices.size(), 5u);
+}
+
 TEST_F(LightningTest, WithoutImagesNothingIsDrawn)
 {
     gImages.clear();
+    ForgetEffectImages();
     LightningLine line(0.0f, 0.0f, 100.0f, 0.0f, 2.0f, 5.0f);
     line.Regenerate();
     MatrixRecorder target;
