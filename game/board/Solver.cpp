@@ -173,16 +173,17 @@ int SolverSwap::Solve()
     mMoveCount = 0;
     for (int i = 0; i < mSide; ++i) {
         for (int j = 0; j < mSide; ++j) {
-            if (GetLabel(i, j) != 0 || IsChainedOrBoxed(i, j))
-                continue;
+            // Only a brick on a cell can be swapped: a hole or a gap is never a partner.
             const int b = mField->GetBrickId(i, j);
+            if (GetLabel(i, j) != 0 || !HasCell(i, j) || b == kBrickEmpty || IsChainedOrBoxed(i, j))
+                continue;
             for (int k = 0; k < 4 && GetLabel(i, j) == 0; ++k) {
                 int x = i + kNeighbourDx[k];
                 int y = j + kNeighbourDy[k];
                 if (!HasCell(x, y) || IsChainedOrBoxed(x, y))
                     continue;
                 const int h = mField->GetBrickId(x, y);
-                if (h == b || GetLabel(x, y) != 0 || IsSpecialId(h) || IsSpecialId(b))
+                if (h == b || h == kBrickEmpty || GetLabel(x, y) != 0 || IsSpecialId(h) || IsSpecialId(b))
                     continue;
                 if (MakesLine(i, j, x, y, h) || MakesLine(x, y, i, j, b)) {
                     ++mMoveCount;
