@@ -14,7 +14,7 @@ class Image;
 class PathArrowDrawer {
 public:
     PathArrowDrawer();
-    // The animated arrow picture ("IMAGE_BOARD_PATH_ARROW"); not owned, may be null.
+    // The animated path arrow picture of the board art; not owned, may be null.
     void SetImage(Zorva::Image* image) { mImage = image; }
     Zorva::Image* GetImage() const { return mImage; }
     int GetDistance() const { return mDistance; }
