@@ -1,11 +1,15 @@
 // The game's program: one application object, its start-up, its run and its end.
 #include "game/app/GameApp.h"
+#include "game/app/ProfileManager.h"
+#include "game/ui/WindowNewProfile.h"
 
 int main(int argc, char** argv)
 {
     int status = 0;
     {
         GameApp app;
+        // The first profile's name is asked for in the new-profile window.
+        SetNewProfilePrompt(PromptForFirstProfile);
         app.SetArguments(argc, argv);
         app.Initialize();
         app.Run();

@@ -101,10 +101,12 @@ public:
         {"IMAGE_UI_SLIDER_TRACK", 200, 20},    {"IMAGE_UI_SLIDER_THUMB", 20, 30},
         {"IMAGE_UI_PROFILE_SLOT", 300, 40},    {"IMAGE_UI_PROFILE_PANEL", 320, 50},
         {"IMAGE_UI_ICON_TIMED", 40, 40},       {"IMAGE_UI_ICON_RELAXED", 40, 40},
+        {"IMAGE_UI_WINDOW", 500, 480},         {"IMAGE_UI_PROFILE_ARROW", 30, 20},
     };
     static constexpr const char* kFonts[] = {"FONT_BUTTON", "FONT_CAPTION", "FONT_WINDOW", "FONT_PROFILE"};
     static constexpr const char* kSounds[] = {"SOUND_BUTTON_ENTER",      "SOUND_BUTTON_DOWN", "SOUND_BUTTON_WOOD_ENTER",
-                                              "SOUND_BUTTON_WOOD_DOWN",  "SOUND_WINDOW_SHOW", "SOUND_WINDOW_HIDE"};
+                                              "SOUND_BUTTON_WOOD_DOWN",  "SOUND_WINDOW_SHOW", "SOUND_WINDOW_HIDE",
+                                              "SOUND_BUTTON_CHECKBOX",   "SOUND_SFX_SLIDER"};
 
     std::vector<FixedFont::DrawnText> texts; // what the fonts were asked to draw
     std::vector<float> scales;               // and the horizontal scale of each
