@@ -1,0 +1,98 @@
+#include "game/ui/WindowPause.h"
+
+#include "framework/app/ZorvaAppBase.h"
+#include "framework/graphics/Graphics.h"
+#include "game/app/GlobalLookups.h"
+#include "game/ui/SliderCustom.h"
+#include "game/ui/WindowButton.h"
+
+using namespace Zorva;
+
+namespace {
+constexpr int kKeyEscape = 27;
+
+WindowButton* MakeButton(int id, ButtonListener* listener, const char* labelKey)
+{
+    auto* button = new WindowButton(id, listener);
+    button->mLabel = GetLocalizedString(labelKey);
+    return button;
+}
+} // namespace
+
+WindowPause::WindowPause()
+    : WindowBase(GetImageById("IMAGE_UI_WINDOW"), GetLocalizedString("window_pause_caption"), false, kDialogId)
+{
+    mClips = false;
+    mContentInsetLeft = 160;
+    mContentInsetTop = 75;
+    mContentInsetRight = 150;
+    mContentInsetBottom = 75;
+
+    mMusicSlider = new SliderCustom(kMusicId, this);
+    mMusicSlider->Move((mWidth - mMusicSlider->mWidth) / 2 + 20, 140);
+    AddWidget(mMusicSlider);
+    mSoundSlider = new SliderCustom(kSoundId, this);
+    mSoundSlider->Move((mWidth - mSoundSlider->mWidth) / 2 + 20, mMusicSlider->mHeight + 170);
+    AddWidget(mSoundSlider);
+
+    mCloseButton = MakeButton(kCloseId, this, "window_pause_button_close");
+    mCloseButton->Move((mWidth - mCloseButton->mWidth) / 2 + 15, 300);
+    AddWidget(mCloseButton);
+    mHelpButton = MakeButton(kHelpId, this, "window_pause_button_help");
+    mHelpButton->Move((mWidth - mHelpButton->mWidth) / 2 + 15, 360);
+    AddWidget(mHelpButton);
+    mMenuButton = MakeButton(kMenuId, this, "window_pause_button_menu");
+    mMenuButton->Move((mWidth - mMenuButton->mWidth) / 2 + 15, 420);
+    AddWidget(mMenuButton);
+
+    mMusicSlider->SetValue(gZorvaApp->GetMusicVolume());
+    mSoundSlider->SetValue(gZorvaApp->GetSfxVolume());
+}
+
+WindowPause::~WindowPause() = default; // the children go with the window
+
+void WindowPause::Draw(Graphics* g)
+{
+    DrawModalShade(g);
+    WindowBase::Draw(g);
+    g->PushState();
+    g->SetFont(GetFontById("FONT_WINDOW"));
+    static const std::string music = GetLocalizedString("options_label_music_volume");
+    static const std::string sound = GetLocalizedString("options_label_sound_volume");
+    g->SetColor(Color(255, 255, 255, 255));
+    g->DrawString(music, 175, 135);
+    g->DrawString(sound, 175, 220);
+    g->PopState();
+}
+
+void WindowPause::KeyDown(int key)
+{
+    if (!mVisible)
+        return;
+    WindowBase::KeyDown(key);
+    if (key == kKeyEscape)
+        mResult = kResultContinue;
+}
+
+void WindowPause::OnButtonRelease(int id)
+{
+    WindowBase::OnButtonRelease(id);
+    if (id == kCloseId)
+        mResult = kResultContinue;
+    else if (id == kMenuId)
+        mResult = kResultMenu;
+    else if (id == kHelpId)
+        mResult = kResultHelp;
+}
+
+void WindowPause::OnSliderChanged(int id, double value)
+{
+    if (id == kMusicId) {
+        gZorvaApp->SetMusicVolume(value);
+    } else if (id == kSoundId) {
+        gZorvaApp->SetSfxVolume(value);
+        // Heard after a click on the track and at the end of a drag, not during it.
+        if (!mSoundSlider->mDragging)
+            PlaySoundById("SOUND_SFX_SLIDER");
+    }
+}
