@@ -8,7 +8,11 @@
 //   -open=N       opens the confirm window N update ticks after the scene appears;
 //   -hold=appear  stops the opening effect halfway, so it stays on screen;
 //   -press=N      N ticks after the window is fully shown, moves the mouse onto Yes and
-//                 holds the button down.
+//                 holds the button down;
+//   -window=NAME  what -open opens instead of the confirm window: profiles, newprofile,
+//                 options or pause.
+// The Options board opens the options window and a click on the welcome plate the
+// profile list.
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -27,6 +31,10 @@
 #include "game/ui/WindowConfirmBase.h"
 #include "game/ui/WindowEffects.h"
 #include "game/ui/WindowMessage.h"
+#include "game/ui/WindowNewProfile.h"
+#include "game/ui/WindowOptions.h"
+#include "game/ui/WindowPause.h"
+#include "game/ui/WindowProfiles.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +52,7 @@ struct DemoOptions {
     int openAt = -1;
     bool holdAppear = false;
     int pressAfter = -1;
+    std::string window;
 };
 
 // The scene: the landscape, the boards and the controls, and the windows they open.
@@ -105,7 +114,7 @@ public:
         Widget::Update();
         ++mTicks;
         if (mTicks == mOptions.openAt)
-            AskToLeave();
+            OpenNamed(mOptions.window);
     }
 
     void OnButtonRelease(int id) override
@@ -116,7 +125,10 @@ public:
             WindowMessage* message = Singleton<WindowMessage>::GetInstance();
             message->mMessage = GetLocalizedString("message_you_have_to_create_profile");
             Show(message);
+        } else if (id == kOptions) {
+            Show(Singleton<WindowOptions>::GetInstance());
         } else if (id == kPanel) {
+            Show(Singleton<WindowProfiles>::GetInstance());
             mPanel->SlideOutAndRefresh(true);
         }
     }
@@ -148,6 +160,24 @@ private:
         button->SizeToImage();
         button->Move(x, y);
         AddWidget(button);
+    }
+
+    void OpenNamed(const std::string& name)
+    {
+        if (name == "profiles") {
+            Show(Singleton<WindowProfiles>::GetInstance());
+        } else if (name == "newprofile") {
+            WindowNewProfile* window = Singleton<WindowNewProfile>::GetInstance();
+            window->SetName(GetLocalizedString("window_profiles_default_user_name"));
+            Show(window);
+        } else if (name == "options") {
+            Show(Singleton<WindowOptions>::GetInstance());
+        } else if (name == "pause") {
+            const int result = Show(Singleton<WindowPause>::GetInstance());
+            mStatus = "Pause result " + std::to_string(result);
+        } else {
+            AskToLeave();
+        }
     }
 
     void AskToLeave()
@@ -251,6 +281,8 @@ public:
             mOptions.openAt = std::atoi(value.c_str());
         else if (name == "-hold")
             mOptions.holdAppear = value == "appear";
+        else if (name == "-window")
+            mOptions.window = value;
         else if (name == "-press")
             mOptions.pressAfter = std::atoi(value.c_str());
         else
