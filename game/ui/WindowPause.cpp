@@ -60,8 +60,9 @@ void WindowPause::Draw(Graphics* g)
     static const std::string music = GetLocalizedString("options_label_music_volume");
     static const std::string sound = GetLocalizedString("options_label_sound_volume");
     g->SetColor(Color(255, 255, 255, 255));
-    g->DrawString(music, 175, 135);
-    g->DrawString(sound, 175, 220);
+    // Just above each slider (135 and 220 with sliders 45 high).
+    g->DrawString(music, 175, mMusicSlider->mY - 5);
+    g->DrawString(sound, 175, mSoundSlider->mY - 5);
     g->PopState();
 }
 
