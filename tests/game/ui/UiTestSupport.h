@@ -102,11 +102,17 @@ public:
         {"IMAGE_UI_PROFILE_SLOT", 300, 40},    {"IMAGE_UI_PROFILE_PANEL", 320, 50},
         {"IMAGE_UI_ICON_TIMED", 40, 40},       {"IMAGE_UI_ICON_RELAXED", 40, 40},
         {"IMAGE_UI_WINDOW", 500, 480},         {"IMAGE_UI_PROFILE_ARROW", 30, 20},
+        {"IMAGE_GAME_UI_BUTTON_GREEN", 150, 64}, {"IMAGE_GAME_UI_BUTTON_GREEN_DOWN", 150, 64},
+        {"IMAGE_GAME_UI_BUTTON_PINK", 150, 64}, {"IMAGE_GAME_UI_BUTTON_PINK_DOWN", 150, 64},
+        {"IMAGE_GAME_UI_BUTTON_BLUE", 150, 64}, {"IMAGE_GAME_UI_BUTTON_BLUE_DOWN", 150, 64},
+        {"IMAGE_GAME_UI_BUTTON_MODE_MASK", 130, 54}, {"IMAGE_GAME_UI_MODE_ARROW", 44, 40},
+        {"IMAGE_GAME_UI_BOTTLE", 70, 196},     {"IMAGE_GAME_UI_BOTTLE_FILL", 64, 122},
     };
     static constexpr const char* kFonts[] = {"FONT_BUTTON", "FONT_CAPTION", "FONT_WINDOW", "FONT_PROFILE"};
     static constexpr const char* kSounds[] = {"SOUND_BUTTON_ENTER",      "SOUND_BUTTON_DOWN", "SOUND_BUTTON_WOOD_ENTER",
                                               "SOUND_BUTTON_WOOD_DOWN",  "SOUND_WINDOW_SHOW", "SOUND_WINDOW_HIDE",
-                                              "SOUND_BUTTON_CHECKBOX",   "SOUND_SFX_SLIDER"};
+                                              "SOUND_BUTTON_CHECKBOX",   "SOUND_SFX_SLIDER",
+                                              "SOUND_BUTTON_GAMEMODE_ENTER", "SOUND_BUTTON_GAMEMODE_DOWN"};
 
     std::vector<FixedFont::DrawnText> texts; // what the fonts were asked to draw
     std::vector<float> scales;               // and the horizontal scale of each
