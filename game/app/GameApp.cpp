@@ -257,7 +257,7 @@ void GameApp::LoadResources()
     if (!mNoSound && !LoadResourceGroup("Sounds"))
         return;
 
-    ParticleLibraryManager::GetInstance()->Load("properties\\particles\\particles.xml");
+    ParticleLibraryManager::GetInstance()->LoadLibrary("properties\\particles\\particles.xml");
     PyroLibraryManager* pyro = PyroLibraryManager::GetInstance();
     pyro->LoadLibrary("properties\\pyro\\particles.pyro");
     pyro->LoadLibrary("properties\\pyro\\particles_addition.pyro");
