@@ -2,7 +2,9 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/app/ZorvaAppBase.h"
 #include "framework/widgets/SliderListener.h"
+#include "framework/widgets/WidgetContainer.h"
 #include "game/app/GlobalLookups.h"
 
 using namespace Zorva;
@@ -59,4 +61,29 @@ void SliderCustom::MouseUp(int, int)
     mDragging = false;
     if (mListener != nullptr)
         mListener->OnSliderChanged(mId, mVal);
+}
+
+void AddVolumeSliders(WidgetContainer* window, int windowWidth, SliderListener* listener, int musicId, int soundId,
+                      int musicY, int soundGap, SliderCustom*& music, SliderCustom*& sound)
+{
+    music = new SliderCustom(musicId, listener);
+    music->Move((windowWidth - music->mWidth) / 2 + 20, musicY);
+    window->AddWidget(music);
+    sound = new SliderCustom(soundId, listener);
+    sound->Move((windowWidth - sound->mWidth) / 2 + 20, music->mHeight + soundGap);
+    window->AddWidget(sound);
+}
+
+bool ApplyVolumeSlider(int id, double value, int musicId, int soundId, const SliderCustom* sound)
+{
+    if (id == musicId) {
+        gZorvaApp->SetMusicVolume(value);
+        return true;
+    }
+    if (id != soundId)
+        return false;
+    gZorvaApp->SetSfxVolume(value);
+    if (!sound->mDragging)
+        PlaySoundById("SOUND_SFX_SLIDER");
+    return true;
 }

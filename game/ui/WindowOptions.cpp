@@ -50,12 +50,7 @@ WindowOptions::WindowOptions()
     mContentInsetBottom = 75;
     mVoiceLayout = gZorvaApp->GetBoolean("voice", true);
 
-    mMusicSlider = new SliderCustom(kMusicId, this);
-    mMusicSlider->Move((mWidth - mMusicSlider->mWidth) / 2 + 20, 136);
-    AddWidget(mMusicSlider);
-    mSoundSlider = new SliderCustom(kSoundId, this);
-    mSoundSlider->Move((mWidth - mSoundSlider->mWidth) / 2 + 20, mMusicSlider->mHeight + 154);
-    AddWidget(mSoundSlider);
+    AddVolumeSliders(this, mWidth, this, kMusicId, kSoundId, 136, 154, mMusicSlider, mSoundSlider);
     const int slidersHeight = mMusicSlider->mHeight + mSoundSlider->mHeight;
 
     int y = 0;
@@ -157,15 +152,10 @@ void WindowOptions::OnButtonRelease(int id)
 
 void WindowOptions::OnSliderChanged(int id, double value)
 {
-    if (id == kMusicId) {
-        gZorvaApp->SetMusicVolume(value);
-    } else if (id == kSoundId) {
-        gZorvaApp->SetSfxVolume(value);
-        if (!mSoundSlider->mDragging)
-            PlaySoundById("SOUND_SFX_SLIDER");
-    } else if (id == kMouseId) {
+    if (ApplyVolumeSlider(id, value, kMusicId, kSoundId, mSoundSlider))
+        return;
+    if (id == kMouseId)
         gZorvaApp->mMouseSensitivity = float(value) * kSensitivitySpan + kSensitivityMin;
-    }
 }
 
 void WindowOptions::OnCheckboxChanged(int id, bool checked)

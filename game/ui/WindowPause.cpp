@@ -28,12 +28,7 @@ WindowPause::WindowPause()
     mContentInsetRight = 150;
     mContentInsetBottom = 75;
 
-    mMusicSlider = new SliderCustom(kMusicId, this);
-    mMusicSlider->Move((mWidth - mMusicSlider->mWidth) / 2 + 20, 140);
-    AddWidget(mMusicSlider);
-    mSoundSlider = new SliderCustom(kSoundId, this);
-    mSoundSlider->Move((mWidth - mSoundSlider->mWidth) / 2 + 20, mMusicSlider->mHeight + 170);
-    AddWidget(mSoundSlider);
+    AddVolumeSliders(this, mWidth, this, kMusicId, kSoundId, 140, 170, mMusicSlider, mSoundSlider);
 
     mCloseButton = MakeButton(kCloseId, this, "window_pause_button_close");
     mCloseButton->Move((mWidth - mCloseButton->mWidth) / 2 + 15, 300);
@@ -88,12 +83,5 @@ void WindowPause::OnButtonRelease(int id)
 
 void WindowPause::OnSliderChanged(int id, double value)
 {
-    if (id == kMusicId) {
-        gZorvaApp->SetMusicVolume(value);
-    } else if (id == kSoundId) {
-        gZorvaApp->SetSfxVolume(value);
-        // Heard after a click on the track and at the end of a drag, not during it.
-        if (!mSoundSlider->mDragging)
-            PlaySoundById("SOUND_SFX_SLIDER");
-    }
+    ApplyVolumeSlider(id, value, kMusicId, kSoundId, mSoundSlider);
 }
