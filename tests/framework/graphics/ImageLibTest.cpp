@@ -287,8 +287,8 @@ TEST_F(ImageLibTest, GifInterlacedRowsLandInOrder)
 TEST_F(ImageLibTest, GifLzwSpecialCaseAndFullTable)
 {
     // Long runs of one index make codes that are defined by their own use.
-    std::vector<uint8_t> runs(200, 3);
-    runs.insert(runs.end(), 57, 1);
+    std::vector<uint8_t> runs(257, 1);
+    std::fill_n(runs.begin(), 200, uint8_t(3));
     std::vector<uint32_t> palette = {0x000000, 0x111111, 0x222222, 0x333333};
     auto image = ImageLib::LoadGIF(Write("runs.gif", GifBytes(257, 1, runs, palette)));
     ASSERT_TRUE(image);
