@@ -242,9 +242,10 @@ TEST_F(LightningTest, ReplacingOneOfTwoLinesGivesABow)
         for (auto& stroke : figure.mStrokes) {
             if (stroke.mLightning->Kind() == 2) {
                 stroke.mLife = 0;
-                const LightningBase* before = stroke.mLightning.get();
                 figure.Update(1.0f);
-                ASSERT_NE(stroke.mLightning.get(), before);
+                // A new stroke (the allocator may hand back the old one's address): fresh
+                // life, and the plain kind beside the bow.
+                EXPECT_GT(stroke.mLife, 0.0f);
                 EXPECT_EQ(stroke.mLightning->Kind(), 1);
                 ++replaced;
                 break;
@@ -265,10 +266,10 @@ TEST_F(LightningTest, StrokeWhoseEndsMeetIsReplacedOnTheNextUpdate)
     figure.Update(1.0f); // both ends slide onto one point
     EXPECT_LT(stroke.mLightning->mLength, 0.1f);
     EXPECT_LE(stroke.mLife, 0.0f);
-    const LightningBase* before = stroke.mLightning.get();
     figure.Update(1.0f);
-    EXPECT_NE(stroke.mLightning.get(), before);
+    // Replaced: a fresh life and ends apart again (the address may be the old one's).
     EXPECT_GT(stroke.mLife, 0.0f);
+    EXPECT_GT(stroke.mLightning->mLength, 0.1f);
 }
 
 } // namespace
