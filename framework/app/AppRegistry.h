@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/files/RegistryTypes.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,11 +11,6 @@ class RegistryStore;
 } // namespace Platform
 
 namespace Zorva {
-
-// Registry value types, numbered as the values are stored.
-constexpr uint32_t REG_SZ = 1;
-constexpr uint32_t REG_BINARY = 3;
-constexpr uint32_t REG_DWORD = 4;
 
 // The application's registry values: typed reads and writes below "SOFTWARE\<key>" in the
 // settings store. A value name may carry a sub-key before its last '\'. Without a key

@@ -1,6 +1,7 @@
 #include "framework/graphics/D3DInterface.h"
 
 #include "framework/files/CriticalSection.h"
+#include "framework/files/RegistryTypes.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/DirectXResultNames.h"
 #include "framework/graphics/DisplayHost.h"
@@ -22,21 +23,7 @@ using Platform::Primitive3D;
 using Platform::Result3D;
 using Platform::Vertex3D;
 
-constexpr uint32_t kRegString = 1; // registry string value
 constexpr int kTrianglesPerCall = 100;
-
-uint32_t ToDirectXResult(Result3D result)
-{
-    switch (result) {
-    case Result3D::Ok: return DD_OK;
-    case Result3D::Failed: return DDERR_GENERIC;
-    case Result3D::Unsupported: return DDERR_UNSUPPORTED;
-    case Result3D::OutOfMemory: return DDERR_OUTOFMEMORY;
-    case Result3D::InvalidParams: return DDERR_INVALIDPARAMS;
-    case Result3D::NotLocked: return DDERR_NOTLOCKED;
-    }
-    return DDERR_GENERIC;
-}
 
 uint32_t Diffuse(const Color& c)
 {
@@ -272,7 +259,7 @@ bool D3DInterface::CheckResult(Result3D result, const char* step)
     // Once a frame: a frame of failing calls must not write the settings file for each.
     if (!mRuntimeErrorStored && mHost != nullptr) {
         const std::string& text = ErrorText();
-        mHost->RegistryWrite("Test3D\\RuntimeError", kRegString, reinterpret_cast<const uint8_t*>(text.c_str()),
+        mHost->RegistryWrite("Test3D\\RuntimeError", REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
                              uint32_t(text.size() + 1));
         mRuntimeErrorStored = true;
     }

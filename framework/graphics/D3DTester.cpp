@@ -1,5 +1,6 @@
 #include "framework/graphics/D3DTester.h"
 
+#include "framework/files/RegistryTypes.h"
 #include "framework/graphics/DirectXResultNames.h"
 #include "framework/graphics/DisplayHost.h"
 #include "framework/graphics/TextureData.h"
@@ -18,27 +19,11 @@ using Platform::Blend3D;
 using Platform::Result3D;
 using Platform::Vertex3D;
 
-constexpr uint32_t kRegString = 1;
-constexpr uint32_t kRegBinary = 3;
-constexpr uint32_t kRegDword = 4;
 constexpr uint32_t kResultVersion = 2;
 constexpr int kTargetSize = 100;
 constexpr int kTextureSize = 64;
 constexpr size_t kMaxCardLine = 4000;
 constexpr uint32_t kMaxStoredText = 4096;
-
-uint32_t ToDirectXResult(Result3D result)
-{
-    switch (result) {
-    case Result3D::Ok: return DD_OK;
-    case Result3D::Unsupported: return DDERR_UNSUPPORTED;
-    case Result3D::OutOfMemory: return DDERR_OUTOFMEMORY;
-    case Result3D::InvalidParams: return DDERR_INVALIDPARAMS;
-    case Result3D::NotLocked: return DDERR_NOTLOCKED;
-    case Result3D::Failed: break;
-    }
-    return DDERR_GENERIC;
-}
 
 std::string Lower(std::string text)
 {
@@ -264,16 +249,16 @@ void D3DTester::WriteStoredResult()
     if (mHost == nullptr)
         return;
     auto writeDword = [this](const char* name, uint32_t value) {
-        mHost->RegistryWrite(std::string("Test3D\\") + name, kRegDword, reinterpret_cast<const uint8_t*>(&value), 4);
+        mHost->RegistryWrite(std::string("Test3D\\") + name, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
     };
     auto writeText = [this](const char* name, const std::string& text) {
-        mHost->RegistryWrite(std::string("Test3D\\") + name, kRegString, reinterpret_cast<const uint8_t*>(text.c_str()),
+        mHost->RegistryWrite(std::string("Test3D\\") + name, REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
                              uint32_t(text.size() + 1));
     };
     writeDword("Version", kResultVersion);
     writeDword("MinVidMemory", mMinVidMemory);
     writeDword("RecVidMemory", mRecVidMemory);
-    mHost->RegistryWrite("Test3D\\DisplayGUID", kRegBinary, mDisplayGuid, 16);
+    mHost->RegistryWrite("Test3D\\DisplayGUID", REG_BINARY, mDisplayGuid, 16);
     writeText("FailureReason", mFailureReason);
     writeText("Warning", mWarning);
 }

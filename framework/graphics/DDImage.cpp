@@ -23,11 +23,6 @@ ImageHost* HostOf(DDInterface* display)
     return display != nullptr && display->mApp != nullptr ? display->mApp->GetSurfaceImageHost() : nullptr;
 }
 
-Platform::ScreenArea ToArea(const Rect& r)
-{
-    return {r.mX, r.mY, r.mWidth, r.mHeight};
-}
-
 // One 32-bit ARGB pixel in the surface's layout (alpha dropped).
 uint32_t ToSurfacePixel(uint32_t v, const NativeDisplay& d, const Platform::SurfaceLock& lock)
 {
@@ -398,8 +393,8 @@ bool DDImage::SurfaceCopy(DDImage* source, const Rect& destRect, const Rect& src
     const bool wasLocked = mLockCount > 0;
     if (wasLocked)
         mSurface->Unlock();
-    const Platform::ScreenArea dest = ToArea(destRect);
-    const Platform::ScreenArea src = ToArea(srcRect);
+    const Platform::ScreenArea dest = ToScreenArea(destRect);
+    const Platform::ScreenArea src = ToScreenArea(srcRect);
     mSurface->Blt(&dest, *source->mSurface, &src, source->mHasTransparency ? Platform::Surface::kBltSourceKey : 0);
     if (wasLocked)
         return mSurface->Lock(mLockDesc) == Platform::SurfaceResult::Ok;

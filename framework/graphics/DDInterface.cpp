@@ -44,11 +44,6 @@ bool IsNarrower(const Ratio& aspect, const Ratio& other)
     return aspect.mNumerator * b / aspect.mDenominator < a || aspect.mNumerator < a * aspect.mDenominator / b;
 }
 
-ScreenArea ToArea(const Rect& r)
-{
-    return {r.mX, r.mY, r.mWidth, r.mHeight};
-}
-
 // The longest the split present waits for a usable beam position, in each half.
 constexpr uint32_t kScanLineWaitMs = 200;
 
@@ -443,9 +438,9 @@ bool DDInterface::Redraw(const Rect* region)
 
     ScreenArea src, dest;
     if (region != nullptr && !mAspectCorrected) {
-        src = dest = ToArea(region->Intersection(Rect(0, 0, mWidth, mHeight)));
+        src = dest = ToScreenArea(region->Intersection(Rect(0, 0, mWidth, mHeight)));
     } else {
-        dest = ToArea(mPresentationRect);
+        dest = ToScreenArea(mPresentationRect);
         src = {0, 0, mWidth, mHeight};
     }
 

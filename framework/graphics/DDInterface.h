@@ -23,6 +23,9 @@ class Window;
 
 namespace Zorva {
 
+// A rectangle as the display device takes it.
+inline Platform::ScreenArea ToScreenArea(const Rect& r) { return {r.mX, r.mY, r.mWidth, r.mHeight}; }
+
 class D3DInterface;
 class D3DTester;
 class MemoryImage;

@@ -9,15 +9,6 @@
 
 namespace Zorva {
 
-namespace {
-
-Platform::ScreenArea ToArea(const Rect& r)
-{
-    return {r.mX, r.mY, r.mWidth, r.mHeight};
-}
-
-} // namespace
-
 bool DDInterface::SetCursorImage(MemoryImage* image)
 {
     ScopedLock lock(mCritSect);
@@ -79,7 +70,7 @@ bool DDInterface::SaveUnderCursor(Platform::Surface* target, Platform::Surface* 
 {
     auto save = [&] {
         const Platform::ScreenArea dest = {offsetX, offsetY, place.mWidth, place.mHeight};
-        const Platform::ScreenArea src = ToArea(place);
+        const Platform::ScreenArea src = ToScreenArea(place);
         return into->Blt(&dest, *target, &src, 0) == Platform::SurfaceResult::Ok;
     };
     if (save())
@@ -124,7 +115,7 @@ void DDInterface::DrawCursor(Platform::Surface* target, bool screenCoordinates)
     const Platform::ScreenArea saved = {dx, dy, place.mWidth, place.mHeight};
     mNewCursorArea->Blt(&saved, *mOldCursorArea, &saved, 0);
     DrawCursorImage(mNewCursorAreaImage.get(), imageX, imageY);
-    const Platform::ScreenArea onTarget = ToArea(place);
+    const Platform::ScreenArea onTarget = ToScreenArea(place);
     target->Blt(&onTarget, *mNewCursorArea, &saved, 0);
 }
 
@@ -151,7 +142,7 @@ void DDInterface::MoveCursor(Platform::Surface* target, bool screenCoordinates, 
     const Rect overlap = Rect(shiftX, shiftY, mCursorAreaWidth, mCursorAreaHeight)
                              .Intersection(Rect(0, 0, mCursorAreaWidth, mCursorAreaHeight));
     if (overlap.mWidth > 0 && overlap.mHeight > 0) {
-        const Platform::ScreenArea fromOld = ToArea(overlap);
+        const Platform::ScreenArea fromOld = ToScreenArea(overlap);
         const Platform::ScreenArea intoNew = {overlap.mX - shiftX, overlap.mY - shiftY, overlap.mWidth,
                                               overlap.mHeight};
         mNewCursorArea->Blt(&intoNew, *mOldCursorArea, &fromOld, 0);
@@ -159,14 +150,14 @@ void DDInterface::MoveCursor(Platform::Surface* target, bool screenCoordinates, 
     }
 
     const Platform::ScreenArea oldSaved = {oldX, oldY, oldPlace.mWidth, oldPlace.mHeight};
-    const Platform::ScreenArea oldOnTarget = ToArea(oldPlace);
+    const Platform::ScreenArea oldOnTarget = ToScreenArea(oldPlace);
     target->Blt(&oldOnTarget, *mOldCursorArea, &oldSaved, 0);
 
     mOldCursorArea->Blt(nullptr, *mNewCursorArea, nullptr, 0);
 
     DrawCursorImage(mNewCursorAreaImage.get(), imageX, imageY);
     const Platform::ScreenArea newSaved = {newX, newY, newPlace.mWidth, newPlace.mHeight};
-    const Platform::ScreenArea newOnTarget = ToArea(newPlace);
+    const Platform::ScreenArea newOnTarget = ToScreenArea(newPlace);
     target->Blt(&newOnTarget, *mNewCursorArea, &newSaved, 0);
 
     mCursorDrawnX = x;
@@ -183,7 +174,7 @@ void DDInterface::RestoreCursorArea(Platform::Surface* target, bool screenCoordi
     int dx, dy;
     CursorAreaAt(mCursorDrawnX, mCursorDrawnY, Rect(0, 0, mWidth, mHeight), place, dx, dy);
     const Platform::ScreenArea saved = {dx, dy, place.mWidth, place.mHeight};
-    const Platform::ScreenArea onTarget = ToArea(place);
+    const Platform::ScreenArea onTarget = ToScreenArea(place);
     target->Blt(&onTarget, *mOldCursorArea, &saved, 0);
     mCursorDrawn = false;
 }

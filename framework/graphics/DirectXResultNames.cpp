@@ -241,4 +241,18 @@ std::string GetDirectXErrorString(uint32_t result)
     return FormatString("%x", result);
 }
 
+uint32_t ToDirectXResult(Platform::Result3D result)
+{
+    using Platform::Result3D;
+    switch (result) {
+    case Result3D::Ok: return DD_OK;
+    case Result3D::Unsupported: return DDERR_UNSUPPORTED;
+    case Result3D::OutOfMemory: return DDERR_OUTOFMEMORY;
+    case Result3D::InvalidParams: return DDERR_INVALIDPARAMS;
+    case Result3D::NotLocked: return DDERR_NOTLOCKED;
+    case Result3D::Failed: break;
+    }
+    return DDERR_GENERIC;
+}
+
 } // namespace Zorva

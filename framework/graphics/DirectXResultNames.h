@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/display/Device3D.h"
+
 #include <cstdint>
 #include <string>
 
@@ -27,6 +29,9 @@ constexpr uint32_t DDERR_NOTLOCKED = DirectDrawResult(584);
 
 // A result is a failure when its top bit is set.
 constexpr bool Failed(uint32_t result) { return (result & 0x80000000u) != 0; }
+
+// The result code a 3D device result stands for.
+uint32_t ToDirectXResult(Platform::Result3D result);
 
 // The symbolic name of a display, 3D or sound result; any other code as lower-case hex
 // without prefix ("0" for success). Any thread.

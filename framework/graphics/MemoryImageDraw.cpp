@@ -2,6 +2,7 @@
 #include "framework/graphics/BlendKernels.h"
 #include "framework/graphics/Compositing.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/SurfacePixelFunctions.h"
 #include "framework/graphics/Truncate.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 namespace Zorva {
 
 namespace {
-
-bool IsWhite(const Color& c)
-{
-    return c.mRed == 255 && c.mGreen == 255 && c.mBlue == 255 && c.mAlpha == 255;
-}
 
 // The part of a rectangle that lies inside a width x height image.
 Rect ClipToImage(const Rect& rect, int width, int height)
@@ -118,7 +114,7 @@ void BlitTinted(uint32_t* dest, const Source& src, const BlitArea& area, uint32_
 template <typename Source>
 void BlitNormal(uint32_t* dest, const Source& src, const BlitArea& area, const Color& c)
 {
-    if (IsWhite(c)) {
+    if (IsOpaqueWhite(c)) {
         // Rows of straight pixels go through the row kernel; an image blitted onto itself
         // keeps the pixel-by-pixel order of reads and writes.
         if constexpr (std::is_same_v<Source, DirectSource>) {
@@ -166,7 +162,7 @@ void BlitAdditive(uint32_t* dest, const Source& src, const BlitArea& area, const
         return (d & 0xFF000000) | (uint32_t(table[((d >> 16) & 0xFF) + r]) << 16)
             | (uint32_t(table[((d >> 8) & 0xFF) + g]) << 8) | table[(d & 0xFF) + b];
     };
-    if (IsWhite(c)) {
+    if (IsOpaqueWhite(c)) {
         if (sourceHasAlpha) {
             ForEachBlitPixel(dest, src, area, [=](uint32_t d, uint32_t s) {
                 uint32_t a = s >> 24;
@@ -378,7 +374,7 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& srcRect, const C
         return;
 
     const Color c = ClampColor(color);
-    const bool fastPath = drawMode == 0 && !mHasAlpha && !mHasTransparency && IsWhite(c);
+    const bool fastPath = drawMode == 0 && !mHasAlpha && !mHasTransparency && IsOpaqueWhite(c);
     const bool sourceHasAlpha = src->mHasAlpha;
     const uint8_t* runs = fastPath ? src->GetAlphaRunData() : nullptr;
     uint32_t* dest = GetBits();

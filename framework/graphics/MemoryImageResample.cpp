@@ -6,6 +6,7 @@
 #include "framework/graphics/BlendKernels.h"
 #include "framework/graphics/Compositing.h"
 #include "framework/graphics/ResampleFunctions.h"
+#include "framework/graphics/SurfacePixelFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@
 namespace Zorva {
 
 namespace {
-
-bool IsWhite(const Color& c) { return c.mRed == 255 && c.mGreen == 255 && c.mBlue == 255 && c.mAlpha == 255; }
 
 // The clip rectangle kept inside the image, so no caller can make a blit write outside it.
 Rect ClipToImage(const Rect& clip, const Image& image)
@@ -36,7 +35,7 @@ struct RotatedSpan {
 // the draw mode.
 void DrawRotatedSpan(const RotatedSpan& span, const Color& c, int drawMode)
 {
-    const bool white = IsWhite(c);
+    const bool white = IsOpaqueWhite(c);
     const uint32_t ca = uint32_t(c.mAlpha);
     int64_t s = span.s, u = span.u;
     for (int64_t i = 0; i < span.count; ++i, s += span.stepX, u += span.stepY) {
@@ -160,7 +159,7 @@ void MemoryImage::StretchBlit(Image* source, const Rect& destRect, const Rect& s
     DoubleRect srcPart;
     if (!CalcStretchRects(srcRect, ClipToImage(clipRect, *this), destRect, clippedDest, srcPart))
         return;
-    if (fastStretch && !IsWhite(ClampColor(color)))
+    if (fastStretch && !IsOpaqueWhite(ClampColor(color)))
         return; // the nearest stretch draws only with white
     uint32_t* dest = GetBits();
     if (!dest)

@@ -13,9 +13,6 @@ namespace Zorva {
 
 namespace {
 
-constexpr int kArrowCursor = 0;
-constexpr int kDragCursor = 2;
-
 // Metrics of a font that may be missing.
 int AscentOf(Font* font) { return font != nullptr ? font->GetAscent() : 0; }
 int AscentPaddingOf(Font* font) { return font != nullptr ? font->GetAscentPadding() : 0; }

@@ -6,6 +6,7 @@
 #include "framework/widgets/WidgetFonts.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,22 +17,10 @@ namespace Zorva {
 namespace {
 
 // Virtual keys and the control characters of the edit keys.
-constexpr int kBackspaceKey = 8;
-constexpr int kTabKey = 9;
-constexpr int kEnterKey = 13;
-constexpr int kShiftKey = 16;
-constexpr int kControlKey = 17;
-constexpr int kEndKey = 35;
-constexpr int kHomeKey = 36;
-constexpr int kLeftKey = 37;
-constexpr int kRightKey = 39;
-constexpr int kDeleteKey = 46;
 constexpr uint8_t kCopyChar = 3;   // Ctrl+C
 constexpr uint8_t kPasteChar = 22; // Ctrl+V
 constexpr uint8_t kCutChar = 24;   // Ctrl+X
 constexpr uint8_t kUndoChar = 26;  // Ctrl+Z
-constexpr int kArrowCursor = 0;
-constexpr int kTextCursor = 3;
 
 WidgetHost* AppOf(WidgetManager* manager)
 {
@@ -161,10 +150,10 @@ void EditWidget::ReplaceSelection(const std::string& text)
 
 void EditWidget::HandleKey(int key, char character)
 {
-    if (key == kShiftKey || key == kControlKey)
+    if (key == Platform::VK_SHIFT || key == Platform::VK_CONTROL)
         return;
-    const bool shift = KeyHeld(kShiftKey);
-    const bool control = KeyHeld(kControlKey);
+    const bool shift = KeyHeld(Platform::VK_SHIFT);
+    const bool control = KeyHeld(Platform::VK_CONTROL);
     bool clearSelection = !shift;
     bool recordUndo = false;
     if (shift && mAnchor == -1)
@@ -216,8 +205,8 @@ void EditWidget::HandleKey(int key, char character)
         const std::string& shown = GetDisplayText();
         const int length = Length(shown);
         switch (key) {
-        case kBackspaceKey:
-        case kDeleteKey:
+        case Platform::VK_BACK:
+        case Platform::VK_DELETE:
             if (mText.empty())
                 break;
             if (HasSelection()) {
@@ -225,7 +214,7 @@ void EditWidget::HandleKey(int key, char character)
                 recordUndo = true;
                 break;
             }
-            if (key == kDeleteKey) {
+            if (key == Platform::VK_DELETE) {
                 if (mCursor >= 0 && mCursor < Length(mText))
                     mText.erase(size_t(mCursor), 1);
                 if (mCursor != mLastEditPos)
@@ -241,13 +230,13 @@ void EditWidget::HandleKey(int key, char character)
                 recordUndo = true;
             mLastEditPos = mCursor - 1;
             break;
-        case kHomeKey:
+        case Platform::VK_HOME:
             mCursor = 0;
             break;
-        case kEndKey:
+        case Platform::VK_END:
             mCursor = Length(mText);
             break;
-        case kLeftKey:
+        case Platform::VK_LEFT:
             if (control) {
                 // To the start of the word before the cursor.
                 while (mCursor > 0 && mCursor <= length && !IsWordChar(shown[size_t(mCursor - 1)]))
@@ -260,7 +249,7 @@ void EditWidget::HandleKey(int key, char character)
                 --mCursor;
             }
             break;
-        case kRightKey:
+        case Platform::VK_RIGHT:
             if (control) {
                 while (mCursor >= 0 && mCursor < length - 1 && IsWordChar(shown[size_t(mCursor + 1)]))
                     ++mCursor;
@@ -272,7 +261,7 @@ void EditWidget::HandleKey(int key, char character)
             else
                 ++mCursor;
             break;
-        case kEnterKey:
+        case Platform::VK_RETURN:
             if (mEditListener != nullptr)
                 mEditListener->OnEditText(mId, mText);
             break;
@@ -472,7 +461,7 @@ void EditWidget::KeyDown(int key)
     // Letter keys come as characters; Z is left to the listener too.
     if (!(key >= 'A' && key <= 'Y') && (mEditListener == nullptr || mEditListener->AcceptKey(mId, key)))
         HandleKey(key, 0);
-    if (key == kTabKey)
+    if (key == Platform::VK_TAB)
         Widget::KeyDown(key);
 }
 

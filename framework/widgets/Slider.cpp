@@ -3,15 +3,11 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/SliderListener.h"
+#include "framework/widgets/WidgetHost.h"
 
 #include <algorithm>
 
 namespace Zorva {
-
-namespace {
-constexpr int kArrowCursor = 0;
-constexpr int kDragCursor = 2;
-} // namespace
 
 Slider::Slider(Image* trackImage, Image* thumbImage, int id, SliderListener* listener)
     : mListener(listener), mId(id), mTrackImage(trackImage), mThumbImage(thumbImage)

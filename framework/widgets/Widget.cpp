@@ -4,16 +4,12 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace Zorva {
-
-namespace {
-constexpr int kTabKey = 9;
-constexpr int kShiftKey = 16;
-} // namespace
 
 void Widget::ClickCodeToButton(int clickCode, int& button, int& clickCount)
 {
@@ -164,9 +160,9 @@ void Widget::KeyChar(char) {}
 
 void Widget::KeyDown(int key)
 {
-    if (key != kTabKey || mWidgetManager == nullptr)
+    if (key != Platform::VK_TAB || mWidgetManager == nullptr)
         return;
-    Widget* target = mWidgetManager->mKeyDown[kShiftKey] ? mTabPrev : mTabNext;
+    Widget* target = mWidgetManager->mKeyDown[Platform::VK_SHIFT] ? mTabPrev : mTabNext;
     if (target != nullptr)
         mWidgetManager->SetFocus(target);
 }

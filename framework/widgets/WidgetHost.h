@@ -6,6 +6,14 @@ namespace Zorva {
 
 class DialogListener;
 
+// Cursor kinds of WidgetHost::SetCursor (the application's cursor set).
+constexpr int kArrowCursor = 0;
+constexpr int kHandCursor = 1;
+constexpr int kDragCursor = 2;
+constexpr int kTextCursor = 3;
+// No system cursor: the game draws its own.
+constexpr int kNoCursor = 11;
+
 // What widgets need of the application object: the mouse cursor, the clipboard, whether
 // drawing goes through the 3D device, which characters text fields take, and for dialogs
 // the default listener, a step of the main loop and the registry of open dialogs. The

@@ -2,13 +2,9 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetHost.h"
+#include "platform/window/VirtualKeys.h"
 
 namespace Zorva {
-
-namespace {
-constexpr int kTabKey = 9;
-constexpr int kControlKey = 17;
-} // namespace
 
 WidgetManager::WidgetManager(WidgetHost* app) : mApp(app)
 {
@@ -467,7 +463,7 @@ bool WidgetManager::KeyUp(int key)
 {
     if (key >= 0 && key < kKeyCount)
         mKeyDown[key] = false;
-    if (key == kTabKey && mKeyDown[kControlKey])
+    if (key == Platform::VK_TAB && mKeyDown[Platform::VK_CONTROL])
         return true;
     if (mFocusWidget != nullptr)
         mFocusWidget->KeyUp(key);
@@ -476,7 +472,7 @@ bool WidgetManager::KeyUp(int key)
 
 bool WidgetManager::KeyChar(char character)
 {
-    if (character == kTabKey && mKeyDown[kControlKey])
+    if (character == Platform::VK_TAB && mKeyDown[Platform::VK_CONTROL])
         return true;
     if (mFocusWidget != nullptr)
         mFocusWidget->KeyChar(character);

@@ -20,8 +20,6 @@ CustomZorvaAppBase* gCustomApp = nullptr;
 
 namespace {
 
-constexpr int kCursorNone = 11;
-constexpr int kCursorArrow = 0;
 constexpr int kKeyF3 = Platform::VK_F1 + 2;
 constexpr int kKeyF8 = Platform::VK_F1 + 7;
 constexpr int kKeyF11 = Platform::VK_F1 + 10;
@@ -210,7 +208,7 @@ bool CustomZorvaAppBase::IsCustomCursorWanted()
 
 void CustomZorvaAppBase::OnLostFocus()
 {
-    SetCursor(kCursorArrow);
+    SetCursor(kArrowCursor);
     // A window that starts without the focus (no window manager, a headless display) has
     // lost nothing: only a loss while the main loop runs pauses the game.
     if (mRunning)
@@ -221,7 +219,7 @@ void CustomZorvaAppBase::OnGotFocus()
 {
     mPaused = false;
     if (mLoaded)
-        SetCursor(IsCustomCursorWanted() ? kCursorNone : kCursorArrow);
+        SetCursor(IsCustomCursorWanted() ? kNoCursor : kArrowCursor);
 }
 
 bool CustomZorvaAppBase::OnDebugKey(int key)

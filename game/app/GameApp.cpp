@@ -29,9 +29,6 @@ using namespace Zorva;
 
 namespace {
 
-constexpr int kCursorNone = 11;
-constexpr int kCursorArrow = 0;
-
 // The groups the loading thread loads, in order; "Sounds" follows unless sound is off.
 const char* const kLoadedGroups[] = {"Common", "Fonts", "Town", "Room", "Bricks", "Labels"};
 
@@ -137,7 +134,7 @@ void GameApp::Initialize()
     GetPakInterface()->AddPakFile("voice.pak");
 
     mCustomCursors = false;
-    SetCursor(mWindowedNow ? kCursorArrow : kCursorNone);
+    SetCursor(mWindowedNow ? kArrowCursor : kNoCursor);
 
     int language = GetInteger("language_id", -1);
     if (language < 0)
@@ -281,10 +278,10 @@ void GameApp::OnLoadingComplete()
         return;
     const bool wanted = IsCustomCursorWanted();
     if (wanted) {
-        SetCursor(kCursorNone);
+        SetCursor(kNoCursor);
         SelectCursor(0);
     } else {
-        SetCursor(kCursorArrow);
+        SetCursor(kArrowCursor);
         SelectCursor(-1);
     }
     RegistryWriteBoolean("custom_cursor", wanted);

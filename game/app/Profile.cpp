@@ -20,22 +20,12 @@ constexpr size_t kChecksumBytes = 4;
 constexpr size_t kMinStringEntry = 2 + 2;
 constexpr size_t kMinIntegerEntry = 2 + 4;
 constexpr size_t kMinBlobEntry = 2 + 4;
-constexpr int kDefaultGameTypeMoves = 10;
 
 const char* const kResetBlobs[] = {"stored_game_field_1", "stored_game_field_2", "stored_game_field_3",
                                    "game_progress", "town_info"};
 const char* const kResetIntegers[] = {"town_offset",       "game_current_level", "game_need_next_level",
                                       "score_total",       "score_level_bricks", "score_level_bonus",
                                       "score_level_combo", "flower"};
-
-// The setting is read at the first reset of the process; later resets reuse that value.
-int GameTypeMovesForReset()
-{
-    static const int moves =
-        gZorvaApp != nullptr ? gZorvaApp->GetInteger("set_game_type_moves", kDefaultGameTypeMoves)
-                             : kDefaultGameTypeMoves;
-    return moves;
-}
 
 void PutInt32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -137,6 +127,13 @@ bool SetError(std::string* error, const std::string& text)
 
 } // namespace
 
+int GameTypeMovesSetting()
+{
+    static const int moves =
+        gZorvaApp != nullptr ? gZorvaApp->GetInteger("set_game_type_moves", 10) : 10;
+    return moves;
+}
+
 void ScrambleProfilePayload(uint8_t* bytes, size_t size)
 {
     for (size_t i = 0; i < size; ++i)
@@ -200,7 +197,7 @@ void Profile::ClearBuffers() { mBuffers.clear(); }
 
 void Profile::ResetGame()
 {
-    mIntegers["game_type_moves"] = GameTypeMovesForReset();
+    mIntegers["game_type_moves"] = GameTypeMovesSetting();
     for (const char* key : kResetBlobs)
         SetBuffer(key, nullptr);
     for (const char* key : kResetIntegers)

@@ -82,6 +82,9 @@ private:
     std::map<std::string, std::unique_ptr<Zorva::Buffer>> mBuffers;
 };
 
+// The "set_game_type_moves" setting (10 without it), read at the first call of the process.
+int GameTypeMovesSetting();
+
 // Combines every payload byte with a mask that depends only on its index; applying it
 // twice gives the bytes back.
 void ScrambleProfilePayload(uint8_t* bytes, size_t size);

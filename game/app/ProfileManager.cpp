@@ -13,22 +13,12 @@ using namespace Zorva;
 namespace {
 
 constexpr const char* kRegistryValue = "UserProfile";
-constexpr int kDefaultGameTypeMoves = 10;
 constexpr int kRelaxedPlay = 2;
 
 NewProfilePrompt& Prompt()
 {
     static NewProfilePrompt prompt;
     return prompt;
-}
-
-// The setting is read at the first call of the process; later calls reuse that value.
-int GameTypeMovesForNewLevel()
-{
-    static const int moves =
-        gZorvaApp != nullptr ? gZorvaApp->GetInteger("set_game_type_moves", kDefaultGameTypeMoves)
-                             : kDefaultGameTypeMoves;
-    return moves;
 }
 
 Profile* CurrentProfile()
@@ -174,7 +164,7 @@ void PrepareNewLevel()
     profile->SetInt("score_level_bricks", 0);
     profile->SetInt("score_level_bonus", 0);
     profile->SetInt("score_level_combo", 0);
-    profile->SetInt("game_type_moves", GameTypeMovesForNewLevel());
+    profile->SetInt("game_type_moves", GameTypeMovesSetting());
     if (gZorvaApp != nullptr)
         gZorvaApp->SetInteger("game_completed", 0);
 }

@@ -13,7 +13,7 @@
 #include <numbers>
 
 namespace {
-constexpr float kFadeSpeed = 0.04f;
+constexpr float kCellFadeSpeed = 0.04f;
 constexpr float kWayGlowTicksPerValue = 100;
 constexpr float kWayGlowPhaseStep = 0.02f;
 constexpr float kHighlightStep = 0.04f;
@@ -28,7 +28,7 @@ std::unique_ptr<CellBase> CreateCell(int type, int column, int row)
     return std::make_unique<CellBase>(kCellTypeNone);
 }
 
-CellItem::CellItem(int type, int column, int row) : CellBase(type), mColumn(column), mRow(row), mFade(1, kFadeSpeed)
+CellItem::CellItem(int type, int column, int row) : CellBase(type), mColumn(column), mRow(row), mFade(1, kCellFadeSpeed)
 {
     mFade.mCurrent = 1;
     mFade.mPrevious = 1;
@@ -101,7 +101,7 @@ void CellItem::Reset()
 {
     mFade.mCurrent = 1;
     mFade.mTarget = 1;
-    mFade.mSpeed = kFadeSpeed;
+    mFade.mSpeed = kCellFadeSpeed;
     LeaveMode(kModeWayGlow);
     LeaveMode(kModeHighlight);
 }

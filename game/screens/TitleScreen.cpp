@@ -14,14 +14,13 @@
 #include "game/screens/FullscreenFadder.h"
 #include "game/screens/LogoSequence.h"
 #include "platform/system/Clock.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <fstream>
 
 using namespace Zorva;
 
 namespace {
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
 constexpr int kKeySpace = 32;
 // Every seventh pixel word, mixed with this constant, summed with wrap-around.
 constexpr uint32_t kChecksumMix = 0x5A17C3E9u;
@@ -193,7 +192,7 @@ void TitleScreen::Leave()
 void TitleScreen::KeyDown(int key)
 {
     mLogos->Skip();
-    if (key == kKeyEnter || key == kKeyEscape || key == kKeySpace)
+    if (key == Platform::VK_RETURN || key == Platform::VK_ESCAPE || key == kKeySpace)
         Leave();
 }
 

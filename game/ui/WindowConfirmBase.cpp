@@ -4,6 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "game/app/GlobalLookups.h"
 #include "game/ui/WindowButton.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <algorithm>
 
@@ -11,8 +12,6 @@ using namespace Zorva;
 
 namespace {
 
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
 constexpr int kButtonsY = 210;
 constexpr int kButtonGap = 10; // half the gap between the two buttons
 constexpr int kLineSpacing = 23;
@@ -79,9 +78,9 @@ void WindowConfirmBase::KeyDown(int key)
     if (!mVisible)
         return;
     WindowBase::KeyDown(key);
-    if (key == kKeyEscape)
+    if (key == Platform::VK_ESCAPE)
         mResult = 0;
-    else if (key == kKeyEnter)
+    else if (key == Platform::VK_RETURN)
         mResult = 1;
 }
 

@@ -3,12 +3,11 @@
 #include "game/app/GlobalLookups.h"
 #include "game/ui/WindowButton.h"
 #include "game/ui/WindowConfirmBase.h"
+#include "platform/window/VirtualKeys.h"
 
 using namespace Zorva;
 
 namespace {
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
 constexpr int kKeySpace = 32;
 constexpr int kButtonY = 210;
 } // namespace
@@ -41,7 +40,7 @@ void WindowMessage::KeyDown(int key)
     if (!mVisible)
         return;
     WindowBase::KeyDown(key);
-    if (key == kKeyEnter || key == kKeyEscape || key == kKeySpace)
+    if (key == Platform::VK_RETURN || key == Platform::VK_ESCAPE || key == kKeySpace)
         mResult = 0;
 }
 

@@ -11,12 +11,11 @@
 #include "game/ui/CheckboxCustom.h"
 #include "game/ui/EditCustom.h"
 #include "game/ui/WindowButton.h"
+#include "platform/window/VirtualKeys.h"
 
 using namespace Zorva;
 
 namespace {
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
 constexpr int kWidthMargin = 30; // the name stays this far inside the field
 constexpr int kCommentWidth = 230;
 constexpr int kCommentHeight = 45;
@@ -131,9 +130,9 @@ void WindowNewProfile::KeyDown(int key)
     if (!mVisible)
         return;
     WindowBase::KeyDown(key);
-    if (key == kKeyEnter && IsAcceptableName(GetName()))
+    if (key == Platform::VK_RETURN && IsAcceptableName(GetName()))
         mResult = 1;
-    else if (key == kKeyEscape && mCancelButton->mVisible)
+    else if (key == Platform::VK_ESCAPE && mCancelButton->mVisible)
         mResult = 0;
 }
 

@@ -9,13 +9,11 @@
 #include "game/ui/CheckboxCustom.h"
 #include "game/ui/SliderCustom.h"
 #include "game/ui/WindowButton.h"
+#include "platform/window/VirtualKeys.h"
 
 using namespace Zorva;
 
 namespace {
-constexpr int kKeyEscape = 27;
-constexpr int kCursorNone = 11;  // the application shows no system cursor
-constexpr int kCursorArrow = 0;  // the system arrow
 constexpr float kSensitivityMin = 0.2f;
 constexpr float kSensitivitySpan = 1.5f;
 constexpr float kSensitivityToSlider = 0.6666667f;
@@ -139,7 +137,7 @@ void WindowOptions::KeyDown(int key)
     if (!mVisible)
         return;
     WindowBase::KeyDown(key);
-    if (key == kKeyEscape)
+    if (key == Platform::VK_ESCAPE)
         Close();
 }
 
@@ -172,7 +170,7 @@ void WindowOptions::OnCheckboxChanged(int id, bool checked)
     } else if (id == kCursorId) {
         // The game's own "custom_cursor" value, not the framework's cursor setting.
         gZorvaApp->RegistryWriteBoolean("custom_cursor", checked);
-        gZorvaApp->SetCursor(checked ? kCursorNone : kCursorArrow);
+        gZorvaApp->SetCursor(checked ? kNoCursor : kArrowCursor);
         SelectCursor(checked ? 0 : -1);
     }
 }

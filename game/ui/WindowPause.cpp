@@ -5,11 +5,11 @@
 #include "game/app/GlobalLookups.h"
 #include "game/ui/SliderCustom.h"
 #include "game/ui/WindowButton.h"
+#include "platform/window/VirtualKeys.h"
 
 using namespace Zorva;
 
 namespace {
-constexpr int kKeyEscape = 27;
 
 WindowButton* MakeButton(int id, ButtonListener* listener, const char* labelKey)
 {
@@ -66,7 +66,7 @@ void WindowPause::KeyDown(int key)
     if (!mVisible)
         return;
     WindowBase::KeyDown(key);
-    if (key == kKeyEscape)
+    if (key == Platform::VK_ESCAPE)
         mResult = kResultContinue;
 }
 

@@ -18,12 +18,11 @@
 #include "game/ui/WindowEffects.h"
 #include "game/ui/WindowMessage.h"
 #include "game/ui/WindowNewProfile.h"
+#include "platform/window/VirtualKeys.h"
 
 using namespace Zorva;
 
 namespace {
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
 constexpr int kEffectAppear = 1;
 constexpr int kEffectDisappear = 2;
 
@@ -137,7 +136,7 @@ void WindowProfiles::KeyDown(int key)
     if (!mVisible)
         return;
     WindowBase::KeyDown(key);
-    if (key == kKeyEscape || key == kKeyEnter)
+    if (key == Platform::VK_ESCAPE || key == Platform::VK_RETURN)
         TryClose();
 }
 

@@ -6,6 +6,10 @@
 
 namespace TestSupport {
 
+// The window the sound and music managers are given: any non-null address asks for the
+// output device.
+inline const int kSoundWindow = 0;
+
 // Byte strings of sound files built in tests. Numbers are little-endian unless the name
 // says BE.
 std::string U16(uint16_t value);

@@ -1,21 +1,16 @@
 #include "framework/app/FrameTimer.h"
 
 #include "platform/system/Clock.h"
+#include "tests/support/FakeClockScope.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace Zorva;
+using TestSupport::FakeClockScope;
 
 namespace {
-
-struct FakeClockScope {
-    Platform::FakeClock clock{1000};
-    Platform::Clock* previous;
-    FakeClockScope() : previous(Platform::SetClock(&clock)) {}
-    ~FakeClockScope() { Platform::SetClock(previous); }
-};
 
 // Records the work the timer asks for: 'U' update, 'F' fractional update, 'D' draw.
 class RecordingWork : public FrameTimer::Host {

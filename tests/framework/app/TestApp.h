@@ -5,6 +5,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"
+#include "tests/support/FakeClockScope.h"
 #include "tests/support/TempDir.h"
 
 #include <functional>
@@ -13,13 +14,7 @@
 
 namespace AppTest {
 
-// Installs a fake clock for the lifetime of the object.
-struct FakeClockScope {
-    Platform::FakeClock clock{1000};
-    Platform::Clock* previous;
-    FakeClockScope() : previous(Platform::SetClock(&clock)) {}
-    ~FakeClockScope() { Platform::SetClock(previous); }
-};
+using TestSupport::FakeClockScope;
 
 // A widget that runs a function on every update and records what reaches it.
 class ProbeWidget : public Zorva::Widget {

@@ -13,7 +13,6 @@ using namespace TestSupport;
 
 namespace {
 
-const int kWindow = 0;
 constexpr int16_t kLevel = 10000;
 
 class BassMusicInterfaceTest : public ::testing::Test {
@@ -28,7 +27,7 @@ protected:
         for (size_t i = 0; i < ramp.size(); ++i)
             ramp[i] = int16_t(i * 10);
         mDir.WriteFile("ramp.WAV", Wav16(1, 44100, ramp));
-        mMusic = std::make_unique<BassMusicInterface>(&kWindow);
+        mMusic = std::make_unique<BassMusicInterface>(&TestSupport::kSoundWindow);
         ASSERT_TRUE(mMusic->LoadMusic(0, mDir.File("steady.wav")));
         ASSERT_TRUE(mMusic->LoadMusic(1, mDir.File("ramp.WAV")));
     }
@@ -225,7 +224,7 @@ TEST_F(BassMusicInterfaceTest, LoadingRules)
 
 TEST(FModMusicInterface, IsSilentWithoutItsLibrary)
 {
-    FModMusicInterface music(&kWindow);
+    FModMusicInterface music(&TestSupport::kSoundWindow);
     EXPECT_FALSE(music.LoadMusic(0, "music/menu.ogg"));
     EXPECT_FALSE(music.LoadSampleMusic(1, "music/menu", true));
     EXPECT_FALSE(music.LoadMusicWithIntro(2, "music/intro", "music/loop", true));

@@ -19,9 +19,6 @@ using namespace TestSupport;
 
 namespace {
 
-// Any non-null window asks for the output device.
-const int kWindow = 0;
-
 class DSoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,7 +57,7 @@ protected:
 
 TEST_F(DSoundManagerTest, ThirtyTwoPlacesAndFinishedAutoReleaseInstancesAreReused)
 {
-    DSoundManager manager(&kWindow, false);
+    DSoundManager manager(&TestSupport::kSoundWindow, false);
     ASSERT_TRUE(manager.IsInitialized());
     ASSERT_TRUE(manager.LoadSound(1, Name("long")));
     ASSERT_TRUE(manager.LoadSound(2, Name("short")));
@@ -90,7 +87,7 @@ TEST_F(DSoundManagerTest, ThirtyTwoPlacesAndFinishedAutoReleaseInstancesAreReuse
 
 TEST_F(DSoundManagerTest, PurgeReclaimsFinishedInstancesAtMostOnceASecond)
 {
-    DSoundManager manager(&kWindow, false);
+    DSoundManager manager(&TestSupport::kSoundWindow, false);
     ASSERT_TRUE(manager.LoadSound(2, Name("short")));
     for (int i = 0; i < 3; ++i)
         manager.GetSoundInstance(2)->Play(false, true);
@@ -111,7 +108,7 @@ TEST_F(DSoundManagerTest, VolumeLaw)
     for (const Case& c : cases)
         EXPECT_EQ(DSoundInstance::VolumeToHundredthsDb(c.volume), c.hundredthsDb) << c.volume;
 
-    DSoundManager manager(&kWindow, false);
+    DSoundManager manager(&TestSupport::kSoundWindow, false);
     ASSERT_TRUE(manager.LoadSound(1, Name("long")));
     SoundInstance* instance = manager.GetSoundInstance(1);
     EXPECT_EQ(BufferVolume(instance), 0);
@@ -129,7 +126,7 @@ TEST_F(DSoundManagerTest, VolumeLaw)
 
 TEST_F(DSoundManagerTest, MasterVolumeZeroSilencesEveryInstanceAndOneRestores)
 {
-    DSoundManager manager(&kWindow, false);
+    DSoundManager manager(&TestSupport::kSoundWindow, false);
     ASSERT_TRUE(manager.LoadSound(1, Name("long")));
     SoundInstance* full = manager.GetSoundInstance(1);
     SoundInstance* half = manager.GetSoundInstance(1);
@@ -149,7 +146,7 @@ TEST_F(DSoundManagerTest, MasterVolumeZeroSilencesEveryInstanceAndOneRestores)
 TEST_F(DSoundManagerTest, PitchTableWithItsClamps)
 {
     mDir.WriteFile("rate44.wav", Wav16(1, 44100, {1, 2, 3}));
-    DSoundManager manager(&kWindow, false);
+    DSoundManager manager(&TestSupport::kSoundWindow, false);
     ASSERT_TRUE(manager.LoadSound(2, Name("short")));
     ASSERT_TRUE(manager.LoadSound(3, Name("rate44")));
     SoundInstance* low = manager.GetSoundInstance(2);
@@ -175,7 +172,7 @@ TEST_F(DSoundManagerTest, PitchTableWithItsClamps)
 
 TEST_F(DSoundManagerTest, IdsOutOfRangeAreRefused)
 {
-    DSoundManager manager(&kWindow, false);
+    DSoundManager manager(&TestSupport::kSoundWindow, false);
     for (int id : {-1, 256, 1000}) {
         EXPECT_EQ(manager.GetSoundInstance(id), nullptr) << id;
         EXPECT_FALSE(manager.LoadSound(id, Name("short"))) << id;
@@ -189,7 +186,7 @@ TEST_F(DSoundManagerTest, IdsOutOfRangeAreRefused)
 
 TEST_F(DSoundManagerTest, StopClearsAutoReleaseWhileStopAllKeepsIt)
 {
-    DSoundManager manager(&kWindow, false);
+    DSoundManager manager(&TestSupport::kSoundWindow, false);
     ASSERT_TRUE(manager.LoadSound(1, Name("long")));
     SoundInstance* stopped = manager.GetSoundInstance(1);
     SoundInstance* stoppedByAll = manager.GetSoundInstance(1);
@@ -212,7 +209,7 @@ TEST_F(DSoundManagerTest, StopClearsAutoReleaseWhileStopAllKeepsIt)
 
 TEST_F(DSoundManagerTest, PanAddsTheBasePan)
 {
-    DSoundManager manager(&kWindow, false);
+    DSoundManager manager(&TestSupport::kSoundWindow, false);
     ASSERT_TRUE(manager.LoadSound(1, Name("long")));
     ASSERT_TRUE(manager.SetBasePan(1, 1000));
     SoundInstance* instance = manager.GetSoundInstance(1);
@@ -251,7 +248,7 @@ TEST_F(DSoundManagerTest, AVoiceThatCannotBeCreatedGivesNullAndALogLine)
     {
         auto sink = TestSupport::ScopedSetting::Swap(Platform::SetDebugSink,
                                                      [&log](const std::string& text) { log += text; });
-        DSoundManager manager(&kWindow, false);
+        DSoundManager manager(&TestSupport::kSoundWindow, false);
         ASSERT_TRUE(manager.LoadSound(1, Name("long")));
         EXPECT_NE(manager.GetSoundInstance(1), nullptr);
         EXPECT_EQ(manager.GetSoundInstance(1), nullptr);
@@ -261,7 +258,7 @@ TEST_F(DSoundManagerTest, AVoiceThatCannotBeCreatedGivesNullAndALogLine)
 
 TEST_F(DSoundManagerTest, FindOrLoadSoundAndReleasing)
 {
-    DSoundManager manager(&kWindow, false);
+    DSoundManager manager(&TestSupport::kSoundWindow, false);
     EXPECT_EQ(manager.GetFreeSoundId(), 0);
     EXPECT_EQ(manager.FindOrLoadSound(Name("short")), 255);
     EXPECT_EQ(manager.FindOrLoadSound(Name("short")), 255) << "found by name";
@@ -295,7 +292,7 @@ TEST_F(DSoundManagerTest, ExtensionsAreTriedInOrder)
     mDir.WriteFile("tone.ogg", ReadTestData("audio/tone.ogg"));
     mDir.WriteFile("beep.au", ".snd" + U32BE(24) + U32BE(4) + U32BE(1) + U32BE(8000) + U32BE(1) + std::string("\x80\xFF\x00\x7F", 4));
     mDir.WriteFile("beep.mp3", "ID3");
-    DSoundManager manager(&kWindow, true);
+    DSoundManager manager(&TestSupport::kSoundWindow, true);
     ASSERT_TRUE(manager.LoadSound(1, Name("tone")));
     SoundInstance* tone = manager.GetSoundInstance(1);
     EXPECT_EQ(Voice(tone)->Sample()->Format().channels, 2);
@@ -307,12 +304,12 @@ TEST_F(DSoundManagerTest, ExtensionsAreTriedInOrder)
 
 TEST_F(DSoundManagerTest, WaveOutVolumeIsTheOutputGain)
 {
-    DSoundManager manager(&kWindow, false);
+    DSoundManager manager(&TestSupport::kSoundWindow, false);
     manager.SetWaveOutVolume(0.5);
     EXPECT_DOUBLE_EQ(manager.GetWaveOutVolume(), 32767.0 / 65535.0);
     ASSERT_TRUE(manager.LoadSound(1, Name("long")));
     manager.GetSoundInstance(1)->Play(false, false);
     mDevice->Render(1);
     EXPECT_EQ(mDevice->Recording()[0], int16_t(std::lround(8000 * float(32767.0 / 65535.0))));
-    manager.SetCooperativeWindow(&kWindow, true);
+    manager.SetCooperativeWindow(&TestSupport::kSoundWindow, true);
 }

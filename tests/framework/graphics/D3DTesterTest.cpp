@@ -17,7 +17,7 @@ using Platform::FakeDevice3D;
 namespace {
 
 // A registry in memory behind a display host.
-class RegistryHost : public DisplayHost {
+class TesterRegistryHost : public DisplayHost {
 public:
     std::map<std::string, std::vector<uint8_t>> values;
 
@@ -95,7 +95,7 @@ protected:
         return tester;
     }
 
-    RegistryHost host;
+    TesterRegistryHost host;
     Platform::Adapter3DInfo adapter;
     TestSupport::TempDir folder;
     FakeDevice3D* device = nullptr; // valid inside the run only

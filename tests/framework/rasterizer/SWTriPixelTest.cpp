@@ -48,41 +48,41 @@ protected:
     void SetUp() override { SWTri_InitTable(); }
 };
 
-const SWTri_ColorARGB kWhite = Argb(255, 255, 255, 255);
+const SWTri_ColorARGB kOpaqueWhite = Argb(255, 255, 255, 255);
 
 } // namespace
 
 TEST_F(Pixels, RGB32)
 {
     const Case cases[] = {
-        {"Tex writes a transparent texel opaque", 48, 0x00112233, Texel(), kWhite, kDest32, 0xFF112233},
-        {"Tex past the texture writes black", 48, 0xFFFFFFFF, Texel(kPast, kPast), kWhite, kDest32, 0xFF000000},
-        {"TexAlpha 8 skips", 56, 0x08FFFFFF, Texel(), kWhite, kDest32, kDest32},
-        {"TexAlpha 9 blends", 56, 0x09FFFFFF, Texel(), kWhite, kDest32, 0xFF395A7B},
-        {"TexAlpha 239 blends", 56, 0xEFFFFFFF, Texel(), kWhite, kDest32, 0xFFF1F3F5},
-        {"TexAlpha 240 overwrites", 56, 0xF0FFFFFF, Texel(), kWhite, kDest32, 0xFFFFFFFF},
-        {"TexAlpha past the texture skips", 56, 0xFFFFFFFF, Texel(kPast, 0), kWhite, kDest32, kDest32},
+        {"Tex writes a transparent texel opaque", 48, 0x00112233, Texel(), kOpaqueWhite, kDest32, 0xFF112233},
+        {"Tex past the texture writes black", 48, 0xFFFFFFFF, Texel(kPast, kPast), kOpaqueWhite, kDest32, 0xFF000000},
+        {"TexAlpha 8 skips", 56, 0x08FFFFFF, Texel(), kOpaqueWhite, kDest32, kDest32},
+        {"TexAlpha 9 blends", 56, 0x09FFFFFF, Texel(), kOpaqueWhite, kDest32, 0xFF395A7B},
+        {"TexAlpha 239 blends", 56, 0xEFFFFFFF, Texel(), kOpaqueWhite, kDest32, 0xFFF1F3F5},
+        {"TexAlpha 240 overwrites", 56, 0xF0FFFFFF, Texel(), kOpaqueWhite, kDest32, 0xFFFFFFFF},
+        {"TexAlpha past the texture skips", 56, 0xFFFFFFFF, Texel(kPast, 0), kOpaqueWhite, kDest32, kDest32},
         {"TexGlobal alpha 240 blends at 239", 50, 0xFFFFFFFF, Texel(), Argb(240, 255, 255, 255), kDest32, 0xFFF0F2F4},
         {"TexGlobal alpha 241 overwrites", 50, 0xFFFFFFFF, Texel(), Argb(241, 255, 255, 255), kDest32, 0xFFFEFEFE},
         {"TexGlobal alpha 0 still darkens", 50, 0xFFFFFFFF, Texel(), Argb(0, 255, 255, 255), kDest32, 0xFF335577},
         {"TexGlobal past the texture blends black", 50, 0xFFFFFFFF, Texel(kPast, kPast), Argb(128, 255, 255, 255), kDest32, 0xFF1A2B3C},
-        {"TexVCol white lowers 128 to 127", 52, 0xFF808080, Vertex(0xFF0000), kWhite, kDest32, 0xFF7F7F7F},
-        {"TexVCol white lowers 255 to 254", 52, 0xFFFFFFFF, Vertex(0xFF0000), kWhite, kDest32, 0xFFFEFEFE},
-        {"TexVCol vertex alpha 0", 52, 0xFFFFFFFF, Vertex(0), kWhite, kDest32, 0xFF335577},
-        {"VCol 8.0 skips", 36, 0, Vertex(0x80000), kWhite, kDest32, kDest32},
-        {"VCol just above 8.0 blends", 36, 0, Vertex(0x80001), kWhite, kDest32, 0xFF39597A},
-        {"VCol 240.0 blends", 36, 0, Vertex(0xF00000), kWhite, kDest32, 0xFFF2F4F6},
-        {"VCol just above 240.0 overwrites", 36, 0, Vertex(0xF00001), kWhite, kDest32, 0xFFFFFFFF},
+        {"TexVCol white lowers 128 to 127", 52, 0xFF808080, Vertex(0xFF0000), kOpaqueWhite, kDest32, 0xFF7F7F7F},
+        {"TexVCol white lowers 255 to 254", 52, 0xFFFFFFFF, Vertex(0xFF0000), kOpaqueWhite, kDest32, 0xFFFEFEFE},
+        {"TexVCol vertex alpha 0", 52, 0xFFFFFFFF, Vertex(0), kOpaqueWhite, kDest32, 0xFF335577},
+        {"VCol 8.0 skips", 36, 0, Vertex(0x80000), kOpaqueWhite, kDest32, kDest32},
+        {"VCol just above 8.0 blends", 36, 0, Vertex(0x80001), kOpaqueWhite, kDest32, 0xFF39597A},
+        {"VCol 240.0 blends", 36, 0, Vertex(0xF00000), kOpaqueWhite, kDest32, 0xFFF2F4F6},
+        {"VCol just above 240.0 overwrites", 36, 0, Vertex(0xF00001), kOpaqueWhite, kDest32, 0xFFFFFFFF},
         {"VColGlobal scales once", 38, 0, Vertex(0xFF0000), Argb(128, 128, 128, 128), kDest32, 0xFF596A7B},
         {"TexVColGlobal scales twice", 54, 0xFFFFFFFF, Vertex(0xFF0000), Argb(128, 128, 128, 128), kDest32, 0xFF364F69},
-        {"TexVCol with 127.5", 52, 0xFFFFFFFF, Vertex(0x7F8000, 0x7F8000), kWhite, kDest32, 0xFF58697A},
-        {"TexAlphaBilinear on a centre", 57, 0xFFFFFFFF, Texel(), kWhite, kDest32, 0xFFFDFDFD},
-        {"TexAlphaBilinear between centres", 57, 0xFFFFFFFF, Texel(0x1C000, 0x1C000), kWhite, kDest32, 0xFFFBFBFB},
-        {"TexAlphaBilinear outside the texture skips", 57, 0xFFFFFFFF, Texel(0x8000, 0x8000), kWhite, kDest32, kDest32},
-        {"TexBilinear writes premultiplied, opaque", 49, 0x80FFFFFF, Texel(), kWhite, kDest32, 0xFF7E7E7E},
-        {"TexAlphaBilinear half alpha", 57, 0x80FFFFFF, Texel(), kWhite, kDest32, 0xFF98A9BA},
+        {"TexVCol with 127.5", 52, 0xFFFFFFFF, Vertex(0x7F8000, 0x7F8000), kOpaqueWhite, kDest32, 0xFF58697A},
+        {"TexAlphaBilinear on a centre", 57, 0xFFFFFFFF, Texel(), kOpaqueWhite, kDest32, 0xFFFDFDFD},
+        {"TexAlphaBilinear between centres", 57, 0xFFFFFFFF, Texel(0x1C000, 0x1C000), kOpaqueWhite, kDest32, 0xFFFBFBFB},
+        {"TexAlphaBilinear outside the texture skips", 57, 0xFFFFFFFF, Texel(0x8000, 0x8000), kOpaqueWhite, kDest32, kDest32},
+        {"TexBilinear writes premultiplied, opaque", 49, 0x80FFFFFF, Texel(), kOpaqueWhite, kDest32, 0xFF7E7E7E},
+        {"TexAlphaBilinear half alpha", 57, 0x80FFFFFF, Texel(), kOpaqueWhite, kDest32, 0xFF98A9BA},
         {"TexGlobalBilinear half global alpha", 51, 0xFFFFFFFF, Texel(), Argb(128, 255, 255, 255), kDest32, 0xFF98A9BA},
-        {"top byte 0xAB blends alike", 56, 0x09FFFFFF, Texel(), kWhite, 0xAB345678, 0xFF395A7B},
+        {"top byte 0xAB blends alike", 56, 0x09FFFFFF, Texel(), kOpaqueWhite, 0xAB345678, 0xFF395A7B},
     };
     for (const Case& c : cases) {
         FlatTexture tex(c.texel);
@@ -93,21 +93,21 @@ TEST_F(Pixels, RGB32)
 TEST_F(Pixels, ARGB)
 {
     const Case cases[] = {
-        {"VCol alpha 8 skips", 0x04, 0, Vertex(0x80000), kWhite, kDest32, kDest32},
-        {"VCol alpha 241 overwrites", 0x04, 0, Vertex(0xF10000, 0x400000), kWhite, kDest32, 0xFF404040},
-        {"VCol alpha 240 blends", 0x04, 0, Vertex(0xF00000), kWhite, 0xFF000000, 0xFFEFEFEF},
-        {"half white over transparent", 0x18, 0x80FFFFFF, Texel(), kWhite, 0x00000000, 0x7FFEFEFE},
-        {"half white over opaque black", 0x18, 0x80FFFFFF, Texel(), kWhite, 0xFF000000, 0xFF7F7F7F},
-        {"TexAlpha 8 skips", 0x18, 0x08FFFFFF, Texel(), kWhite, kDest32, kDest32},
-        {"TexAlpha 240 overwrites", 0x18, 0xF0102030, Texel(), kWhite, kDest32, 0xFF102030},
+        {"VCol alpha 8 skips", 0x04, 0, Vertex(0x80000), kOpaqueWhite, kDest32, kDest32},
+        {"VCol alpha 241 overwrites", 0x04, 0, Vertex(0xF10000, 0x400000), kOpaqueWhite, kDest32, 0xFF404040},
+        {"VCol alpha 240 blends", 0x04, 0, Vertex(0xF00000), kOpaqueWhite, 0xFF000000, 0xFFEFEFEF},
+        {"half white over transparent", 0x18, 0x80FFFFFF, Texel(), kOpaqueWhite, 0x00000000, 0x7FFEFEFE},
+        {"half white over opaque black", 0x18, 0x80FFFFFF, Texel(), kOpaqueWhite, 0xFF000000, 0xFF7F7F7F},
+        {"TexAlpha 8 skips", 0x18, 0x08FFFFFF, Texel(), kOpaqueWhite, kDest32, kDest32},
+        {"TexAlpha 240 overwrites", 0x18, 0xF0102030, Texel(), kOpaqueWhite, kDest32, 0xFF102030},
         {"TexGlobal 241 overwrites", 0x12, 0xFFFFFFFF, Texel(), Argb(241, 255, 255, 255), 0, 0xFFFEFEFE},
         {"TexGlobal 240 blends at 239", 0x12, 0xFFFFFFFF, Texel(), Argb(240, 255, 255, 255), 0xFF000000, 0xFFEDEDED},
-        {"entry 0x10 writes alpha 255", 0x10, 0x00102030, Texel(), kWhite, 0, 0xFF102030},
-        {"entry 0x11 writes alpha 255", 0x11, 0x00102030, Texel(), kWhite, 0, 0xFF000000},
+        {"entry 0x10 writes alpha 255", 0x10, 0x00102030, Texel(), kOpaqueWhite, 0, 0xFF102030},
+        {"entry 0x11 writes alpha 255", 0x11, 0x00102030, Texel(), kOpaqueWhite, 0, 0xFF000000},
         {"premultiplied overwrite keeps its scale", 0x1B, 0xFFFFFFFF, Texel(), Argb(250, 255, 255, 255), 0, 0xFFF6F6F6},
         // Nothing to compose: both alphas 0 leave the pixel as it is.
         {"source and destination alpha 0", 0x12, 0xFFFFFFFF, Texel(), Argb(0, 255, 255, 255), 0x00123456, 0x00123456},
-        {"vertex alpha 0 over transparent", 0x14, 0xFFFFFFFF, Vertex(0), kWhite, 0x00654321, 0x00654321},
+        {"vertex alpha 0 over transparent", 0x14, 0xFFFFFFFF, Vertex(0), kOpaqueWhite, 0x00654321, 0x00654321},
         {"source alpha 0 over opaque", 0x12, 0xFFFFFFFF, Texel(), Argb(0, 255, 255, 255), 0xFF808080, 0xFE7F7F7F},
     };
     for (const Case& c : cases) {
@@ -133,7 +133,7 @@ TEST_F(Pixels, ARGBOverOpaqueAndNearlyOpaque)
                 expected |= ((((dc * da >> 8) * (256 - sa) + 256 * (c * sa >> 8)) / coverage) & 0xFF) << shift;
             }
             FlatTexture tex(texel);
-            ASSERT_EQ(RunEntry<uint32_t>(0x18, dest, Texel(), tex.info, kWhite), expected)
+            ASSERT_EQ(RunEntry<uint32_t>(0x18, dest, Texel(), tex.info, kOpaqueWhite), expected)
                 << std::hex << "texel " << texel << " over " << dest;
         }
     }
@@ -160,37 +160,37 @@ const uint16_t kWhite555 = 0x7FFF;
 TEST_F(Pixels, RGB565)
 {
     const Case16 cases[] = {
-        {"Tex grey", 0x50, 0x00808080, Texel(), kWhite, kBlack, {16, 32, 16}},
-        {"Tex white", 0x50, 0x00FFFFFF, Texel(), kWhite, kBlack, {31, 63, 31}},
-        {"Tex past the texture", 0x50, 0xFFFFFFFF, Texel(kPast, kPast), kWhite, kWhite565, {0, 0, 0}},
-        {"TexAlpha 8 skips", 0x58, 0x08FFFFFF, Texel(), kWhite, Make565(1, 2, 3), {1, 2, 3}},
-        {"TexAlpha 9 over white", 0x58, 0x09FFFFFF, Texel(), kWhite, kWhite565, {30, 61, 30}},
-        {"TexAlpha 128 over black", 0x58, 0x80FFFFFF, Texel(), kWhite, kBlack, {15, 31, 15}},
-        {"TexAlpha 128 over white", 0x58, 0x80FFFFFF, Texel(), kWhite, kWhite565, {29, 60, 29}},
-        {"TexAlpha 239 over black", 0x58, 0xEFFFFFFF, Texel(), kWhite, kBlack, {29, 59, 29}},
-        {"TexAlpha 239 over white", 0x58, 0xEFFFFFFF, Texel(), kWhite, kWhite565, {30, 62, 30}},
-        {"TexAlpha 240 overwrites", 0x58, 0xF0FFFFFF, Texel(), kWhite, kBlack, {31, 63, 31}},
+        {"Tex grey", 0x50, 0x00808080, Texel(), kOpaqueWhite, kBlack, {16, 32, 16}},
+        {"Tex white", 0x50, 0x00FFFFFF, Texel(), kOpaqueWhite, kBlack, {31, 63, 31}},
+        {"Tex past the texture", 0x50, 0xFFFFFFFF, Texel(kPast, kPast), kOpaqueWhite, kWhite565, {0, 0, 0}},
+        {"TexAlpha 8 skips", 0x58, 0x08FFFFFF, Texel(), kOpaqueWhite, Make565(1, 2, 3), {1, 2, 3}},
+        {"TexAlpha 9 over white", 0x58, 0x09FFFFFF, Texel(), kOpaqueWhite, kWhite565, {30, 61, 30}},
+        {"TexAlpha 128 over black", 0x58, 0x80FFFFFF, Texel(), kOpaqueWhite, kBlack, {15, 31, 15}},
+        {"TexAlpha 128 over white", 0x58, 0x80FFFFFF, Texel(), kOpaqueWhite, kWhite565, {29, 60, 29}},
+        {"TexAlpha 239 over black", 0x58, 0xEFFFFFFF, Texel(), kOpaqueWhite, kBlack, {29, 59, 29}},
+        {"TexAlpha 239 over white", 0x58, 0xEFFFFFFF, Texel(), kOpaqueWhite, kWhite565, {30, 62, 30}},
+        {"TexAlpha 240 overwrites", 0x58, 0xF0FFFFFF, Texel(), kOpaqueWhite, kBlack, {31, 63, 31}},
         {"TexGlobal alpha 0 over white", 0x52, 0xFFFFFFFF, Texel(), Argb(0, 255, 255, 255), kWhite565, {30, 61, 30}},
         {"TexGlobal alpha 240 over black", 0x52, 0xFFFFFFFF, Texel(), Argb(240, 255, 255, 255), kBlack, {29, 59, 29}},
         {"TexGlobal alpha 241 over black", 0x52, 0xFFFFFFFF, Texel(), Argb(241, 255, 255, 255), kBlack, {31, 63, 31}},
         {"TexGlobal red with half green", 0x52, 0x00FF0000, Texel(), Argb(255, 128, 255, 255), kBlack, {15, 0, 0}},
         {"TexAlphaGlobal does not skip below 9", 0x5A, 0xC8FFFFFF, Texel(), Argb(10, 255, 255, 255), kWhite565, {30, 62, 30}},
         {"TexAlphaGlobal skips texel alpha 8", 0x5A, 0x08FFFFFF, Texel(), Argb(255, 255, 255, 255), kBlack, {0, 0, 0}},
-        {"TexVCol 240 over black", 0x54, 0xFFFFFFFF, Vertex(0xF00000), kWhite, kBlack, {29, 59, 29}},
-        {"TexVCol 241 over black", 0x54, 0xFFFFFFFF, Vertex(0xF10000), kWhite, kBlack, {31, 63, 31}},
-        {"TexVCol 0 over white", 0x54, 0xFFFFFFFF, Vertex(0), kWhite, kWhite565, {30, 61, 30}},
-        {"VCol 8.0 skips", 0x44, 0, Vertex(0x80000), kWhite, Make565(3, 4, 5), {3, 4, 5}},
-        {"VCol above 8.0 over black", 0x44, 0, Vertex(0x80001), kWhite, kBlack, {0, 1, 0}},
-        {"VCol 240.0 over black", 0x44, 0, Vertex(0xF00000), kWhite, kBlack, {29, 59, 29}},
-        {"VCol 240.0 over white", 0x44, 0, Vertex(0xF00000), kWhite, kWhite565, {29, 60, 29}},
-        {"VCol above 240.0", 0x44, 0, Vertex(0xF00001), kWhite, kBlack, {31, 63, 31}},
-        {"TexBilinear on a centre", 0x51, 0xFFFFFFFF, Texel(), kWhite, kBlack, {31, 63, 31}},
-        {"TexBilinear between centres", 0x51, 0xFFFFFFFF, Texel(2 << 16, 2 << 16), kWhite, kBlack, {31, 62, 31}},
+        {"TexVCol 240 over black", 0x54, 0xFFFFFFFF, Vertex(0xF00000), kOpaqueWhite, kBlack, {29, 59, 29}},
+        {"TexVCol 241 over black", 0x54, 0xFFFFFFFF, Vertex(0xF10000), kOpaqueWhite, kBlack, {31, 63, 31}},
+        {"TexVCol 0 over white", 0x54, 0xFFFFFFFF, Vertex(0), kOpaqueWhite, kWhite565, {30, 61, 30}},
+        {"VCol 8.0 skips", 0x44, 0, Vertex(0x80000), kOpaqueWhite, Make565(3, 4, 5), {3, 4, 5}},
+        {"VCol above 8.0 over black", 0x44, 0, Vertex(0x80001), kOpaqueWhite, kBlack, {0, 1, 0}},
+        {"VCol 240.0 over black", 0x44, 0, Vertex(0xF00000), kOpaqueWhite, kBlack, {29, 59, 29}},
+        {"VCol 240.0 over white", 0x44, 0, Vertex(0xF00000), kOpaqueWhite, kWhite565, {29, 60, 29}},
+        {"VCol above 240.0", 0x44, 0, Vertex(0xF00001), kOpaqueWhite, kBlack, {31, 63, 31}},
+        {"TexBilinear on a centre", 0x51, 0xFFFFFFFF, Texel(), kOpaqueWhite, kBlack, {31, 63, 31}},
+        {"TexBilinear between centres", 0x51, 0xFFFFFFFF, Texel(2 << 16, 2 << 16), kOpaqueWhite, kBlack, {31, 62, 31}},
         {"TexGlobalBilinear 241 on a centre", 0x53, 0xFFFFFFFF, Texel(), Argb(241, 255, 255, 255), kBlack, {29, 59, 29}},
         {"TexGlobalBilinear 241 between centres", 0x53, 0xFFFFFFFF, Texel(2 << 16, 2 << 16), Argb(241, 255, 255, 255), kBlack, {29, 58, 29}},
-        {"TexGlobalBilinear 255 on a centre", 0x53, 0xFFFFFFFF, Texel(), kWhite, kBlack, {31, 62, 31}},
-        {"TexGlobalBilinear 255 between centres", 0x53, 0xFFFFFFFF, Texel(2 << 16, 2 << 16), kWhite, kBlack, {31, 62, 31}},
-        {"NoOp", 0x40, 0xFFFFFFFF, Vertex(0xFF0000), kWhite, Make565(7, 8, 9), {7, 8, 9}},
+        {"TexGlobalBilinear 255 on a centre", 0x53, 0xFFFFFFFF, Texel(), kOpaqueWhite, kBlack, {31, 62, 31}},
+        {"TexGlobalBilinear 255 between centres", 0x53, 0xFFFFFFFF, Texel(2 << 16, 2 << 16), kOpaqueWhite, kBlack, {31, 62, 31}},
+        {"NoOp", 0x40, 0xFFFFFFFF, Vertex(0xFF0000), kOpaqueWhite, Make565(7, 8, 9), {7, 8, 9}},
     };
     for (const Case16& c : cases) {
         FlatTexture tex(c.texel);
@@ -202,32 +202,32 @@ TEST_F(Pixels, RGB555)
 {
     const SWTri_ColorARGB half = Argb(128, 128, 128, 128);
     const Case16 cases[] = {
-        {"Tex", 0x70, 0xFF123456, Texel(), kWhite, kBlack, {2, 6, 10}},
-        {"Tex ignores alpha", 0x70, 0x00123456, Texel(), kWhite, kBlack, {2, 6, 10}},
-        {"Tex past the texture", 0x70, 0xFF123456, Texel(kPast, kPast), kWhite, kWhite555, {0, 0, 0}},
-        {"TexAlpha over white", 0x78, 0x80FF8040, Texel(), kWhite, kWhite555, {29, 22, 18}},
-        {"TexAlpha over white with bit 15", 0x78, 0x80FF8040, Texel(), kWhite, 0xFFFF, {29, 22, 18}},
-        {"TexAlpha over bit 15 alone", 0x78, 0x80FF8040, Texel(), kWhite, 0x8000, {15, 8, 4}},
-        {"TexAlpha 8 skips", 0x78, 0x08FFFFFF, Texel(), kWhite, Make555(1, 2, 3), {1, 2, 3}},
-        {"TexAlpha 9 over black", 0x78, 0x09FFFFFF, Texel(), kWhite, kBlack, {1, 1, 1}},
-        {"TexAlpha 9 over white", 0x78, 0x09FFFFFF, Texel(), kWhite, kWhite555, {30, 30, 30}},
-        {"TexAlpha 239 over black", 0x78, 0xEFFFFFFF, Texel(), kWhite, kBlack, {29, 29, 29}},
-        {"TexAlpha 239 over white", 0x78, 0xEFFFFFFF, Texel(), kWhite, kWhite555, {30, 30, 30}},
-        {"TexAlpha 240 overwrites", 0x78, 0xF0FFFFFF, Texel(), kWhite, kBlack, {31, 31, 31}},
+        {"Tex", 0x70, 0xFF123456, Texel(), kOpaqueWhite, kBlack, {2, 6, 10}},
+        {"Tex ignores alpha", 0x70, 0x00123456, Texel(), kOpaqueWhite, kBlack, {2, 6, 10}},
+        {"Tex past the texture", 0x70, 0xFF123456, Texel(kPast, kPast), kOpaqueWhite, kWhite555, {0, 0, 0}},
+        {"TexAlpha over white", 0x78, 0x80FF8040, Texel(), kOpaqueWhite, kWhite555, {29, 22, 18}},
+        {"TexAlpha over white with bit 15", 0x78, 0x80FF8040, Texel(), kOpaqueWhite, 0xFFFF, {29, 22, 18}},
+        {"TexAlpha over bit 15 alone", 0x78, 0x80FF8040, Texel(), kOpaqueWhite, 0x8000, {15, 8, 4}},
+        {"TexAlpha 8 skips", 0x78, 0x08FFFFFF, Texel(), kOpaqueWhite, Make555(1, 2, 3), {1, 2, 3}},
+        {"TexAlpha 9 over black", 0x78, 0x09FFFFFF, Texel(), kOpaqueWhite, kBlack, {1, 1, 1}},
+        {"TexAlpha 9 over white", 0x78, 0x09FFFFFF, Texel(), kOpaqueWhite, kWhite555, {30, 30, 30}},
+        {"TexAlpha 239 over black", 0x78, 0xEFFFFFFF, Texel(), kOpaqueWhite, kBlack, {29, 29, 29}},
+        {"TexAlpha 239 over white", 0x78, 0xEFFFFFFF, Texel(), kOpaqueWhite, kWhite555, {30, 30, 30}},
+        {"TexAlpha 240 overwrites", 0x78, 0xF0FFFFFF, Texel(), kOpaqueWhite, kBlack, {31, 31, 31}},
         {"TexGlobal 240 blends", 0x72, 0xFFFFFFFF, Texel(), Argb(240, 255, 255, 255), kBlack, {29, 29, 29}},
         {"TexGlobal 241 overwrites", 0x72, 0xFFFFFFFF, Texel(), Argb(241, 255, 255, 255), kBlack, {31, 31, 31}},
         {"TexGlobal 0 over white", 0x72, 0xFFFFFFFF, Texel(), Argb(0, 255, 255, 255), kWhite555, {30, 30, 30}},
-        {"TexVCol 0 over white", 0x74, 0xFFFFFFFF, Vertex(0), kWhite, kWhite555, {30, 30, 30}},
-        {"VCol 8.0 skips", 0x64, 0, Vertex(0x80000), kWhite, Make555(4, 5, 6), {4, 5, 6}},
-        {"VCol above 8.0", 0x64, 0, Vertex(0x80001), kWhite, kBlack, {0, 0, 0}},
-        {"VCol 240.0", 0x64, 0, Vertex(0xF00000), kWhite, kBlack, {29, 29, 29}},
-        {"VCol above 240.0", 0x64, 0, Vertex(0xF00001), kWhite, kBlack, {31, 31, 31}},
+        {"TexVCol 0 over white", 0x74, 0xFFFFFFFF, Vertex(0), kOpaqueWhite, kWhite555, {30, 30, 30}},
+        {"VCol 8.0 skips", 0x64, 0, Vertex(0x80000), kOpaqueWhite, Make555(4, 5, 6), {4, 5, 6}},
+        {"VCol above 8.0", 0x64, 0, Vertex(0x80001), kOpaqueWhite, kBlack, {0, 0, 0}},
+        {"VCol 240.0", 0x64, 0, Vertex(0xF00000), kOpaqueWhite, kBlack, {29, 29, 29}},
+        {"VCol above 240.0", 0x64, 0, Vertex(0xF00001), kOpaqueWhite, kBlack, {31, 31, 31}},
         {"TexGlobal half", 0x72, 0xFFFFFFFF, Vertex(0xFF0000), half, kBlack, {7, 7, 7}},
         {"TexVColGlobal half twice", 0x76, 0xFFFFFFFF, Vertex(0xFF0000), half, kBlack, {1, 1, 1}},
         {"VColGlobal half alpha", 0x66, 0, Vertex(0xFF0000), Argb(128, 255, 255, 255), kBlack, {15, 15, 15}},
-        {"TexBilinear on a centre", 0x71, 0xFFFFFFFF, Texel(), kWhite, kBlack, {31, 31, 31}},
-        {"TexBilinear between centres", 0x71, 0xFFFFFFFF, Texel(0x1C000, 0x14000), kWhite, kBlack, {31, 31, 31}},
-        {"TexAlphaGlobal skips alpha 8 under full global alpha", 0x7A, 0x08FFFFFF, Texel(), kWhite, Make555(9, 9, 9), {9, 9, 9}},
+        {"TexBilinear on a centre", 0x71, 0xFFFFFFFF, Texel(), kOpaqueWhite, kBlack, {31, 31, 31}},
+        {"TexBilinear between centres", 0x71, 0xFFFFFFFF, Texel(0x1C000, 0x14000), kOpaqueWhite, kBlack, {31, 31, 31}},
+        {"TexAlphaGlobal skips alpha 8 under full global alpha", 0x7A, 0x08FFFFFF, Texel(), kOpaqueWhite, Make555(9, 9, 9), {9, 9, 9}},
     };
     for (const Case16& c : cases) {
         FlatTexture tex(c.texel);

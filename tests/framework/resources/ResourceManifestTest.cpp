@@ -25,7 +25,7 @@ struct ManifestFolder {
     void Write(const std::string& name, const std::string& text) { dir.WriteFile(name, text); }
 };
 
-ImageRes* Image(ResourceManager& manager, const std::string& id)
+ImageRes* ImageResOf(ResourceManager& manager, const std::string& id)
 {
     return static_cast<ImageRes*>(manager.GetResource(ResourceManager::ResType_Image, id));
 }
@@ -119,7 +119,7 @@ TEST(ResourceManifestTest, ErrorsNameTheirLineAndFile)
             EXPECT_NE(text.find(" in File 'm.xml'"), std::string::npos) << c.what << ": " << text;
         }
         // A refused element leaves no record behind; what came before it stays.
-        EXPECT_EQ(Image(manager, "b"), nullptr) << c.what;
+        EXPECT_EQ(ImageResOf(manager, "b"), nullptr) << c.what;
         // Loading still works: the error is cleared by the next load.
         manager.StartLoadResources("G");
         EXPECT_FALSE(manager.HadError()) << c.what;
@@ -142,16 +142,16 @@ TEST(ResourceManifestTest, TheFirstErrorIsKeptAndRecordsBeforeItStay)
     EXPECT_FALSE(manager.ParseResourcesFile("bad.xml"));
     const std::string first = manager.GetErrorText();
     EXPECT_EQ(first, "Invalid animation type. on Line 4 in File 'bad.xml'");
-    EXPECT_NE(Image(manager, "a"), nullptr);
-    EXPECT_EQ(Image(manager, "b"), nullptr);
-    EXPECT_EQ(Image(manager, "c"), nullptr);
+    EXPECT_NE(ImageResOf(manager, "a"), nullptr);
+    EXPECT_EQ(ImageResOf(manager, "b"), nullptr);
+    EXPECT_EQ(ImageResOf(manager, "c"), nullptr);
     EXPECT_EQ(manager.GetGroupList("G").size(), 1u);
 
     // A later failure does not replace it, and a good file reads but reports the pending error.
     EXPECT_FALSE(manager.ParseResourcesFile("missing.xml"));
     EXPECT_FALSE(manager.ParseResourcesFile("good.xml"));
     EXPECT_EQ(manager.GetErrorText(), first);
-    EXPECT_NE(Image(manager, "d"), nullptr);
+    EXPECT_NE(ImageResOf(manager, "d"), nullptr);
     manager.Fail("another");
     EXPECT_EQ(manager.GetErrorText(), first);
 
@@ -183,13 +183,13 @@ TEST(ResourceManifestTest, DefaultsPrefixPathsAndIdsAcrossGroupsAndFiles)
     ASSERT_TRUE(manager.ParseResourcesFile("one.xml")) << manager.GetErrorText();
     ASSERT_TRUE(manager.ParseResourcesFile("two.xml")) << manager.GetErrorText();
 
-    EXPECT_EQ(Image(manager, "IMAGE_a")->mPath, "gfx/a.png");
-    EXPECT_EQ(Image(manager, "IMAGE_BEE")->mPath, "gfx/sub\\b.c.png");
-    EXPECT_EQ(Image(manager, "IMAGE_!program")->mPath, "!program");
+    EXPECT_EQ(ImageResOf(manager, "IMAGE_a")->mPath, "gfx/a.png");
+    EXPECT_EQ(ImageResOf(manager, "IMAGE_BEE")->mPath, "gfx/sub\\b.c.png");
+    EXPECT_EQ(ImageResOf(manager, "IMAGE_!program")->mPath, "!program");
     EXPECT_EQ(manager.GetResource(ResourceManager::ResType_Sound, "IMAGE_hit")->mPath, "snd/hit");
     // The defaults live on into the next file; an empty path prefix is "/".
-    EXPECT_EQ(Image(manager, "IMAGE_c")->mPath, "/c");
-    EXPECT_EQ(Image(manager, "IMAGE_c")->mResGroup, "SOUNDS");
+    EXPECT_EQ(ImageResOf(manager, "IMAGE_c")->mPath, "/c");
+    EXPECT_EQ(ImageResOf(manager, "IMAGE_c")->mResGroup, "SOUNDS");
     auto* font = static_cast<FontRes*>(manager.GetResource(ResourceManager::ResType_Font, "IMAGE_!sys:Tahoma"));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->mPath, "Tahoma");
@@ -215,31 +215,31 @@ TEST(ResourceManifestTest, ImageOptionsAndTheirDefaults)
                           "</Resources></ResourceManifest>");
     ResourceManager manager(&folder.host);
     ASSERT_TRUE(manager.ParseResourcesFile("m.xml")) << manager.GetErrorText();
-    EXPECT_EQ(Image(manager, "GRID")->mNumCels, 6);
-    EXPECT_EQ(Image(manager, "GRID")->mAnimInfo.mType, AnimType_None);
+    EXPECT_EQ(ImageResOf(manager, "GRID")->mNumCels, 6);
+    EXPECT_EQ(ImageResOf(manager, "GRID")->mAnimInfo.mType, AnimType_None);
 
-    const AnimInfo& anim = Image(manager, "ANIM")->mAnimInfo;
+    const AnimInfo& anim = ImageResOf(manager, "ANIM")->mAnimInfo;
     EXPECT_EQ(anim.mType, AnimType_Once);
     EXPECT_EQ(anim.mFrameDelay, 1);
     EXPECT_EQ(anim.mCelCount, 3);
     EXPECT_EQ(anim.mPerFrameDelays, (std::vector<int32_t>{7, 1, 5}));
     EXPECT_EQ(anim.mTotalTime, 13);
 
-    const AnimInfo& map = Image(manager, "MAP")->mAnimInfo;
+    const AnimInfo& map = ImageResOf(manager, "MAP")->mAnimInfo;
     EXPECT_EQ(map.mType, AnimType_Loop);
     EXPECT_EQ(map.mFrameMap, (std::vector<int32_t>{3, 2, 1}));
     EXPECT_EQ(map.mPerFrameDelays, (std::vector<int32_t>{1, 1, 9}));
 
     // Without 3D the 2D hint decides.
-    EXPECT_FALSE(Image(manager, "N3")->mPurgeBits);
-    EXPECT_TRUE(Image(manager, "N2")->mPurgeBits);
-    EXPECT_EQ(Image(manager, "N2")->mAlphaColor, 0x00FF00u);
+    EXPECT_FALSE(ImageResOf(manager, "N3")->mPurgeBits);
+    EXPECT_TRUE(ImageResOf(manager, "N2")->mPurgeBits);
+    EXPECT_EQ(ImageResOf(manager, "N2")->mAlphaColor, 0x00FF00u);
 
     folder.host.Set3DAccelerated(true);
     ResourceManager in3D(&folder.host);
     ASSERT_TRUE(in3D.ParseResourcesFile("m.xml"));
-    EXPECT_TRUE(Image(in3D, "N3")->mPurgeBits);
-    EXPECT_FALSE(Image(in3D, "N2")->mPurgeBits);
+    EXPECT_TRUE(ImageResOf(in3D, "N3")->mPurgeBits);
+    EXPECT_FALSE(ImageResOf(in3D, "N2")->mPurgeBits);
 }
 
 TEST(ResourceManifestTest, RedefinitionReplacesPathAndOptionsInPlace)
@@ -268,7 +268,7 @@ TEST(ResourceManifestTest, RedefinitionReplacesPathAndOptionsInPlace)
     EXPECT_EQ(hit->mPanning, -50);
     EXPECT_EQ(hit->mXMLAttributes.count("extra"), 1u);
     EXPECT_EQ(hit->mResGroup, "Sounds");
-    ImageRes* pic = Image(manager, "PIC");
+    ImageRes* pic = ImageResOf(manager, "PIC");
     EXPECT_EQ(pic->mPath, "q.png");
     EXPECT_EQ(pic->mVariant, "v");
     EXPECT_EQ(pic->mCols, 1);

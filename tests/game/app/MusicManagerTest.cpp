@@ -20,13 +20,11 @@ using namespace TestSupport;
 
 namespace {
 
-const int kWindow = 0;
-
 // The real music back end on the fake output, with every call the game makes written down.
 class RecordingMusic : public BassMusicInterface {
 public:
     std::vector<std::string> calls;
-    RecordingMusic() : BassMusicInterface(&kWindow) {}
+    RecordingMusic() : BassMusicInterface(&TestSupport::kSoundWindow) {}
     bool LoadMusic(int id, const std::string& file) override
     {
         calls.push_back("load " + std::to_string(id) + " " + file);
@@ -260,7 +258,7 @@ TEST_F(MusicManagerTest, AnUnreadableListIsReportedAndTheGameGoesOnWithoutMusic)
 
 TEST_F(MusicManagerTest, ReloadingTheSoundsTakesChangedFilesAndReportsFailures)
 {
-    auto* sounds = new DSoundManager(&kWindow, false);
+    auto* sounds = new DSoundManager(&TestSupport::kSoundWindow, false);
     app.mSoundManager = sounds; // the application deletes it
     std::filesystem::create_directories("sounds");
     game.WriteFile("sounds/a.wav", Wav16(1, 22050, std::vector<int16_t>(100, 500)));

@@ -41,7 +41,7 @@ std::string Group(const std::string& id, const std::string& entries)
     return "<Resources id=\"" + id + "\"><SetDefaults path=\"images\" idprefix=\"\"/>" + entries + "</Resources>";
 }
 
-std::string Image(const std::string& id, const std::string& file)
+std::string ImageEntry(const std::string& id, const std::string& file)
 {
     return "<Image id=\"" + id + "\" path=\"" + file + "\"/>";
 }
@@ -66,16 +66,16 @@ struct GameData {
                                            "<String id=\"label_loading\">Loading...</String></Properties>";
         packed["properties/gamesets.xml"] = "<Properties><Integer id=\"set_game_type_moves\">10</Integer></Properties>";
         packed["properties/resources.xml"] =
-            Manifest(Group("General", Image("CURSOR_POINTER", "pointer.png")) +
-                     Group("Common", Image("IMAGE_MENU_BACKGROUND", "menu.png") + Image("IMAGE_COMMON_2", "a.png")));
+            Manifest(Group("General", ImageEntry("CURSOR_POINTER", "pointer.png")) +
+                     Group("Common", ImageEntry("IMAGE_MENU_BACKGROUND", "menu.png") + ImageEntry("IMAGE_COMMON_2", "a.png")));
         packed["properties/loading.xml"] = Manifest(Group(
-            "Loading", Image("IMAGE_LOAD_TALVENOR", "maker.png") + Image("IMAGE_LOAD_QUENMOOR", "title.png") +
-                           Image("IMAGE_LOAD_LINE_BACK", "back.png") + Image("IMAGE_LOAD_LINE_FORE", "fore.png")));
-        packed["properties/bricks.xml"] = Manifest(Group("Bricks", Image("BRICK_ONE", "a.png")));
-        packed["properties/room.xml"] = Manifest(Group("Room", Image("ROOM_ONE", "a.png")));
-        packed["properties/town.xml"] = Manifest(Group("Town", Image("TOWN_ONE", "a.png")));
+            "Loading", ImageEntry("IMAGE_LOAD_TALVENOR", "maker.png") + ImageEntry("IMAGE_LOAD_QUENMOOR", "title.png") +
+                           ImageEntry("IMAGE_LOAD_LINE_BACK", "back.png") + ImageEntry("IMAGE_LOAD_LINE_FORE", "fore.png")));
+        packed["properties/bricks.xml"] = Manifest(Group("Bricks", ImageEntry("BRICK_ONE", "a.png")));
+        packed["properties/room.xml"] = Manifest(Group("Room", ImageEntry("ROOM_ONE", "a.png")));
+        packed["properties/town.xml"] = Manifest(Group("Town", ImageEntry("TOWN_ONE", "a.png")));
         packed["properties/fonts.xml"] = Manifest(Group("Fonts", ""));
-        packed["properties/labels.xml"] = Manifest(Group("Labels", Image("IMAGE_LABEL_ONE", "a.png")));
+        packed["properties/labels.xml"] = Manifest(Group("Labels", ImageEntry("IMAGE_LABEL_ONE", "a.png")));
         packed["properties/sounds.xml"] = Manifest(Group("Sounds", ""));
         packed["properties/voice.xml"] = Manifest(Group("Sounds", ""));
         packed["properties/music.xml"] = "<Music/>";
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartupTest, LoadingThreadFailureEndsTheRunWithItsError)
 {
     GameData data;
-    data.packed["properties/room.xml"] = Manifest(Group("Room", Image("ROOM_ONE", "lost_room.png")));
+    data.packed["properties/room.xml"] = Manifest(Group("Room", ImageEntry("ROOM_ONE", "lost_room.png")));
     data.Pack();
     TestGame game(data.dir.File("game"));
     game.Initialize();

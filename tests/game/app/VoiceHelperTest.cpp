@@ -25,15 +25,13 @@ using namespace TestSupport;
 
 namespace {
 
-const int kWindow = 0;
-
 // The sound manager on the fake output, keeping every instance it hands out. A request may
 // reclaim released instances, so what became of the one handed out before is noted first.
 class RecordingSounds : public DSoundManager {
 public:
     std::vector<SoundInstance*> given;
     std::vector<bool> previousCutOff; // per request: released and silent at that moment
-    RecordingSounds() : DSoundManager(&kWindow, false) {}
+    RecordingSounds() : DSoundManager(&TestSupport::kSoundWindow, false) {}
     SoundInstance* GetSoundInstance(int soundId) override
     {
         if (!given.empty())

@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint32_t kScreenPixel = 0xFF204060;
 
-class TestField : public GamePlayDraw {
+class DrawField : public GamePlayDraw {
 public:
     BrickBase* CreateBrick(int id) override { return ::CreateBrick(id); }
     BrickBase* CreateRandomBrick() override { return ::CreateBrick(1); }
@@ -42,7 +42,7 @@ const FixtureCell kFixture[] = {
     {3, 3, true, 3},  {5, 2, true, 0},  {2, 4, false, 4},
 };
 
-void BuildFixture(TestField& field)
+void BuildFixture(DrawField& field)
 {
     for (int row = 0; row < 6; ++row)
         for (int column = 0; column < 6; ++column)
@@ -114,7 +114,7 @@ void QuarterTurned(int column, int row, int* c, int* r)
 TEST(BoardDraw, FixtureLevelMatchesReference)
 {
     Art art;
-    TestField field;
+    DrawField field;
     BuildFixture(field);
     auto drawn = Screen();
     Graphics g(drawn.get());
@@ -131,7 +131,7 @@ TEST(BoardDraw, FixtureLevelMatchesReference)
 TEST(BoardDraw, QuarterTurnInProgressMatchesTurnedReference)
 {
     Art art;
-    TestField field;
+    DrawField field;
     BuildFixture(field);
     field.SetDrawTransform(std::numbers::pi_v<float> / 2, 1);
     field.SetRotationPending(true, 0);
@@ -149,7 +149,7 @@ TEST(BoardDraw, TurnTakenByTheFieldDrawsBricksUnturned)
 {
     // Once the field model has taken the quarter, only the cells still follow the angle.
     Art art;
-    TestField field;
+    DrawField field;
     BuildFixture(field);
     field.SetDrawTransform(std::numbers::pi_v<float> / 2, 1);
     field.SetRotationPending(true, 1);
@@ -166,7 +166,7 @@ TEST(BoardDraw, TurnTakenByTheFieldDrawsBricksUnturned)
 TEST(BoardDraw, ShakeMovesEverythingAndDiesDown)
 {
     Art art;
-    TestField field;
+    DrawField field;
     BuildFixture(field);
     GetGrid()->mShakeOffsetX = 0;
     GetGrid()->mShakeOffsetY = 0;
@@ -253,7 +253,7 @@ TEST(BoardDraw, CellsDrawDarkSquareCoverOrNothing)
 TEST(BoardDraw, WayWaveRunsAlongTheWayAndMarksItsCells)
 {
     Art art;
-    TestField field;
+    DrawField field;
     // Without a key way no cell changes.
     field.ShowWayWave();
     field.SetWayCellsMarked(true);

@@ -5,6 +5,7 @@
 #include "game/ui/SliderCustom.h"
 #include "game/ui/WindowOptions.h"
 #include "game/ui/WindowPause.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/game/ui/UiTestSupport.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
@@ -18,8 +19,6 @@ using namespace UiTesting;
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
 
 class OptionsPauseTest : public UiTest {
 protected:
@@ -161,9 +160,9 @@ TEST_F(OptionsPauseTest, ClosingAsksForTheCurrentModeWithoutRecreatingTheWindow)
     WindowOptions* w = WindowOptions::GetInstance();
     EXPECT_FALSE(w->mFullScreenBox->mChecked);
     w->mVisible = true;
-    w->KeyDown(kEnter);
+    w->KeyDown(Platform::VK_RETURN);
     EXPECT_EQ(w->mResult, WindowBase::kNoResult);
-    w->KeyDown(kEscape);
+    w->KeyDown(Platform::VK_ESCAPE);
     EXPECT_EQ(w->mResult, 0);
     EXPECT_TRUE(app.mWindowed);
     EXPECT_EQ(app.mMainWindow.get(), mainWindow);
@@ -184,9 +183,9 @@ TEST_F(OptionsPauseTest, PauseButtonsAndKeysGiveTheirResults)
     }
     WindowPause* w = WindowPause::GetInstance();
     w->mVisible = true;
-    w->KeyDown(kEnter);
+    w->KeyDown(Platform::VK_RETURN);
     EXPECT_EQ(w->mResult, WindowBase::kNoResult);
-    w->KeyDown(kEscape);
+    w->KeyDown(Platform::VK_ESCAPE);
     EXPECT_EQ(w->mResult, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "game/ui/WindowMessage.h"
 #include "game/ui/WindowNewProfile.h"
 #include "game/ui/WindowProfiles.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/game/ui/UiTestSupport.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
@@ -25,8 +26,6 @@ using namespace UiTesting;
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
 
 class ProfileWindowsTest : public UiTest {
 protected:
@@ -211,11 +210,11 @@ TEST_F(ProfileWindowsTest, HiddenCancelSwapsButtonsOnceAndEscapeDoesNothing)
     EXPECT_EQ(w->mOkButton->mY, cancelY);
     EXPECT_EQ(w->mCancelButton->mY, okY);
     w->mVisible = true;
-    w->KeyDown(kEscape);
+    w->KeyDown(Platform::VK_ESCAPE);
     EXPECT_EQ(w->mResult, WindowBase::kNoResult);
     w->SetCancelVisible(true);
     EXPECT_EQ(w->mOkButton->mY, okY);
-    w->KeyDown(kEscape);
+    w->KeyDown(Platform::VK_ESCAPE);
     EXPECT_EQ(w->mResult, 0);
 }
 
@@ -266,9 +265,9 @@ TEST_F(ProfileWindowsTest, ListWithoutProfilesShowsEmptySlotsAndCannotBeLeft)
     // Each way of closing shows the message; the closed message window goes before the next.
     Press(list, WindowProfiles::kCloseId);
     app.ProcessSafeDeletes();
-    list->KeyDown(kEscape);
+    list->KeyDown(Platform::VK_ESCAPE);
     app.ProcessSafeDeletes();
-    list->KeyDown(kEnter);
+    list->KeyDown(Platform::VK_RETURN);
     app.ProcessSafeDeletes();
     EXPECT_EQ(messages, 3);
     EXPECT_EQ(list->mResult, WindowBase::kNoResult);
@@ -428,7 +427,7 @@ TEST_F(ProfileWindowsTest, ShownListEndsWithResultZeroOnceAProfileIsCurrent)
     app.steps = 0;
     app.onStep = [this, list] {
         if (app.steps == 3)
-            list->KeyDown(kEnter);
+            list->KeyDown(Platform::VK_RETURN);
     };
     EXPECT_EQ(ShowWindow(list, false), 0);
     app.onStep = nullptr;

@@ -1,6 +1,7 @@
 #include "game/ui/WindowButton.h"
 #include "game/ui/WindowConfirmBase.h"
 #include "game/ui/WindowMessage.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/game/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@ using namespace UiTesting;
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
 constexpr int kSpace = 32;
 
 class WindowConfirmTest : public UiTest {
@@ -105,11 +104,11 @@ TEST_F(WindowConfirmTest, AnswersByButtonAndKeyForEachKind)
         {"confirm yes", kConfirm, 0, 0, 1},
         {"confirm no", kConfirm, 1, 0, 0},
         {"confirm2 yes", kConfirm2, 0, 0, 1},
-        {"confirm Enter", kConfirm, -1, kEnter, 1},
-        {"confirm Escape", kConfirm2, -1, kEscape, 0},
+        {"confirm Enter", kConfirm, -1, Platform::VK_RETURN, 1},
+        {"confirm Escape", kConfirm2, -1, Platform::VK_ESCAPE, 0},
         {"message close", kMessage, 0, 0, 0},
-        {"message Enter", kMessage, -1, kEnter, 0},
-        {"message Escape", kMessage, -1, kEscape, 0},
+        {"message Enter", kMessage, -1, Platform::VK_RETURN, 0},
+        {"message Escape", kMessage, -1, Platform::VK_ESCAPE, 0},
         {"message Space", kMessage, -1, kSpace, 0},
     };
     for (const Case& c : cases) {
@@ -151,10 +150,10 @@ TEST_F(WindowConfirmTest, SpaceAndHiddenWindowsTakeNoAnswer)
     confirm->KeyDown(kSpace);
     EXPECT_EQ(confirm->mResult, WindowBase::kNoResult);
     confirm->SetVisible(false);
-    confirm->KeyDown(kEnter);
+    confirm->KeyDown(Platform::VK_RETURN);
     EXPECT_EQ(confirm->mResult, WindowBase::kNoResult);
     confirm->SetVisible(true);
-    confirm->KeyDown(kEnter);
+    confirm->KeyDown(Platform::VK_RETURN);
     EXPECT_EQ(confirm->mResult, 1);
     delete confirm;
 

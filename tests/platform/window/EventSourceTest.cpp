@@ -1,22 +1,14 @@
 #include "platform/system/Clock.h"
 #include "platform/window/EventSource.h"
+#include "tests/support/FakeClockScope.h"
 
 #include <gtest/gtest.h>
 
 using namespace Platform;
 
-namespace {
-struct ClockScope {
-    FakeClock clock{1000};
-    Clock* previous;
-    ClockScope() : previous(SetClock(&clock)) {}
-    ~ClockScope() { SetClock(previous); }
-};
-} // namespace
-
 TEST(EventSourceTest, TimerIsDueOncePerIntervalAndAfterOtherMessages)
 {
-    ClockScope scope;
+    TestSupport::FakeClockScope scope;
     EventSource source;
     WindowMessage m;
     source.SetTimer(5, 100, 10);
@@ -41,7 +33,7 @@ TEST(EventSourceTest, TimerIsDueOncePerIntervalAndAfterOtherMessages)
 
 TEST(EventSourceTest, KilledTimersAndForgottenWindowsStayQuiet)
 {
-    ClockScope scope;
+    TestSupport::FakeClockScope scope;
     EventSource source;
     WindowMessage m;
     source.SetTimer(5, 100, 10);
