@@ -1,23 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs every test, then builds optimised (as the game ships) and runs them again:
-# some faults show only in one of the two. Exits non-zero on any failure.
+# Installs what is missing, builds optimised (as the game ships) and runs every test, then
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again: some
+# faults show only in one of the two. Exits non-zero on any failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/install-packages.sh"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 status=0
 
-# The benchmarks are timed from the release build only: the sanitizer build leaves them out.
-cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=ON \
-      -DZORVA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$here/build/sanitize"
-(cd "$here/build/sanitize" && ctest --output-on-failure -j "$(nproc)") || status=1
-
-# The benchmarks are built here: they are run from a release build, and warnings that
-# need the optimiser show only here.
+# The release build comes first: the benchmarks are built and timed there only, warnings
+# that need the optimiser show only there, and its data set serves both builds.
 cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$here/build/release"
 (cd "$here/build/release" && ctest --output-on-failure -j "$(nproc)") || status=1
+
+cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=ON \
+      -DZORVA_BUILD_BENCH=OFF -DZORVA_DATA_FROM="$here/build/release/bin" >/dev/null
+cmake --build "$here/build/sanitize"
+(cd "$here/build/sanitize" && ctest --output-on-failure -j "$(nproc)") || status=1
 
 exit "$status"
