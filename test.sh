@@ -10,12 +10,12 @@ status=0
 
 # The release build comes first: the benchmarks and examples are built there only, warnings
 # that need the optimiser show only there, and its data set serves both builds.
-cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_UNITY_BUILD=ON >/dev/null
 cmake --build "$here/build/release"
 (cd "$here/build/release" && ctest --output-on-failure -j "$(nproc)") || status=1
 
 cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=ON \
-      -DZORVA_BUILD_BENCH=OFF -DZORVA_BUILD_EXAMPLES=OFF -DZORVA_DATA_FROM="$here/build/release/bin" >/dev/null
+      -DZORVA_UNITY_BUILD=ON -DZORVA_BUILD_BENCH=OFF -DZORVA_BUILD_EXAMPLES=OFF -DZORVA_DATA_FROM="$here/build/release/bin" >/dev/null
 cmake --build "$here/build/sanitize"
 (cd "$here/build/sanitize" && ctest --output-on-failure -j "$(nproc)") || status=1
 

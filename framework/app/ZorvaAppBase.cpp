@@ -36,6 +36,7 @@
 #include "platform/window/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -196,6 +197,8 @@ ZorvaAppBase::~ZorvaAppBase()
 
     // The loading thread may still use the resource manager and the display.
     WaitForLoadingThread();
+    mShutdown = true;
+    WakeCursorThread(false);
     if (mCursorThread.joinable())
         mCursorThread.join();
 
@@ -396,8 +399,7 @@ void ZorvaAppBase::Shutdown()
         SetMusicVolume(mSavedMusicVolume);
         SetSfxVolume(mSavedSfxVolume);
     }
-    while (mCursorThreadRunning)
-        Sleep(10);
+    WakeCursorThread(false);
     if (mCursorThread.joinable())
         mCursorThread.join();
     if (mMusicInterface != nullptr)
@@ -681,6 +683,17 @@ void ZorvaAppBase::MoveCursorThreadMouse(int windowX, int windowY)
         mDisplay->WindowToClient(windowX, windowY);
     mMouseClientX = windowX;
     mMouseClientY = windowY;
+    WakeCursorThread(true);
+}
+
+void ZorvaAppBase::WakeCursorThread(bool moved)
+{
+    {
+        std::lock_guard<std::mutex> lock(mCursorWakeMutex);
+        if (moved)
+            mCursorMoved = true;
+    }
+    mCursorWake.notify_all();
 }
 
 void ZorvaAppBase::CursorThreadProc()
@@ -689,6 +702,7 @@ void ZorvaAppBase::CursorThreadProc()
     while (!mShutdown) {
         const int32_t x = mMouseClientX;
         const int32_t y = mMouseClientY;
+        bool pending = false;
         DDInterface* display = mDisplay;
         if (display != nullptr) {
             if (mDrawCount != 0) {
@@ -706,10 +720,19 @@ void ZorvaAppBase::CursorThreadProc()
                 } else {
                     display->mCursorX = x;
                     display->mCursorY = y;
+                    pending = true;
                 }
             }
         }
-        Sleep(10);
+        // A still mouse wakes nothing; a move left to the next present is looked at again
+        // 10 ms later in case no present comes.
+        std::unique_lock<std::mutex> lock(mCursorWakeMutex);
+        const auto woken = [this] { return mCursorMoved || mShutdown; };
+        if (pending)
+            mCursorWake.wait_for(lock, std::chrono::milliseconds(10), woken);
+        else
+            mCursorWake.wait(lock, woken);
+        mCursorMoved = false;
     }
     mCursorThreadRunning = false;
 }

@@ -21,11 +21,13 @@
 #include "platform/window/WindowMessages.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -611,6 +613,11 @@ protected:
     std::unique_ptr<PakInterface> mPakInterface; // the process's file layer, when no other made one
     std::thread mLoadingThread;
     std::thread mCursorThread;
+    // The cursor thread sleeps until the mouse moves or the application shuts down.
+    std::mutex mCursorWakeMutex;
+    std::condition_variable mCursorWake;
+    bool mCursorMoved = false; // guarded by mCursorWakeMutex
+    void WakeCursorThread(bool moved);
     std::vector<std::string> mArguments;
     uint32_t mLastInstancePoll = 0; // when the single-instance notices were last looked for
     // Surfaces could not be presented; every draw only retries the present until one works.
