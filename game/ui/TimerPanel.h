@@ -17,16 +17,17 @@ int GetProfileIntHud(const std::string& key);
 // In relaxed play ("progress_type" 2) it is inactive: never drawn, never stopping the play.
 class TimerPanel : public Zorva::Widget {
 public:
-    static constexpr float kDefaultSeconds = 660.0f;
+    static constexpr float kStartSeconds = 420.0f; // until the play screen sets a level's time
+    static constexpr float kLevelSeconds = 660.0f;  // what the play screen gives a level
     static constexpr float kRefillSpeed = 0.01f;
     static constexpr int kFillX = 3;
     static constexpr int kFillY = 66;
 
-    bool mPaused = true;
+    bool mPaused = false;
     int mRestX = 30;
     LiveValue mDelay{0.0f, 0.01f};
     LiveValue mSlide{0.0f, 0.02f};
-    ValuePingPong mUsed{0.0f, 1.0f, 0.01f / kDefaultSeconds, kRefillSpeed};
+    ValuePingPong mUsed{0.0f, 1.0f, 0.01f / kStartSeconds, kRefillSpeed};
     Zorva::Image* mBottleImage = nullptr;
     Zorva::Image* mFillImage = nullptr;
     bool mActive = true;

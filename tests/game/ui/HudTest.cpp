@@ -260,7 +260,8 @@ TEST_F(HudTest, BottleRunsOneSecondPerHundredUpdates)
     ASSERT_TRUE(bottle->SetTotalSeconds(660));
     bottle->Restart(false);
     EXPECT_NEAR(bottle->GetRemainingSeconds(), 660.0f, 0.01f);
-    Frames(100); // paused at first
+    bottle->SetPaused(true);
+    Frames(100);
     EXPECT_NEAR(bottle->GetRemainingSeconds(), 660.0f, 0.01f);
     bottle->SetPaused(false);
     Frames(100);
@@ -283,6 +284,9 @@ TEST_F(HudTest, BottleRunsOneSecondPerHundredUpdates)
 TEST_F(HudTest, BottleRefusesTotalsThatAreNotPositiveAndFinite)
 {
     TimerPanel bottle;
+    EXPECT_NEAR(bottle.GetTotalSeconds(), 420.0f, 0.01f); // until a level sets its time
+    EXPECT_FALSE(bottle.IsStopped());
+    ASSERT_TRUE(bottle.SetTotalSeconds(660.0f));
     const float bad[] = {0.0f, -5.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
     for (float seconds : bad) {
         EXPECT_FALSE(bottle.SetTotalSeconds(seconds)) << seconds;

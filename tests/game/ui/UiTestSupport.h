@@ -107,12 +107,37 @@ public:
         {"IMAGE_GAME_UI_BUTTON_BLUE", 150, 64}, {"IMAGE_GAME_UI_BUTTON_BLUE_DOWN", 150, 64},
         {"IMAGE_GAME_UI_BUTTON_MODE_MASK", 130, 54}, {"IMAGE_GAME_UI_MODE_ARROW", 44, 40},
         {"IMAGE_GAME_UI_BOTTLE", 70, 196},     {"IMAGE_GAME_UI_BOTTLE_FILL", 64, 122},
+        {"IMAGE_GAME_UI_PANEL_LEFT", 210, 400}, {"IMAGE_GAME_UI_PANEL_LEFT_PIECE", 80, 30},
+        {"IMAGE_GAME_UI_PANEL_LEFT_COVER", 30, 110}, {"IMAGE_GAME_UI_PANEL_LEFT_PROGRESS", 24, 120},
+        {"IMAGE_GAME_UI_PANEL_LEFT_PROGRESS_FILL", 24, 120}, {"IMAGE_GAME_UI_PANEL_LEFT_BUTTON", 76, 78},
+        {"IMAGE_GAME_UI_PANEL_LEFT_BUTTON_DOWN", 76, 78}, {"IMAGE_GAME_UI_PANEL_LEFT_LIGHT1", 18, 18},
+        {"IMAGE_GAME_UI_PANEL_LEFT_LIGHT2", 18, 18}, {"IMAGE_GAME_UI_PANEL_LEFT_LIGHT3", 18, 18},
+        {"IMAGE_GAME_UI_PANEL_LEFT_LIGHT4", 18, 18}, {"IMAGE_GAME_UI_PANEL_LEFT_LIGHT5", 18, 18},
+        {"IMAGE_LABEL_GAME_PANEL_LEFT", 80, 22}, {"IMAGE_GAME_UI_PANEL_RIGHT", 240, 400},
+        {"IMAGE_GAME_UI_PANEL_RIGHT_BUTTON", 76, 78}, {"IMAGE_GAME_UI_PANEL_RIGHT_BUTTON_DOWN", 76, 78},
+        {"IMAGE_GAME_UI_PANEL_RIGHT_PROGRESS", 24, 120}, {"IMAGE_GAME_UI_PANEL_RIGHT_PROGRESS_FILL", 24, 120},
+        {"IMAGE_GAME_UI_PANEL_RIGHT_COVER1", 40, 100}, {"IMAGE_GAME_UI_PANEL_RIGHT_COVER2", 40, 100},
+        {"IMAGE_LABEL_GAME_PANEL_RIGHT", 90, 22}, {"IMAGE_GAME_UI_BOARD_TOP_PANEL", 190, 52},
+        {"IMAGE_GAME_UI_BUTTON_ROTATE_ARROW_L", 50, 60}, {"IMAGE_GAME_UI_BUTTON_ROTATE_ARROW_DOWN_L", 50, 60},
+        {"IMAGE_GAME_UI_BUTTON_ROTATE_ARROW_R", 50, 60}, {"IMAGE_GAME_UI_BUTTON_ROTATE_ARROW_DOWN_R", 50, 60},
+        {"IMAGE_GAME_UI_BUTTON_MENU", 110, 100}, {"IMAGE_GAME_UI_BUTTON_MENU_DOWN", 110, 100},
+        {"IMAGE_GAME_UI_BUTTON_MENU_MASK", 110, 100}, {"IMAGE_LABEL_GAME_MENU", 110, 100},
+        {"IMAGE_UI_ICON_BRICKS", 36, 36},      {"IMAGE_UI_ICON_MOLNIA", 36, 36},
+        {"IMAGE_UI_ICON_STARS", 36, 36},       {"IMAGE_UI_ICON_PLUSES", 36, 36},
+        {"IMAGE_UI_ICON_LINE", 36, 36},        {"IMAGE_UI_WINDOW_SMALL2", 400, 180},
+        {"IMAGE_UI_WINDOW_HINT_ARROW", 64, 44},
     };
-    static constexpr const char* kFonts[] = {"FONT_BUTTON", "FONT_CAPTION", "FONT_WINDOW", "FONT_PROFILE"};
+    static constexpr const char* kFonts[] = {"FONT_BUTTON", "FONT_CAPTION", "FONT_WINDOW", "FONT_PROFILE",
+                                            "FONT_BOARD",  "FONT_WINDOW_GOLD"};
     static constexpr const char* kSounds[] = {"SOUND_BUTTON_ENTER",      "SOUND_BUTTON_DOWN", "SOUND_BUTTON_WOOD_ENTER",
                                               "SOUND_BUTTON_WOOD_DOWN",  "SOUND_WINDOW_SHOW", "SOUND_WINDOW_HIDE",
                                               "SOUND_BUTTON_CHECKBOX",   "SOUND_SFX_SLIDER",
-                                              "SOUND_BUTTON_GAMEMODE_ENTER", "SOUND_BUTTON_GAMEMODE_DOWN"};
+                                              "SOUND_BUTTON_GAMEMODE_ENTER", "SOUND_BUTTON_GAMEMODE_DOWN",
+                                              "SOUND_MEGA_BONUS_READY",  "SOUND_SHUFFLE_READY",
+                                              "SOUND_BUTTON_ROTATE_ENTER", "SOUND_BUTTON_ROTATE_DOWN",
+                                              "SOUND_COUNTER_TICK",      "SOUND_COUNTER_ALL_DONE",
+                                              "SOUND_COUNTER_APPEAR",    "SOUND_COUNTER_ITEM_DONE",
+                                              "SOUND_WINDOW_HINT_SHOW",  "SOUND_WINDOW_HINT_HIDE"};
 
     std::vector<FixedFont::DrawnText> texts; // what the fonts were asked to draw
     std::vector<float> scales;               // and the horizontal scale of each
@@ -153,6 +178,13 @@ public:
             {"window_message_button_close", "OK"},
             {"label_profile_welcome", "Welcome,"},
             {"label_clicktochange", "Click to change"},
+            {"window_levelcompleted_caption", "Level completed"},
+            {"window_levelcompleted_button_continue", "Continue"},
+            {"window_score_bricks", "Bricks:"},
+            {"window_score_bonus", "Level bonus:"},
+            {"window_score_combo", "Combos:"},
+            {"window_score_total", "Total:"},
+            {"window_hint_button_close", "OK"},
         };
         for (const auto& [id, text] : strings)
             app.SetString(id, std::u16string(text, text + std::char_traits<char>::length(text)));

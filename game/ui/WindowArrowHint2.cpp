@@ -1,0 +1,26 @@
+#include "game/ui/WindowArrowHint2.h"
+
+#include "game/app/GlobalLookups.h"
+
+using namespace Zorva;
+
+namespace {
+constexpr int kCloseButtonY = 115;
+} // namespace
+
+WindowArrowHint2::WindowArrowHint2() : WindowArrowHintBase(GetImageById("IMAGE_UI_WINDOW_SMALL2"), kDialogId)
+{
+    mContentInsetLeft = 40;
+    mContentInsetTop = 35;
+    mContentInsetRight = 40;
+    mContentInsetBottom = 75;
+    MoveCloseButton(kCloseButtonY);
+}
+
+WindowArrowHint2::~WindowArrowHint2() = default;
+
+void WindowArrowHint2::Draw(Zorva::Graphics* g)
+{
+    WindowArrowHintBase::Draw(g);
+    DrawHintText(g, mText, 0, false);
+}
