@@ -15,24 +15,24 @@
 using namespace Zorva;
 
 namespace {
-constexpr float kWaveAngle = 0.5f;
+constexpr float kCoverWaveAngle = 0.5f;
 
-int ScreenWidth()
+int PanelScreenWidth()
 {
     return gZorvaApp != nullptr ? gZorvaApp->mWidth : 800;
 }
-int ScreenHeight()
+int PanelScreenHeight()
 {
     return gZorvaApp != nullptr ? gZorvaApp->mHeight : 600;
 }
 
-void Wobble(DistortionMesh* mesh, float phase, uint32_t seed, bool stillLastRow)
+void WobbleCover(DistortionMesh* mesh, float phase, uint32_t seed, bool stillLastRow)
 {
     if (mesh == nullptr)
         return;
     for (int i = 1; i <= mesh->mRows - 1; ++i) {
         for (int j = 1; j <= mesh->mColumns - 2; ++j) {
-            const float a = float(i + j) * kWaveAngle;
+            const float a = float(i + j) * kCoverWaveAngle;
             const float dx = 2.0f * float(i) * Noise1D(a + phase, seed);
             const float dy = stillLastRow && i == mesh->mRows - 1 ? 0.0f : 2.0f * Noise1D(phase - a, seed);
             mesh->SetVertexPos(j, i, dx, dy, 0);
@@ -53,21 +53,21 @@ void WobbleMeshLeft(DistortionMesh* mesh, float amount)
 {
     static float phase = 0.0f;
     phase += amount;
-    Wobble(mesh, phase, 0, false);
+    WobbleCover(mesh, phase, 0, false);
 }
 
 void WobbleMeshRight1(DistortionMesh* mesh, float amount)
 {
     static float phase = 0.0f;
     phase += amount;
-    Wobble(mesh, phase, 2, true);
+    WobbleCover(mesh, phase, 2, true);
 }
 
 void WobbleMeshRight2(DistortionMesh* mesh, float amount)
 {
     static float phase = 30.0f;
     phase += amount;
-    Wobble(mesh, phase, 3, false);
+    WobbleCover(mesh, phase, 3, false);
 }
 
 BonusPanel::BonusPanel(const BonusPanelLook& look, ButtonListener* listener)
@@ -77,8 +77,8 @@ BonusPanel::BonusPanel(const BonusPanelLook& look, ButtonListener* listener)
     mPanelImage = GetImageById(look.panelImage);
     const int width = mPanelImage != nullptr ? mPanelImage->mWidth : 0;
     const int height = mPanelImage != nullptr ? mPanelImage->mHeight : 0;
-    mRestX = look.slidesLeft ? 0 : ScreenWidth() - width;
-    Resize(mRestX, ScreenHeight() - height, width, height);
+    mRestX = look.slidesLeft ? 0 : PanelScreenWidth() - width;
+    Resize(mRestX, PanelScreenHeight() - height, width, height);
     mProgressImage = GetImageById(look.progressImage);
     mFillImage = GetImageById(look.fillImage);
 
@@ -104,7 +104,7 @@ BonusPanel::~BonusPanel()
 
 int BonusPanel::HiddenX() const
 {
-    return mLook.slidesLeft ? -mWidth : ScreenWidth() + mWidth;
+    return mLook.slidesLeft ? -mWidth : PanelScreenWidth() + mWidth;
 }
 
 void BonusPanel::SetProgress(float value)

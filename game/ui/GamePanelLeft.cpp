@@ -30,20 +30,20 @@ const BonusPanelLook kLeftLook = {
     true,
 };
 
-struct LampPlace {
+struct LeftLampPlace {
     int x;
     int y;
     const char* image;
     int offsetX;
     int offsetY;
 };
-const LampPlace kLamps[GamePanelLeft::kLampCount] = {
+const LeftLampPlace kLeftLamps[GamePanelLeft::kLampCount] = {
     {69, 238, "IMAGE_GAME_UI_PANEL_LEFT_LIGHT1", 1, -1},  {72, 265, "IMAGE_GAME_UI_PANEL_LEFT_LIGHT2", 2, 0},
     {82, 291, "IMAGE_GAME_UI_PANEL_LEFT_LIGHT3", -2, -2}, {97, 313, "IMAGE_GAME_UI_PANEL_LEFT_LIGHT4", -1, -1},
     {114, 334, "IMAGE_GAME_UI_PANEL_LEFT_LIGHT5", 0, -2},
 };
-constexpr int kCoverX = 0;
-constexpr int kCoverY = 187;
+constexpr int kLeftCoverX = 0;
+constexpr int kLeftCoverY = 187;
 } // namespace
 
 void LeftPanelLight::GetCentre(int* x, int* y) const
@@ -77,7 +77,7 @@ GamePanelLeft::GamePanelLeft(ButtonListener* listener) : BonusPanel(kLeftLook, l
     mCover->mHalfPixelShift = true;
 
     for (int i = 0; i < kLampCount; ++i) {
-        const LampPlace& place = kLamps[i];
+        const LeftLampPlace& place = kLeftLamps[i];
         mLamps[i] = std::make_unique<LeftPanelLight>(place.x, place.y, GetImageById(place.image));
         mLamps[i]->mCentreOffsetX = place.offsetX;
         mLamps[i]->mCentreOffsetY = place.offsetY;
@@ -130,7 +130,7 @@ void GamePanelLeft::WaveCovers(float amount)
 
 void GamePanelLeft::DrawCovers(Graphics* g)
 {
-    mCover->DrawAt(g, kCoverX, kCoverY);
+    mCover->DrawAt(g, kLeftCoverX, kLeftCoverY);
 }
 
 void GamePanelLeft::DrawLamps(Graphics* g)

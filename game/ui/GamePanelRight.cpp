@@ -27,7 +27,7 @@ const BonusPanelLook kRightLook = {
     false,
 };
 
-std::unique_ptr<DistortionMesh> MakeCover(const char* image)
+std::unique_ptr<DistortionMesh> MakeRightCover(const char* image)
 {
     auto cover = std::make_unique<DistortionMesh>(3, 5);
     cover->SetImage(GetImageById(image));
@@ -38,8 +38,8 @@ std::unique_ptr<DistortionMesh> MakeCover(const char* image)
 } // namespace
 
 GamePanelRight::GamePanelRight(ButtonListener* listener)
-    : BonusPanel(kRightLook, listener), mCover1(MakeCover("IMAGE_GAME_UI_PANEL_RIGHT_COVER1")),
-      mCover2(MakeCover("IMAGE_GAME_UI_PANEL_RIGHT_COVER2"))
+    : BonusPanel(kRightLook, listener), mCover1(MakeRightCover("IMAGE_GAME_UI_PANEL_RIGHT_COVER1")),
+      mCover2(MakeRightCover("IMAGE_GAME_UI_PANEL_RIGHT_COVER2"))
 {
     mLabel->Move(mWidth - mLabel->mWidth, 155);
     AddWidget(mLabel);

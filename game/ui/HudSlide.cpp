@@ -3,7 +3,7 @@
 #include "game/effects/FastMath.h"
 
 namespace {
-SlideStep Report(const LiveValue& value)
+SlideStep SlideReport(const LiveValue& value)
 {
     if (value.IsMoving())
         return SlideStep::Moving;
@@ -23,7 +23,7 @@ void PlainSlide::Start(float target, bool animated)
 SlideStep PlainSlide::Step(float step)
 {
     mValue.Update(step);
-    return Report(mValue);
+    return SlideReport(mValue);
 }
 
 void EasedSlide::Start(float target, float delay, bool animated)
@@ -44,7 +44,7 @@ SlideStep EasedSlide::Step(float step)
     if (mDelay.IsMoving())
         return mValue.IsMoving() ? SlideStep::Moving : SlideStep::Idle;
     mValue.Update(step);
-    return Report(mValue);
+    return SlideReport(mValue);
 }
 
 int EasedSlide::Offset(float travel) const

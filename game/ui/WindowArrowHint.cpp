@@ -7,7 +7,7 @@
 using namespace Zorva;
 
 namespace {
-constexpr int kCloseButtonY = 215;
+constexpr int kPictureHintCloseY = 215;
 constexpr int kPictureRise = 20; // the picture reaches this far above the top inset
 } // namespace
 
@@ -17,7 +17,7 @@ WindowArrowHint::WindowArrowHint() : WindowArrowHintBase(GetImageById("IMAGE_UI_
     mContentInsetTop = 40;
     mContentInsetRight = 40;
     mContentInsetBottom = 80;
-    MoveCloseButton(kCloseButtonY);
+    MoveCloseButton(kPictureHintCloseY);
 }
 
 WindowArrowHint::~WindowArrowHint() = default;

@@ -5,7 +5,7 @@
 using namespace Zorva;
 
 namespace {
-constexpr int kCloseButtonY = 115;
+constexpr int kTextHintCloseY = 115;
 } // namespace
 
 WindowArrowHint2::WindowArrowHint2() : WindowArrowHintBase(GetImageById("IMAGE_UI_WINDOW_SMALL2"), kDialogId)
@@ -14,7 +14,7 @@ WindowArrowHint2::WindowArrowHint2() : WindowArrowHintBase(GetImageById("IMAGE_U
     mContentInsetTop = 35;
     mContentInsetRight = 40;
     mContentInsetBottom = 75;
-    MoveCloseButton(kCloseButtonY);
+    MoveCloseButton(kTextHintCloseY);
 }
 
 WindowArrowHint2::~WindowArrowHint2() = default;

@@ -7,6 +7,7 @@
 #include "game/app/GlobalLookups.h"
 #include "game/effects/FastMath.h"
 #include "game/ui/WindowButton.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,8 @@
 using namespace Zorva;
 
 namespace {
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kCloseButtonY = 215;
-constexpr float kPi = 3.1415925f;
+constexpr int kHintCloseY = 215;
+constexpr float kHintPi = 3.1415925f;
 } // namespace
 
 WindowArrowHintBase::WindowArrowHintBase(Image* background, int dialogId)
@@ -30,7 +29,7 @@ WindowArrowHintBase::WindowArrowHintBase(Image* background, int dialogId)
     mContentInsetBottom = 75;
     mCloseButton = new WindowButton(kCloseId, this);
     mCloseButton->mLabel = GetLocalizedString("window_hint_button_close");
-    MoveCloseButton(kCloseButtonY);
+    MoveCloseButton(kHintCloseY);
     AddWidget(mCloseButton);
     mPendingResult = mResult;
 }
@@ -72,7 +71,7 @@ void WindowArrowHintBase::PointAt(int x, int y, int gap)
     const float inverse = length > 0.0f ? FastInvSqrt(length) : 0.0f;
     const float ux = dx * inverse;
     const float uy = dy * inverse;
-    mArrowAngle = kPi - std::atan2(uy, ux);
+    mArrowAngle = kHintPi - std::atan2(uy, ux);
 
     const float imageWidth = mArrowImage != nullptr ? float(mArrowImage->mWidth) : 0.0f;
     const float distance = imageWidth * (1.0f + std::fabs(std::cos(mArrowAngle) * 0.5f));
@@ -163,7 +162,7 @@ void WindowArrowHintBase::KeyDown(int key)
     if (!mVisible)
         return;
     WindowBase::KeyDown(key);
-    if (key == kKeyEnter || key == kKeyEscape)
+    if (key == Platform::VK_RETURN || key == Platform::VK_ESCAPE)
         mPendingResult = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "game/effects/GfxManager.h"
 #include "game/ui/BonusPanel.h"
 #include "game/ui/WindowButton.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,20 +17,18 @@
 using namespace Zorva;
 
 namespace {
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kButtonY = 420;
-constexpr int kLineY = 297;
-constexpr int kNumberCentre = 260;
-constexpr int kTickFrom = 60; // the ticking waits for the first row to be well under way
-constexpr int kTickEvery = 8;
+constexpr int kContinueY = 420;
+constexpr int kTotalLineY = 297;
+constexpr int kRowNumberCentre = 260;
+constexpr int kCounterTickFrom = 60; // the ticking waits for the first row to be well under way
+constexpr int kCounterTickEvery = 8;
 
-struct RowLook {
+struct ScoreRowLook {
     const char* caption;
     const char* icon;
     float delay;
 };
-const RowLook kRowLooks[WindowLevelCompleted::kRowCount] = {
+const ScoreRowLook kScoreRowLooks[WindowLevelCompleted::kRowCount] = {
     {"window_score_bricks", "IMAGE_UI_ICON_BRICKS", 0.5f},
     {"window_score_bonus", "IMAGE_UI_ICON_MOLNIA", 1.0f},
     {"window_score_combo", "IMAGE_UI_ICON_STARS", 1.5f},
@@ -103,9 +102,9 @@ void ScoreCounterRow::Draw(Graphics* g, int x, int y)
     g->DrawString(mCaption, x + 70, y + ascent);
     if (mPulse.IsMoving()) {
         const float scale = 1.0f + 0.2f * FastSinPrecise(3.1415927f * mPulse.mCurrent);
-        g->SetScale(scale, scale, float(x + kNumberCentre), float(y));
+        g->SetScale(scale, scale, float(x + kRowNumberCentre), float(y));
     }
-    g->DrawMarkupString(std::to_string(int64_t(mCounter.mCurrent)), x + kNumberCentre, y + ascent, -1, 0);
+    g->DrawMarkupString(std::to_string(int64_t(mCounter.mCurrent)), x + kRowNumberCentre, y + ascent, -1, 0);
     g->PopState();
 }
 
@@ -121,7 +120,7 @@ WindowLevelCompleted::WindowLevelCompleted()
     mContentInsetBottom = 75;
     mContinueButton = new WindowButton(kContinueId, this);
     mContinueButton->mLabel = GetLocalizedString("window_levelcompleted_button_continue");
-    mContinueButton->Move((mWidth - mContinueButton->mWidth) / 2 + 15, kButtonY);
+    mContinueButton->Move((mWidth - mContinueButton->mWidth) / 2 + 15, kContinueY);
     AddWidget(mContinueButton);
 }
 
@@ -139,9 +138,9 @@ void WindowLevelCompleted::SetScores(int bricks, int bonus, int combo)
     std::unique_ptr<ScoreCounterRow>* owners[kRowCount] = {&mBricksRow, &mBonusRow, &mComboRow, &mTotalRow};
     for (int i = 0; i < kRowCount; ++i) {
         const int value = i == kRowCount - 1 ? int(std::min<int64_t>(total, INT32_MAX)) : values[i];
-        *owners[i] = std::make_unique<ScoreCounterRow>(i, GetImageById(kRowLooks[i].icon),
-                                                        GetLocalizedString(kRowLooks[i].caption), value,
-                                                        kRowLooks[i].delay, this);
+        *owners[i] = std::make_unique<ScoreCounterRow>(i, GetImageById(kScoreRowLooks[i].icon),
+                                                        GetLocalizedString(kScoreRowLooks[i].caption), value,
+                                                        kScoreRowLooks[i].delay, this);
         mRows[i] = owners[i]->get();
     }
     mUpdateCount = 0;
@@ -169,7 +168,7 @@ void WindowLevelCompleted::Update()
 {
     WindowBase::Update();
     mEffects->Update();
-    if (mTotalRow != nullptr && mTotalRow->IsBusy() && mUpdateCount > kTickFrom && mUpdateCount % kTickEvery == 0)
+    if (mTotalRow != nullptr && mTotalRow->IsBusy() && mUpdateCount > kCounterTickFrom && mUpdateCount % kCounterTickEvery == 0)
         PlaySoundById("SOUND_COUNTER_TICK");
     if (mTotalRow != nullptr && !mTotalRow->IsBusy() && !mAllDone) {
         mAllDone = true;
@@ -200,7 +199,7 @@ void WindowLevelCompleted::Draw(Graphics* g)
         g->PushState();
         g->SetColorizeImages(true);
         g->SetColor(Color(255, 255, 255, int(mTotalRow->mOpacity.mCurrent * 255.0f)));
-        g->DrawImage(mLineImage, mWidth / 2 - mLineImage->mWidth / 2 + 15, kLineY);
+        g->DrawImage(mLineImage, mWidth / 2 - mLineImage->mWidth / 2 + 15, kTotalLineY);
         g->PopState();
     }
     mEffects->Draw(g);
@@ -211,7 +210,7 @@ void WindowLevelCompleted::KeyDown(int key)
     if (!mVisible)
         return;
     WindowBase::KeyDown(key);
-    if (key == kKeyEnter || key == kKeyEscape)
+    if (key == Platform::VK_RETURN || key == Platform::VK_ESCAPE)
         SkipOrClose();
 }
 
@@ -230,7 +229,7 @@ void WindowLevelCompleted::OnRowAppear(int row)
 
 void WindowLevelCompleted::OnRowDone(int row)
 {
-    mEffects->Add(MakeHudParticleEffect("counter_one_done", float(kRowsX + kNumberCentre), float(RowTop(row) + 18)),
+    mEffects->Add(MakeHudParticleEffect("counter_one_done", float(kRowsX + kRowNumberCentre), float(RowTop(row) + 18)),
                   false);
     PlaySoundById("SOUND_COUNTER_ITEM_DONE");
 }

@@ -30,6 +30,8 @@ public:
     int Update() override { return 0; }
 };
 
+} // namespace
+
 class HudPanelsTest : public UiTest {
 protected:
     RecordingButtonListener listener;
@@ -69,7 +71,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(HudPanelsTest, PanelsRestInTheLowerCornersAndHideBeyondTheirEdges)
 {

@@ -13,7 +13,9 @@ using namespace UiTesting;
 
 namespace {
 
-constexpr float kPi = 3.1415925f;
+constexpr float kHintTestPi = 3.1415925f;
+
+} // namespace
 
 class WindowArrowHintTest : public UiTest {
 protected:
@@ -54,7 +56,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(WindowArrowHintTest, TheWindowStandsTowardTheFarthestCorner)
 {
@@ -86,7 +87,7 @@ TEST_F(WindowArrowHintTest, TheWindowStandsTowardTheFarthestCorner)
         const int centreY = hint->mY + hint->mHeight / 2;
         EXPECT_EQ(centreX > c.x ? 1 : -1, c.sideX);
         EXPECT_EQ(centreY > c.y ? 1 : -1, c.sideY);
-        const float expected = kPi - std::atan2(c.cornerY - float(c.y), c.cornerX - float(c.x));
+        const float expected = kHintTestPi - std::atan2(c.cornerY - float(c.y), c.cornerX - float(c.x));
         EXPECT_NEAR(hint->mArrowAngle, expected, 0.01f);
         // The arrow's own x axis, turned by the angle, points back at the point.
         EXPECT_NEAR(std::cos(hint->mArrowAngle), -(c.cornerX - float(c.x)) / std::hypot(c.cornerX - float(c.x), c.cornerY - float(c.y)), 0.01f);

@@ -5,6 +5,7 @@
 #include "game/app/VoiceHelper.h"
 #include "game/effects/GfxManager.h"
 #include "game/ui/WindowButton.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/game/ui/UiTestSupport.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
@@ -20,9 +21,6 @@ using namespace UiTesting;
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-
 // Records the rows' notifications in order.
 class RowLog : public LabelScoreListener {
 public:
@@ -30,6 +28,8 @@ public:
     void OnRowAppear(int row) override { calls.push_back("appear " + std::to_string(row)); }
     void OnRowDone(int row) override { calls.push_back("done " + std::to_string(row)); }
 };
+
+} // namespace
 
 class WindowLevelCompletedTest : public UiTest {
 protected:
@@ -85,7 +85,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(WindowLevelCompletedTest, IsBuiltAroundTheContinueButton)
 {
@@ -184,7 +183,7 @@ TEST_F(WindowLevelCompletedTest, AZeroRowShowsZeroAndEndsAtOnce)
 
 TEST_F(WindowLevelCompletedTest, FirstPressSkipsTheCountingAndTheNextCloses)
 {
-    for (int key : {kEnter, kEscape, -1}) { // -1: the continue button
+    for (int key : {Platform::VK_RETURN, Platform::VK_ESCAPE, -1}) { // -1: the continue button
         SCOPED_TRACE(key);
         app.played.clear();
         Open(1200, 0, 300);
@@ -220,7 +219,7 @@ TEST_F(WindowLevelCompletedTest, KeysAreIgnoredWhileTheWindowIsHidden)
 {
     Open(100, 100, 100);
     window->SetVisible(false);
-    window->KeyDown(kEnter);
+    window->KeyDown(Platform::VK_RETURN);
     EXPECT_TRUE(window->AnyRowCounting());
     EXPECT_EQ(window->mResult, WindowBase::kNoResult);
 }
@@ -236,7 +235,7 @@ TEST_F(WindowLevelCompletedTest, DrawingBeforeTheScoresShowsNoRows)
     app.Tick(); // nor any tick or frame step
     EXPECT_FALSE(window->AnyRowCounting());
     EXPECT_FALSE(window->mAllDone);
-    window->KeyDown(kEnter); // nothing counts: it closes
+    window->KeyDown(Platform::VK_RETURN); // nothing counts: it closes
     EXPECT_EQ(window->mResult, 0);
 }
 
