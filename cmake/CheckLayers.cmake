@@ -23,7 +23,7 @@ set(outside tests/ tools/ examples/ bench/)
 # What each folder may not include, most specific folder first.
 set(folders platform framework/files framework/rasterizer framework/audio framework/graphics
             framework/widgets framework/resources framework/app framework
-            game/effects game/board game/app game/screens game)
+            game/effects game/board game/app game/screens game pyro)
 set(forbid_platform framework/ game/ ${outside})
 set(forbid_framework/files game/ ${outside} framework/rasterizer/ framework/audio/ framework/graphics/
     framework/widgets/ framework/resources/ framework/app/)
@@ -42,6 +42,8 @@ set(forbid_game/board ${outside} game/ui/)
 set(forbid_game/app ${outside} game/ui/)
 set(forbid_game/screens ${outside} game/ui/)
 set(forbid_game ${outside})
+# The particle library stands outside the project's layers: it includes none of them.
+set(forbid_pyro platform/ framework/ game/ ${outside})
 
 set(breaches 0)
 set(checked "")
