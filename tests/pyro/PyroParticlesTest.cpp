@@ -15,7 +15,8 @@
 using namespace PyroParticles;
 using PyroTest::RecordingDevice;
 
-namespace {
+// Named, not anonymous: the fixture below holds these types.
+namespace PyroTest {
 
 struct LibraryDeleter {
     void operator()(IPyroParticleLibrary* library) const { DestroyParticleLibrary(library); }
@@ -54,6 +55,10 @@ private:
     size_t mAt = 0;
 };
 
+} // namespace PyroTest
+
+using namespace PyroTest;
+
 class PyroFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -81,8 +86,6 @@ protected:
     RecordingDevice device;
     LibraryPtr library;
 };
-
-} // namespace
 
 TEST(PyroLibraryTest, OnlyTheKnownVersionMakesALibrary)
 {

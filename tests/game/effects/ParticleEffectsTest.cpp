@@ -23,23 +23,23 @@ using TestSupport::TempDir;
 
 namespace {
 
-std::map<std::string, Image*> gImages;
-Image* FindImage(const std::string& id)
+std::map<std::string, Image*> gParticleImages;
+Image* FindParticleImage(const std::string& id)
 {
-    auto it = gImages.find(id);
-    return it != gImages.end() ? it->second : nullptr;
+    auto it = gParticleImages.find(id);
+    return it != gParticleImages.end() ? it->second : nullptr;
 }
 
-double gFrameSeconds = 0.01;
-double FrameSeconds()
+double gParticleFrameSeconds = 0.01;
+double ParticleFrameSeconds()
 {
-    return gFrameSeconds;
+    return gParticleFrameSeconds;
 }
 
 // A target that counts the drawing calls it receives.
-struct DrawCounter : Image {
+struct ParticleDrawCounter : Image {
     int triangles = 0, images = 0;
-    DrawCounter()
+    ParticleDrawCounter()
     {
         mWidth = 800;
         mHeight = 600;
@@ -59,6 +59,8 @@ struct DrawCounter : Image {
     void StretchBlit(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) override { ++images; }
 };
 
+} // namespace
+
 class ParticleEffectsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,14 +68,14 @@ protected:
         SetRandomState(7);
         for (MemoryImage* image : {&mLeaf, &mDust, &mFluid1, &mFluid2, &mDot})
             image->Create(16, 8);
-        gImages = {{"IMAGE_GFX_LEAF1", &mLeaf},          {"IMAGE_GFX_LEAF2", &mLeaf},
+        gParticleImages = {{"IMAGE_GFX_LEAF1", &mLeaf},          {"IMAGE_GFX_LEAF2", &mLeaf},
                    {"IMAGE_GFX_LEAF3", &mLeaf},          {"IMAGE_GFX_DUST_PARTICLE", &mDust},
                    {"IMAGE_GFX_FLUID1", &mFluid1},       {"IMAGE_GFX_FLUID2", &mFluid2},
                    {"IMAGE_GFX_FLUID_DOT", &mDot}};
-        SetEffectImageLookup(&FindImage);
+        SetEffectImageLookup(&FindParticleImage);
         mSavedHooks = gModuleTimerHooks;
-        gModuleTimerHooks.timeStep = &FrameSeconds;
-        gFrameSeconds = 0.01;
+        gModuleTimerHooks.timeStep = &ParticleFrameSeconds;
+        gParticleFrameSeconds = 0.01;
     }
     void TearDown() override
     {
@@ -87,7 +89,9 @@ protected:
     TempDir mDir;
 };
 
-struct Flag {
+namespace {
+
+struct CallbackCount {
     int calls = 0;
     void Set() { ++calls; }
 };
@@ -102,7 +106,7 @@ TEST_F(ParticleEffectsTest, PyroEffectRunsItsEmitterAndEndsWhenItDies)
     GfxManager list;
     list.Add(new GfxPyroSystem("spark", 100, 100));
     list.Add(new GfxPyroSystem("no_such_emitter", 100, 100));
-    DrawCounter target;
+    ParticleDrawCounter target;
     Graphics g(&target);
     list.Update();
     list.UpdateFraction(1.0f);
@@ -151,7 +155,7 @@ TEST_F(ParticleEffectsTest, ShortLivedLeafFadesAtOnceAndEndsBeforeItIsGone)
     EXPECT_NEAR(frames, 11, 1);
     EXPECT_GT(leaf.mAlpha.mCurrent, 0); // ended before the fade finished
     EXPECT_GT(leaf.mY, 50);             // fell
-    DrawCounter target;
+    ParticleDrawCounter target;
     Graphics g(&target);
     leaf.Draw(&g);
     EXPECT_EQ(target.images, 1);
@@ -176,7 +180,7 @@ TEST_F(ParticleEffectsTest, DustWandersInsideItsRectangle)
         EXPECT_GT(mote.mPosition.y, -20);
         EXPECT_LT(mote.mPosition.y, 120);
     }
-    DrawCounter target;
+    ParticleDrawCounter target;
     Graphics g(&target);
     cloud.DrawAt(&g, 50, 50);
     EXPECT_EQ(target.images, 30);
@@ -185,8 +189,8 @@ TEST_F(ParticleEffectsTest, DustWandersInsideItsRectangle)
 
 TEST_F(ParticleEffectsTest, FluidWithCoincidingEndsFinishesOnTheNextTick)
 {
-    Flag flag;
-    GfxFluids fluid(50, 50, 50, 50, new CB_Callback<Flag>(&flag, &Flag::Set));
+    CallbackCount flag;
+    GfxFluids fluid(50, 50, 50, 50, new CB_Callback<CallbackCount>(&flag, &CallbackCount::Set));
     ASSERT_TRUE(fluid.Start());
     fluid.UpdateFraction(1.0f);
     EXPECT_FLOAT_EQ(fluid.Head(), 1);
@@ -199,11 +203,11 @@ TEST_F(ParticleEffectsTest, FluidWithCoincidingEndsFinishesOnTheNextTick)
 
 TEST_F(ParticleEffectsTest, FluidRunsHeadThenTailAfterItsWait)
 {
-    Flag flag;
-    GfxFluids fluid(0, 0, 300, 0, new CB_Callback<Flag>(&flag, &Flag::Set));
+    CallbackCount flag;
+    GfxFluids fluid(0, 0, 300, 0, new CB_Callback<CallbackCount>(&flag, &CallbackCount::Set));
     fluid.AddWait(0.1f);
     ASSERT_TRUE(fluid.Start());
-    DrawCounter target;
+    ParticleDrawCounter target;
     Graphics g(&target);
     for (int i = 0; i < 5; ++i) {
         fluid.UpdateFraction(1.0f);

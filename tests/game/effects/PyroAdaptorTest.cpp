@@ -89,6 +89,8 @@ int OpenFileCount()
     return n;
 }
 
+} // namespace
+
 class PyroManagerTest : public ::testing::Test {
 protected:
     void TearDown() override { PyroLibraryManager::DeleteInstance(); }
@@ -99,6 +101,8 @@ protected:
     }
     TempDir dir;
 };
+
+namespace {
 
 const char* kGoodFile = R"(<pyro version="1"><texture id="dot" kind="radial" size="32" hardness="0.5"/>
   <emitter name="pop" texture="dot" burst="1" duration="0" life_min="0.1" size_start="32"/>
