@@ -196,6 +196,7 @@ int GamePlayBase::GetMoveCount() const
 void GamePlayBase::OnGameEvent(int event)
 {
     GamePlayDraw::OnGameEvent(event);
+    ApplyGameEvent(event);
 }
 
 void GamePlayBase::SetRotation(int quarters)
@@ -233,6 +234,7 @@ void GamePlayBase::UpdateAnimations(float frames)
 {
     UpdateTree(frames);
     GetFieldWay()->Update(frames);
+    UpdateEffects(frames);
 }
 
 void GamePlayBase::OnSolverMove(int cellCount, const int* cellIndices)

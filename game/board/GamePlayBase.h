@@ -2,6 +2,7 @@
 
 #include "game/board/ComboManager.h"
 #include "game/board/GamePlayDraw.h"
+#include "game/board/GamePlayGfx.h"
 #include "game/board/GamePlayMovement.h"
 #include "game/board/LevelLayout.h"
 #include "game/board/Solver.h"
@@ -19,7 +20,8 @@ class GamePlayBase : public GamePlayMovement,
                      public SolverListener,
                      public BrickListener,
                      public ComboManagerListener,
-                     public GamePlayDraw {
+                     public GamePlayDraw,
+                     public GamePlayGfx {
 public:
     // Breakable cells left in the key phase and when no key is wanted.
     static constexpr int kKeyPhase = -1;

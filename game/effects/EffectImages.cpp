@@ -25,3 +25,12 @@ Zorva::Image* GetEffectImage(const std::string& id)
 {
     return gLookup != nullptr ? gLookup(id) : nullptr;
 }
+
+Zorva::Image* CachedEffectImage::Get()
+{
+    if (mGeneration != EffectImageGeneration()) {
+        mGeneration = EffectImageGeneration();
+        mImage = GetEffectImage(mId);
+    }
+    return mImage;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace Zorva {
 class Image;
@@ -16,3 +17,16 @@ Zorva::Image* GetEffectImage(const std::string& id);
 // ForgetEffectImages, for when the images behind the ids are freed or replaced.
 int EffectImageGeneration();
 void ForgetEffectImages();
+
+// One image id looked up on first use and again whenever the lookup's generation changed.
+class CachedEffectImage {
+public:
+    explicit CachedEffectImage(std::string id) : mId(std::move(id)) {}
+    Zorva::Image* Get();
+    const std::string& Id() const { return mId; }
+
+private:
+    std::string mId;
+    Zorva::Image* mImage = nullptr;
+    int mGeneration = -1;
+};
