@@ -26,6 +26,7 @@
 #include "game/effects/GfxImageEffects.h"
 #include "game/effects/PyroEmitterEffect.h"
 #include "game/effects/RandomFunctions.h"
+#include "game/screens/Callbacks.h"
 
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/PakInterface.h"
@@ -115,6 +116,39 @@ private:
     CachedEffectImage mFlare{"IMAGE_GFX_FLARE"};
 };
 
+// Five lamps down the left of the screen, lit one after the other as flares arrive.
+class SideLamps : public LampPanel {
+public:
+    int mLastLit = -1;
+    int GetLastLitLamp() const override { return mLastLit; }
+    Vector2 GetLampCentre(int lamp) const override { return Vector2(80.0f, 160.0f + 60.0f * float(lamp)); }
+    void Draw(Graphics* g, Image* glow) const
+    {
+        for (int lamp = 0; lamp < 5; ++lamp) {
+            Vector2 c = GetLampCentre(lamp);
+            g->SetColor(lamp <= mLastLit ? Color(255, 220, 120) : Color(70, 60, 50));
+            g->FillRect(int(c.x) - 10, int(c.y) - 10, 20, 20);
+            if (glow != nullptr && lamp <= mLastLit) {
+                g->PushState();
+                g->SetDrawMode(1);
+                Transform2D t;
+                t.Scale(0.5f, 0.5f);
+                t.Translate(c.x, c.y);
+                g->DrawImageTransformedF(glow, t, 0, 0);
+                g->PopState();
+            }
+        }
+    }
+};
+SideLamps gLamps;
+
+// Lights the next lamp when a flare arrives.
+class LightLamp : public baseCallback {
+public:
+    void Invoke() override { gLamps.mLastLit = (gLamps.mLastLit + 1) % 5; }
+    baseCallback* Clone() const override { return new LightLamp; }
+};
+
 PyroEmitterEffect* MakeSparks(const std::string& name, float x, float y)
 {
     if (name == "energized_fly") {
@@ -141,7 +175,7 @@ LevelLayout FixtureBoard()
     // 8 x 8 inside the 10 x 10 board: colours 1..5, a chained and a double-chained brick,
     // a boxed brick, the key in a corner.
     const char* rows[] = {"1234512345", "2345123451", "3451234512", "4512345123",
-                          "5123451234", "1234512345", "2345123451", "3451234519"};
+                          "5123451234", "1234512345", "2345123451", "3451234951"};
     LevelLayout layout(10, 10);
     for (int row = 0; row < 10; ++row)
         for (int column = 0; column < 10; ++column) {
@@ -184,10 +218,13 @@ public:
         }
         mPlay.StepFrame();
         mPlay.UpdateAnimations(1);
-        if (++mTicks >= mSecondsPerScene * kTicksPerSecond) {
+        ++mTicks;
+        if (mTicks >= std::max(mSecondsPerScene * kTicksPerSecond, kPeriods[mScene])) {
             mTicks = 0;
             mScene = (mScene + 1) % kSceneCount;
             PlayScene();
+        } else if (mTicks % kPeriods[mScene] == 0) {
+            Launch(mTicks / kPeriods[mScene]);
         }
         MarkDirty();
     }
@@ -201,6 +238,8 @@ public:
             DrawBoardBackground(g, float(grid->GetOriginX()), float(grid->GetOriginY()), 0, 1, 1);
         if (mShowBricks)
             mPlay.Draw(g);
+        if (mScene == 6)
+            gLamps.Draw(g, mLampGlow.Get());
         mPlay.DrawEffects(g);
         if (!mFont)
             mFont = std::make_unique<SysFont>(gZorvaApp, "DejaVu Sans", 16, 0, true);
@@ -211,6 +250,8 @@ public:
 
 private:
     static constexpr int kSceneCount = 10;
+    // Ticks between two launches of a scene's effects.
+    static constexpr int kPeriods[kSceneCount] = {400, 60, 60, 80, 200, 90, 250, 150, 120, 700};
     static constexpr const char* kSceneNames[kSceneCount] = {
         "board and bricks appear",  "bricks blow up (swap mode)",   "bricks explode (group mode)",
         "bricks fly away (chain mode)", "bricks trade places and chains fly in",
@@ -219,27 +260,60 @@ private:
 
     float X(int column, int row) const { return GetGrid()->GetCellCenterX(column, row); }
 
+    // Shows the board and its bricks once the board has flown in.
+    class ShowBoard : public baseCallback {
+    public:
+        explicit ShowBoard(EffectsScreen* screen) : mScreen(screen) {}
+        void Invoke() override { mScreen->mShowBoard = true; }
+        baseCallback* Clone() const override { return new ShowBoard(mScreen); }
+
+    private:
+        EffectsScreen* mScreen;
+    };
+    class ShowBricks : public baseCallback {
+    public:
+        explicit ShowBricks(EffectsScreen* screen) : mScreen(screen) {}
+        void Invoke() override { mScreen->mShowBricks = true; }
+        baseCallback* Clone() const override { return new ShowBricks(mScreen); }
+
+    private:
+        EffectsScreen* mScreen;
+    };
+
     void PlayScene()
+    {
+        mShowBoard = true;
+        mShowBricks = true;
+        Launch(0);
+    }
+
+    // Empties a cell the way an explosion does.
+    void Remove(int column, int row) { mPlay.ReplaceBrick(column, row, kBrickEmpty)->SetCell(column, row); }
+
+    void Launch(int step)
     {
         mPlay.ClearEffects();
         mPlay.ApplyLayout(mLayout);
-        mShowBoard = true;
-        mShowBricks = true;
         switch (mScene) {
         case 0:
             mShowBoard = false;
             mShowBricks = false;
             mPlay.GetBoardEffects().Add(new GfxDelay(0.3f));
-            mPlay.GetBoardEffects().Add(new GfxBoardAppear(0, nullptr));
-            mPlay.GetBoardEffects().Add(new GfxBricksAppear(mLayout, nullptr));
+            mPlay.GetBoardEffects().Add(new GfxBoardAppear(0, new ShowBoard(this)));
+            mPlay.GetBoardEffects().Add(new GfxDelay(1.0f));
+            mPlay.GetBoardEffects().Add(new GfxBricksAppear(mLayout, new ShowBricks(this)));
             break;
         case 1:
         case 2:
-        case 3:
+        case 3: {
             mPlay.mGameType = mScene;
-            for (int column = 2; column <= 7; ++column)
-                mPlay.LaunchBrickExplosion(column, 4, mPlay.GetBrickId(column, 4));
+            int row = 1 + step % 8;
+            for (int column = 2; column <= 7; ++column) {
+                mPlay.LaunchBrickExplosion(column, row, mPlay.GetBrickId(column, row));
+                Remove(column, row);
+            }
             break;
+        }
         case 4:
             mPlay.LaunchBricksExchange(2, 2, 6, 7, nullptr);
             mPlay.LaunchBricksExchange(5, 5, 5, 6, nullptr);
@@ -248,22 +322,31 @@ private:
             break;
         case 5:
             mPlay.LaunchEnergizedExplosion(5, 2, mPlay.GetBrickId(5, 2));
+            mPlay.LaunchEnergizedExplosion(2, 7, mPlay.GetBrickId(2, 7));
+            Remove(5, 2);
+            Remove(2, 7);
             mPlay.LaunchBoxBreak(4, 6);
+            mPlay.GetBrick(4, 6)->ClearFlags(kBrickBoxed);
             mPlay.LaunchChainBreak(3, 3, 1);
+            mPlay.GetBrick(3, 3)->ClearFlags(kBrickChained);
             mPlay.LaunchChainBreak(6, 3, 2);
+            mPlay.GetBrick(6, 3)->ClearFlags(kBrickDoubleChained);
             mPlay.LaunchCellBreak(7, 7);
             mPlay.LaunchBigMatchBlast(2, 5);
             break;
         case 6:
             mPlay.LaunchEnergizerFly(true);
             mPlay.LaunchEnergizerFly(false);
-            mPlay.LaunchLampFlare(4, 4, nullptr);
+            for (int k = 0; k < 3; ++k)
+                mPlay.LaunchLampFlare(2 + 2 * k, 2 + k, new LightLamp);
             mPlay.LaunchLampsFlight(nullptr);
             mPlay.GetOverlayEffects().Add(new GfxFlareFlash(400, 300, 1.5f, Color(255, 220, 120)));
             break;
         case 7:
             mPlay.LaunchKeyAppear(3, 5);
+            mPlay.ReplaceBrick(3, 5, kBrickKey)->SetCell(3, 5);
             mPlay.LaunchKeyDone(8, 8);
+            Remove(8, 8);
             break;
         case 8:
             mPlay.LaunchFlyText("+10", 3, 3);
@@ -271,17 +354,17 @@ private:
             mPlay.LaunchNoMovesMessage();
             break;
         case 9: {
+            mShowBricks = false;
             mPlay.LaunchLevelCompleted(mLayout, 8, 8);
             auto* switching = new GfxBrickGameSwitching(nullptr);
             for (int row = 0; row < 10; ++row)
                 for (int column = 0; column < 10; ++column) {
                     const LevelLayoutCell& cell = mLayout.At(column, row);
+                    int newCode = cell.mBrickCode == kBrickKey ? kBrickKey : cell.mBrickCode % 10 + 5;
                     switching->Setup(column, row, cell.mBrickCode, cell.mBrickFlags, 9 - column, row,
-                                     cell.mBrickCode == kBrickKey ? kBrickKey : 6 - (cell.mBrickCode % 5 + 1) + 5,
-                                     0);
+                                     newCode > 10 ? newCode - 10 : newCode, 0);
                 }
-            mPlay.GetBoardEffects().Add(new GfxDelay(3.4f, static_cast<gfxBase*>(switching)));
-            mSecondsPerScene = std::max(mSecondsPerScene, 6);
+            mPlay.GetBoardEffects().Add(new GfxDelay(3.6f, static_cast<gfxBase*>(switching)));
             break;
         }
         default:
@@ -295,6 +378,7 @@ private:
     bool mShowBoard = true;
     bool mShowBricks = true;
     int mTicks = 0;
+    CachedEffectImage mLampGlow{"IMAGE_GFX_LAMP_GLOW"};
 };
 
 class BoardEffectsApp : public ZorvaAppBase {
@@ -317,6 +401,7 @@ public:
         SetBoardArt(nullptr);
         SetEffectImageLookup(nullptr);
         SetPyroEmitterMaker(nullptr);
+        SetLampPanel(nullptr);
         SetGamePlayServices(GamePlayServices());
     }
 
@@ -359,6 +444,7 @@ public:
             return static_cast<BoardEffectsApp*>(gZorvaApp)->mResourceManager->FindImage(id).GetImage();
         });
         SetPyroEmitterMaker(&MakeSparks);
+        SetLampPanel(&gLamps);
         GamePlayServices services;
         if (sounds) {
             services.mSoundNumberById = [this](const std::string& id) { return mResourceManager->FindSoundId(id); };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "game/board/BrickFlags.h"
 #include "game/board/GamePlayGfx.h"
 #include "game/board/GfxBrickEffects.h"
+#include "game/board/Grid.h"
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/Callbacks.h"
 #include "tests/game/board/BoardArtFixture.h"
@@ -85,6 +87,77 @@ TEST_F(GamePlayGfxTest, ExplosionsOfOneTickPlayTheirModesSoundOnce)
         play.LaunchBrickExplosion(1, 2, 2);
         EXPECT_EQ(sounds.Plays(mode.sound), 2) << "a new tick plays it again";
         EXPECT_LT(RunEffects(), 3000) << mode.type;
+    }
+}
+
+TEST_F(GamePlayGfxTest, EveryLauncherPlaysItsSoundOncePerTickAndAddsItsEffectsEachTime)
+{
+    const struct {
+        const char* name;
+        std::function<void()> launch;
+        const char* sound;
+        int boardEffects, overlayEffects;
+    } launchers[] = {
+        {"cell break", [&] { play.LaunchCellBreak(1, 1); }, "SOUND_BREAK_CELL", 0, 2},
+        {"energized", [&] { play.LaunchEnergizedExplosion(1, 1, 2); }, "SOUND_EXPLODE_ENERGIZED", 0, 2},
+        {"energized without picture", [&] { play.LaunchEnergizedExplosion(1, 1, 15); }, "SOUND_EXPLODE_ENERGIZED",
+         0, 1},
+        {"box", [&] { play.LaunchBoxBreak(1, 1); }, "SOUND_BREAK_BOX", 0, 2},
+        {"chain", [&] { play.LaunchChainBreak(1, 1, 1); }, "SOUND_BREAK_CHAIN", 0, 2},
+        {"double chain", [&] { play.LaunchChainBreak(1, 1, 2); }, "SOUND_BREAK_CHAIN", 0, 1},
+        {"big match", [&] { play.LaunchBigMatchBlast(1, 1); }, "SOUND_EXPLODE_BIGMATCH", 0, 1},
+        {"super big match", [&] { play.LaunchSuperBigMatchBlast(1, 1); }, "SOUND_EXPLODE_BIGMATCH2", 0, 1},
+        {"lightning hit", [&] { play.LaunchLightningHit(1, 1); }, "SOUND_MEGA_BONUS_LIGHTNING_EXPLODE", 0, 1},
+        {"key appear", [&] { play.LaunchKeyAppear(1, 1); }, "SOUND_KEY_APPEAR", 2, 0},
+        {"key done", [&] { play.LaunchKeyDone(1, 1); }, "SOUND_KEY_DONE", 3, 0},
+    };
+    for (const auto& l : launchers) {
+        play.ClearEffects();
+        Ticks(1);
+        int before = sounds.Plays(l.sound);
+        l.launch();
+        l.launch();
+        EXPECT_EQ(sounds.Plays(l.sound), before + 1) << l.name;
+        EXPECT_EQ(play.GetBoardEffects().Count(), 2 * l.boardEffects) << l.name;
+        EXPECT_EQ(play.GetOverlayEffects().Count(), 2 * l.overlayEffects) << l.name;
+        EXPECT_LT(RunEffects(), 3000) << l.name;
+    }
+}
+
+// Whether anything was drawn within radius pixels of a point of an empty picture.
+bool DrawnNear(Zorva::MemoryImage& image, int x, int y, int radius)
+{
+    const uint32_t* bits = image.GetBits();
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if (bits[size_t(y + dy) * size_t(image.mWidth) + size_t(x + dx)] != 0)
+                return true;
+    return false;
+}
+
+TEST_F(GamePlayGfxTest, KeyAndBrickEffectsDrawWhereTheyWereLaunched)
+{
+    const struct {
+        const char* name;
+        std::function<void()> launch;
+        int column, row, ticks;
+    } launchers[] = {
+        {"key done", [&] { play.LaunchKeyDone(3, 3); }, 3, 3, 60},
+        {"key appear", [&] { play.LaunchKeyAppear(2, 5); }, 2, 5, 10},
+        {"blowup", [&] { play.mGameType = 1; play.LaunchBrickExplosion(1, 1, 2); }, 1, 1, 5},
+        {"energized", [&] { play.LaunchEnergizedExplosion(6, 2, 3); }, 6, 2, 5},
+    };
+    for (const auto& l : launchers) {
+        play.ClearEffects();
+        l.launch();
+        Ticks(l.ticks);
+        Zorva::MemoryImage drawn;
+        drawn.Create(800, 600);
+        Zorva::Graphics g(&drawn);
+        play.DrawEffects(&g);
+        int x = int(GetGrid()->GetCellCenterX(l.column, l.row)), y = int(GetGrid()->GetCellCenterY(l.column, l.row));
+        EXPECT_TRUE(DrawnNear(drawn, x, y, 6)) << l.name;
+        EXPECT_FALSE(DrawnNear(drawn, 30, 30, 20)) << l.name;
     }
 }
 
