@@ -17,12 +17,12 @@
 #include <algorithm>
 
 namespace {
-constexpr int kSwapGame = 1;
-constexpr int kGroupGame = 2;
-constexpr int kChainGame = 3;
-constexpr float kWrongSwapHold = 0.4f;
-constexpr float kWrongSwapBounce = -30.0f;
-constexpr int kLampCount = 5;
+constexpr int kGfxSwapGame = 1;
+constexpr int kGfxGroupGame = 2;
+constexpr int kGfxChainGame = 3;
+constexpr float kWrongSwapHoldSeconds = 0.4f;
+constexpr float kWrongSwapBounceValue = -30.0f;
+constexpr int kFlightLampCount = 5;
 } // namespace
 
 GamePlayGfx::~GamePlayGfx() { ClearEffects(); }
@@ -90,15 +90,15 @@ void GamePlayGfx::AnimateWrongSwap(int column1, int row1, int column2, int row2)
 {
     if (!IsInside(column1, row1) || !IsInside(column2, row2))
         return;
-    AddHold(column1, row1, kWrongSwapHold);
-    AddHold(column2, row2, kWrongSwapHold);
+    AddHold(column1, row1, kWrongSwapHoldSeconds);
+    AddHold(column2, row2, kWrongSwapHoldSeconds);
     BrickBase* first = GetBrick(column1, row1);
     first->MoveToCell(column2, row2);
-    first->SetStateValue(kBrickStateBounce, kWrongSwapBounce, 0);
+    first->SetStateValue(kBrickStateBounce, kWrongSwapBounceValue, 0);
     first->MoveToCell(column1, row1);
     BrickBase* second = GetBrick(column2, row2);
     second->MoveToCell(column1, row1);
-    second->SetStateValue(kBrickStateBounce, kWrongSwapBounce, 0);
+    second->SetStateValue(kBrickStateBounce, kWrongSwapBounceValue, 0);
     second->MoveToCell(column2, row2);
 }
 
@@ -160,16 +160,16 @@ void GamePlayGfx::LaunchBrickExplosion(int column, int row, int color)
 {
     int x = int(CellX(column, row)), y = int(CellY(column, row));
     switch (GetGameType()) {
-    case kGroupGame:
+    case kGfxGroupGame:
         mOverlayEffects.Add(new GfxBrickExplode(x, y, color));
         AddPyro(mOverlayEffects, "brick_explode", x, y);
         PlaySound("SOUND_EXPLODE_SIMPLE_GROUP");
         break;
-    case kChainGame:
+    case kGfxChainGame:
         mOverlayEffects.Add(new GfxBrickFlyaway(x, y, color));
         PlaySound("SOUND_EXPLODE_SIMPLE_CHAIN");
         break;
-    case kSwapGame:
+    case kGfxSwapGame:
         mOverlayEffects.Add(new GfxBrickBlowup(x, y, color));
         AddPyro(mOverlayEffects, "brick_explode", x, y);
         PlaySound("SOUND_EXPLODE_SIMPLE_SWAP");
@@ -260,9 +260,9 @@ void GamePlayGfx::LaunchLightningHit(int column, int row)
 void GamePlayGfx::LaunchLampsFlight(baseCallback* callback)
 {
     LampPanel* panel = GetLampPanel();
-    for (int lamp = 0; lamp < kLampCount; ++lamp) {
+    for (int lamp = 0; lamp < kFlightLampCount; ++lamp) {
         Zorva::Vector2 from = panel != nullptr ? panel->GetLampCentre(lamp) : Zorva::Vector2(kLampsX, kLampsY);
-        auto* flare = new GfxFastFlare(from.x, from.y, kLampsX, kLampsY, lamp == kLampCount - 1 ? callback : nullptr);
+        auto* flare = new GfxFastFlare(from.x, from.y, kLampsX, kLampsY, lamp == kFlightLampCount - 1 ? callback : nullptr);
         flare->mSpeed = 0.06f;
         mOverlayEffects.Add(new GfxDelay(0.4f, static_cast<gfxBase*>(flare)));
     }

@@ -1,35 +1,35 @@
 #include "game/board/GamePlayServices.h"
 
 namespace {
-GamePlayServices& Services()
+GamePlayServices& InstalledPlayServices()
 {
     static GamePlayServices services;
     return services;
 }
 } // namespace
 
-void SetGamePlayServices(const GamePlayServices& services) { Services() = services; }
+void SetGamePlayServices(const GamePlayServices& services) { InstalledPlayServices() = services; }
 
-const GamePlayServices& GetGamePlayServices() { return Services(); }
+const GamePlayServices& GetGamePlayServices() { return InstalledPlayServices(); }
 
 int PlaySoundNumberById(const std::string& id)
 {
-    return Services().mSoundNumberById ? Services().mSoundNumberById(id) : -1;
+    return InstalledPlayServices().mSoundNumberById ? InstalledPlayServices().mSoundNumberById(id) : -1;
 }
 
 void PlayEffectSound(const std::string& id)
 {
     int number = PlaySoundNumberById(id);
-    if (number >= 0 && Services().mPlaySoundByNumber)
-        Services().mPlaySoundByNumber(number);
+    if (number >= 0 && InstalledPlayServices().mPlaySoundByNumber)
+        InstalledPlayServices().mPlaySoundByNumber(number);
 }
 
 Zorva::Font* GetPlayFont(const std::string& id)
 {
-    return Services().mFontById ? Services().mFontById(id) : nullptr;
+    return InstalledPlayServices().mFontById ? InstalledPlayServices().mFontById(id) : nullptr;
 }
 
 std::string GetPlayText(const std::string& key)
 {
-    return Services().mLocalizedString ? Services().mLocalizedString(key) : std::string();
+    return InstalledPlayServices().mLocalizedString ? InstalledPlayServices().mLocalizedString(key) : std::string();
 }

@@ -22,7 +22,7 @@ using Zorva::Image;
 using Zorva::Transform2D;
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kBoardPi = std::numbers::pi_v<float>;
 
 // The brick picture of a layout code read as a signed byte; null for none.
 Image* LayoutBrickImage(uint8_t code)
@@ -75,7 +75,7 @@ void GfxBoardCallbackEffect::Complete()
 GfxBoardAppear::GfxBoardAppear(float baseAngle, baseCallback* callback)
     : GfxBoardCallbackEffect(callback), mBaseAngle(baseAngle)
 {
-    mAngle = kPi + baseAngle;
+    mAngle = kBoardPi + baseAngle;
 }
 
 bool GfxBoardAppear::Start()
@@ -90,7 +90,7 @@ void GfxBoardAppear::UpdateFraction(float frames)
 {
     mValue.Update(frames);
     float t = mValue.mCurrent;
-    mAngle = CosineBlend(kPi, 0.0f, t) + mBaseAngle;
+    mAngle = CosineBlend(kBoardPi, 0.0f, t) + mBaseAngle;
     mScale = 0.9f * t + 0.1f;
     mOffsetX = CosineBlend(-400.0f, 0.0f, t);
     mOffsetY = CosineBlend(-300.0f, 0.0f, t);

@@ -23,10 +23,10 @@ using Zorva::Transform2D;
 using Zorva::Vector2;
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kBrickPi = std::numbers::pi_v<float>;
+constexpr float kBrickTwoPi = 2.0f * kBrickPi;
 
-void RunAndDelete(baseCallback*& callback)
+void RunBrickCallback(baseCallback*& callback)
 {
     baseCallback* pending = callback;
     callback = nullptr;
@@ -37,10 +37,10 @@ void RunAndDelete(baseCallback*& callback)
 }
 
 // Cel index of an image's sheet, always inside it (a one-cel sheet only has cel 0).
-Zorva::Rect CelOf(const Image* image, int cel) { return image->GetCelRect(cel % EffectCelCount(image)); }
+Zorva::Rect BrickCelRect(const Image* image, int cel) { return image->GetCelRect(cel % EffectCelCount(image)); }
 
 // Cel steps of a sheet of count cels: one less than the count, but never 0.
-int CelSteps(const Image* image) { return std::max(EffectCelCount(image) - 1, 1); }
+int BrickCelSteps(const Image* image) { return std::max(EffectCelCount(image) - 1, 1); }
 } // namespace
 
 Image* BrickImageOf(int brickId)
@@ -58,7 +58,7 @@ GfxBrickBlowup::GfxBrickBlowup(int x, int y, int brickId) : mX(float(x)), mY(flo
 void GfxBrickBlowup::UpdateFraction(float frames)
 {
     mPhase += frames * 0.4f;
-    if (mPhase < kPi) {
+    if (mPhase < kBrickPi) {
         mScale = 1.0f + 0.15f * FastSinPrecise(mPhase);
         mAlpha = 255;
         return;
@@ -79,7 +79,7 @@ void GfxBrickBlowup::Draw(Graphics* g)
     g->PushState();
     g->SetColorizeImages(true);
     g->SetColor(255, 255, 255, std::clamp(mAlpha, 0, 255));
-    g->DrawImageTransformedF(mImage, transform, CelOf(mImage, mCel), 0, 0);
+    g->DrawImageTransformedF(mImage, transform, BrickCelRect(mImage, mCel), 0, 0);
     g->PopState();
 }
 
@@ -125,7 +125,7 @@ void GfxBrickExplode::Draw(Graphics* g)
     g->PushState();
     g->SetColorizeImages(true);
     g->SetColor(255, 255, 255, std::clamp(int(std::trunc(mScale * 255.0f)), 0, 255));
-    g->DrawImageTransformedF(mImage, transform, CelOf(mImage, mCel), 0, 0);
+    g->DrawImageTransformedF(mImage, transform, BrickCelRect(mImage, mCel), 0, 0);
     g->PopState();
 }
 
@@ -168,7 +168,7 @@ void GfxBrickFlyaway::Draw(Graphics* g)
     transform.Scale(mScale, mScale);
     transform.RotateRad(mAngle);
     transform.Translate(mX, mY);
-    g->DrawImageTransformedF(mImage, transform, CelOf(mImage, mCel), 0, 0);
+    g->DrawImageTransformedF(mImage, transform, BrickCelRect(mImage, mCel), 0, 0);
 }
 
 // --- GfxFlyChain
@@ -202,7 +202,7 @@ int GfxFlyChain::Update()
 {
     if (mProgress < 1.0f)
         return 0;
-    RunAndDelete(mCallback);
+    RunBrickCallback(mCallback);
     AddChild(CreatePyroBurst("cell_clouds_explode", int(mX), int(mY)));
     return kFinished;
 }
@@ -257,7 +257,7 @@ void GfxBricksExchange::UpdateFraction(float frames)
     mProgress = std::min(mProgress + frames * 0.008f, 1.0f);
     if (mProgress <= 0)
         return;
-    int steps = CelSteps(mBricks[0].mImage);
+    int steps = BrickCelSteps(mBricks[0].mImage);
     float t = CosineBlend(0.0f, 1.0f, mProgress);
     for (Brick& brick : mBricks) {
         brick.mCel = int(std::trunc(float(steps) * (brick.mDirection ? mProgress : 1.0f - mProgress))) % steps;
@@ -287,26 +287,26 @@ int GfxBricksExchange::Update()
         return 0;
     AddChild(CreatePyroBurst("brick_exchange_hilight", int(mX2), int(mY2)));
     AddChild(CreatePyroBurst("brick_exchange_hilight", int(mX1), int(mY1)));
-    RunAndDelete(mCallback);
+    RunBrickCallback(mCallback);
     return kFinished;
 }
 
 void GfxBricksExchange::Draw(Graphics* g)
 {
     float a = std::max(mProgress, 0.0f);
-    float angle = CosineBlend(0.0f, kTwoPi, a);
+    float angle = CosineBlend(0.0f, kBrickTwoPi, a);
     for (int k = 0; k < 2; ++k) {
         const Brick& brick = mBricks[k];
         if (brick.mImage == nullptr)
             continue;
         Transform2D transform;
         if (k == 1) {
-            float scale = 1.0f - 0.2f * FastSin(kPi * a);
+            float scale = 1.0f - 0.2f * FastSin(kBrickPi * a);
             transform.Scale(scale, scale);
         }
         transform.RotateRad(k == 0 ? angle : -angle);
         transform.Translate(std::floor(brick.mX), std::floor(brick.mY));
-        g->DrawImageTransformedF(brick.mImage, transform, CelOf(brick.mImage, brick.mCel), 0, 0);
+        g->DrawImageTransformedF(brick.mImage, transform, BrickCelRect(brick.mImage, brick.mCel), 0, 0);
     }
 }
 
@@ -390,10 +390,10 @@ void GfxEnergizerFly::UpdateFraction(float frames)
         a += (b > a ? limit : -limit) * frames;
     else
         a = b;
-    if (a > kTwoPi)
-        a -= kTwoPi;
-    if (a < -kTwoPi)
-        a += kTwoPi;
+    if (a > kBrickTwoPi)
+        a -= kBrickTwoPi;
+    if (a < -kBrickTwoPi)
+        a += kBrickTwoPi;
     mHeadingX = std::cos(a);
     mHeadingY = std::sin(a);
     mX += mHeadingX * mSpeed * frames;
@@ -437,25 +437,25 @@ void GfxEnergizerFly::Draw(Graphics* g)
 // --- GfxBrickGameSwitching
 
 namespace {
-int gSwingCounter = 0;
-Vector2 gSwing(150.0f, 150.0f);
-const Vector2 kSwings[9] = {{150, 150},   {-150, 150}, {0, 150},  {150, -150}, {-150, -150},
+int gSwitchSwingCounter = 0;
+Vector2 gSwitchSwing(150.0f, 150.0f);
+const Vector2 kSwitchSwings[9] = {{150, 150},   {-150, 150}, {0, 150},  {150, -150}, {-150, -150},
                             {0, -150},    {-150, 0},   {150, 0},  {0, 0}};
 
-Vector2 NextSwing()
+Vector2 NextSwitchSwing()
 {
-    int step = gSwingCounter;
-    gSwingCounter = (gSwingCounter + 1) % 100;
+    int step = gSwitchSwingCounter;
+    gSwitchSwingCounter = (gSwitchSwingCounter + 1) % 100;
     if (step % 11 == 0 && step / 11 < 9)
-        gSwing = kSwings[step / 11];
-    return gSwing;
+        gSwitchSwing = kSwitchSwings[step / 11];
+    return gSwitchSwing;
 }
 } // namespace
 
 void GfxBrickGameSwitching::ResetSwingTable()
 {
-    gSwingCounter = 0;
-    gSwing = Vector2(150.0f, 150.0f);
+    gSwitchSwingCounter = 0;
+    gSwitchSwing = Vector2(150.0f, 150.0f);
 }
 
 GfxBrickGameSwitching::GfxBrickGameSwitching(baseCallback* callback) : mCallback(callback)
@@ -469,7 +469,7 @@ GfxBrickGameSwitching::~GfxBrickGameSwitching() { delete mCallback; }
 void GfxBrickGameSwitching::Setup(int oldColumn, int oldRow, int oldCode, uint32_t oldFlags, int newColumn,
                                   int newRow, int newCode, uint32_t newFlags)
 {
-    Vector2 swing = NextSwing();
+    Vector2 swing = NextSwitchSwing();
     Image* oldImage = BrickImageOf(oldCode);
     Image* newImage = BrickImageOf(newCode);
     if (oldImage == nullptr && newImage == nullptr)
@@ -501,12 +501,12 @@ void GfxBrickGameSwitching::UpdateFraction(float frames)
             continue;
         r.mFade.Update(frames);
         r.mProgress = std::min(r.mProgress + frames * 0.008f, 1.0f);
-        int steps = CelSteps(r.mOldImage != nullptr ? r.mOldImage : r.mNewImage);
+        int steps = BrickCelSteps(r.mOldImage != nullptr ? r.mOldImage : r.mNewImage);
         r.mCel = int(std::trunc(2.0f * float(steps) * (r.mDirection ? r.mProgress : 1.0f - r.mProgress))) % steps;
         r.mX = r.mFromX + r.mProgress * (r.mToX - r.mFromX);
         r.mY = r.mFromY + r.mProgress * (r.mToY - r.mFromY);
         if (r.mProgress < 1.0f) {
-            float swing = FastSin(kPi * CosineBlend(0.0f, 1.0f, r.mProgress));
+            float swing = FastSin(kBrickPi * CosineBlend(0.0f, 1.0f, r.mProgress));
             r.mX += swing * r.mSwingX;
             r.mY += swing * r.mSwingY;
         }
@@ -529,14 +529,14 @@ int GfxBrickGameSwitching::Update()
     }
     if (!allDone)
         return 0;
-    RunAndDelete(mCallback);
+    RunBrickCallback(mCallback);
     return kFinished;
 }
 
 void GfxBrickGameSwitching::Draw(Graphics* g)
 {
     for (const Record& r : mRecords) {
-        float angle = CosineBlend(0.0f, kTwoPi, r.mProgress) * (r.mDirection ? 1.0f : -1.0f);
+        float angle = CosineBlend(0.0f, kBrickTwoPi, r.mProgress) * (r.mDirection ? 1.0f : -1.0f);
         float x = std::floor(r.mX), y = std::floor(r.mY);
         float fade = r.mFade.mCurrent;
         if (fade == 1.0f && r.mOldImage != nullptr) {

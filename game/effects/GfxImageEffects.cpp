@@ -18,10 +18,10 @@ using Zorva::Transform2D;
 using Zorva::Vector2;
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
-LampPanel* gLampPanel = nullptr;
+constexpr float kImagePi = std::numbers::pi_v<float>;
+LampPanel* gInstalledLampPanel = nullptr;
 
-float Length(const Vector2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+float VectorLength(const Vector2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 } // namespace
 
 int EffectCelCount(const Image* image)
@@ -40,10 +40,10 @@ GfxFlareFlash::GfxFlareFlash(float x, float y, float scale, const Color& color)
 
 bool GfxFlareFlash::Start()
 {
-    mTurn.mTarget = float(RandomSign()) * kPi;
+    mTurn.mTarget = float(RandomSign()) * kImagePi;
     mTurn.mSpeed = std::fabs(mTurn.mTarget) * 0.025f;
-    mPulse.mTarget = kPi;
-    mPulse.mSpeed = kPi * 0.025f;
+    mPulse.mTarget = kImagePi;
+    mPulse.mSpeed = kImagePi * 0.025f;
     return true;
 }
 
@@ -88,7 +88,7 @@ void GfxFastFlare::Aim()
     Vector2Perpendicular(side);
     // A flight of no length has no side and arrives at once.
     mSide = squared > 0 ? side * FastInvSqrt(squared) : Vector2();
-    float distance = Length(d);
+    float distance = VectorLength(d);
     mSpeed = distance > 0 ? 20.0f / distance : 1.0f;
     mAmplitude = distance * 0.0666667f;
 }
@@ -103,7 +103,7 @@ bool GfxFastFlare::Start()
 void GfxFastFlare::UpdateFraction(float frames)
 {
     mProgress = std::min(mProgress + frames * mSpeed, 1.0f);
-    mCurrent = mStart + (mEnd - mStart) * mProgress + mSide * (mAmplitude * FastSinPrecise(2.0f * kPi * mProgress));
+    mCurrent = mStart + (mEnd - mStart) * mProgress + mSide * (mAmplitude * FastSinPrecise(2.0f * kImagePi * mProgress));
     mTrail.push_back(mCurrent);
     if (mTrail.size() > 3)
         mTrail.erase(mTrail.begin());
@@ -156,8 +156,8 @@ void GfxFastFlare::Draw(Graphics* g)
 
 // --- Lamp panel
 
-void SetLampPanel(LampPanel* panel) { gLampPanel = panel; }
-LampPanel* GetLampPanel() { return gLampPanel; }
+void SetLampPanel(LampPanel* panel) { gInstalledLampPanel = panel; }
+LampPanel* GetLampPanel() { return gInstalledLampPanel; }
 
 // --- GfxFastFlareBonus
 
@@ -170,11 +170,11 @@ GfxFastFlareBonus::~GfxFastFlareBonus() = default;
 
 bool GfxFastFlareBonus::Start()
 {
-    if (gLampPanel != nullptr) {
-        mLamp = (gLampPanel->GetLastLitLamp() + 1) % kLampCount;
+    if (gInstalledLampPanel != nullptr) {
+        mLamp = (gInstalledLampPanel->GetLastLitLamp() + 1) % kLampCount;
         if (mLamp < 0)
             mLamp += kLampCount;
-        mEnd = gLampPanel->GetLampCentre(mLamp);
+        mEnd = gInstalledLampPanel->GetLampCentre(mLamp);
     } else {
         mEnd = mCurrent;
     }
@@ -234,7 +234,7 @@ int GfxImageExpand::CurrentAlpha() const
     float range = mEndScale - mStartScale;
     if (range == 0)
         return 0;
-    return int(std::trunc(FastSinPrecise(kPi * (mScale - mStartScale) / range) * 100.0f));
+    return int(std::trunc(FastSinPrecise(kImagePi * (mScale - mStartScale) / range) * 100.0f));
 }
 
 void GfxImageExpand::Draw(Graphics* g)
@@ -328,10 +328,10 @@ void GfxRotateFade::Draw(Graphics* g)
 // --- GfxExplodeBrickMesh
 
 namespace {
-constexpr float kShardJitter = 0.8f;
+constexpr float kMeshShardJitter = 0.8f;
 }
 
-GfxExplodeBrickMesh::GfxExplodeBrickMesh(Image* image, int cellSize) : ImageMesh(image, cellSize, kShardJitter) {}
+GfxExplodeBrickMesh::GfxExplodeBrickMesh(Image* image, int cellSize) : ImageMesh(image, cellSize, kMeshShardJitter) {}
 
 bool GfxExplodeBrickMesh::Start()
 {
@@ -409,7 +409,7 @@ void GfxExplodeBrickMesh::Draw(Graphics* g)
 
 // --- GfxExplodeImage
 
-GfxExplodeImage::GfxExplodeImage(Image* image, int cellSize) : ImageMesh(image, cellSize, kShardJitter) {}
+GfxExplodeImage::GfxExplodeImage(Image* image, int cellSize) : ImageMesh(image, cellSize, kMeshShardJitter) {}
 
 bool GfxExplodeImage::Start()
 {
@@ -422,7 +422,7 @@ bool GfxExplodeImage::Start()
         piece.mCenterX = float(mCellSize * column + mCellSize / 2);
         piece.mCenterY = float(mCellSize * row + mCellSize / 2);
         Vector2 d(piece.mCenterX - mBurstX, piece.mCenterY - mBurstY);
-        float length = Length(d);
+        float length = VectorLength(d);
         if (length > 1.0f)
             d = d / length;
         float u = RandomFloat(4.0f, 6.0f);

@@ -13,7 +13,7 @@ using Zorva::Graphics;
 using Zorva::Transform2D;
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kTextPi = std::numbers::pi_v<float>;
 }
 
 // --- GfxFlyText
@@ -37,7 +37,7 @@ void GfxFlyText::UpdateFraction(float frames)
     mScale = 1.0f + 0.1f * std::sin(5.0f * mValue.mCurrent);
 }
 
-float GfxFlyText::GetAlpha() const { return std::min(2.0f * std::sin(kPi * mValue.mCurrent), 1.0f); }
+float GfxFlyText::GetAlpha() const { return std::min(2.0f * std::sin(kTextPi * mValue.mCurrent), 1.0f); }
 
 float GfxFlyText::GetDrawY() const { return mY - mRise * mValue.mCurrent; }
 
@@ -101,7 +101,7 @@ void GfxSwirlText::UpdateFraction(float frames)
 
 void GfxSwirlText::Draw(Graphics* g)
 {
-    float a = std::sin(kPi * mValue.mCurrent);
+    float a = std::sin(kTextPi * mValue.mCurrent);
     g->PushState();
     g->SetColorizeImages(true);
     g->SetAlphaFactor(std::max(a, 0.0f));

@@ -1,16 +1,16 @@
 #include "game/effects/PyroEmitterEffect.h"
 
 namespace {
-PyroEmitterMaker gMaker = nullptr;
+PyroEmitterMaker gPyroEmitterMaker = nullptr;
 }
 
-void SetPyroEmitterMaker(PyroEmitterMaker maker) { gMaker = maker; }
+void SetPyroEmitterMaker(PyroEmitterMaker maker) { gPyroEmitterMaker = maker; }
 
-PyroEmitterMaker GetPyroEmitterMaker() { return gMaker; }
+PyroEmitterMaker GetPyroEmitterMaker() { return gPyroEmitterMaker; }
 
 PyroEmitterEffect* CreatePyroEmitter(const std::string& name, float x, float y)
 {
-    return gMaker != nullptr ? gMaker(name, x, y) : nullptr;
+    return gPyroEmitterMaker != nullptr ? gPyroEmitterMaker(name, x, y) : nullptr;
 }
 
 gfxBase* CreatePyroBurst(const std::string& name, int x, int y)

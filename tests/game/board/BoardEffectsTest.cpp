@@ -24,17 +24,17 @@ using PlayEffects::SoundRecorder;
 
 namespace {
 
-struct Counter : baseCallback {
+struct EffectCallback : baseCallback {
     std::function<void()> onInvoke;
     int* count;
-    explicit Counter(int* c, std::function<void()> f = {}) : onInvoke(std::move(f)), count(c) {}
+    explicit EffectCallback(int* c, std::function<void()> f = {}) : onInvoke(std::move(f)), count(c) {}
     void Invoke() override
     {
         ++*count;
         if (onInvoke)
             onInvoke();
     }
-    baseCallback* Clone() const override { return new Counter(count, onInvoke); }
+    baseCallback* Clone() const override { return new EffectCallback(count, onInvoke); }
 };
 
 class BoardEffectsTest : public ::testing::Test {
@@ -72,14 +72,14 @@ TEST_F(BoardEffectsTest, BricksOfAnEmptyLayoutArriveAndLeaveOnTheFirstTick)
     LevelLayout empty(10, 10);
     int calls = 0;
     GfxManager appear;
-    appear.Add(new GfxBricksAppear(empty, new Counter(&calls)));
+    appear.Add(new GfxBricksAppear(empty, new EffectCallback(&calls)));
     appear.Update();
     appear.UpdateFraction(1);
     appear.Update();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(sounds.Plays("SOUND_BRICKS_FLYIN"), 1);
 
-    GfxBricksDisappear disappear(empty, 4, 4, new Counter(&calls));
+    GfxBricksDisappear disappear(empty, 4, 4, new EffectCallback(&calls));
     ASSERT_TRUE(disappear.Start());
     disappear.UpdateFraction(1);
     EXPECT_EQ(disappear.Update(), gfxBase::kFinished);
@@ -184,7 +184,7 @@ TEST_F(BoardEffectsTest, FlyChainCallsBackBeforeItsCloudBurst)
     int calls = 0;
     int burstsAtCall = -1;
     GfxManager list;
-    list.Add(new GfxFlyChain(200, 200, true, new Counter(&calls, [&] {
+    list.Add(new GfxFlyChain(200, 200, true, new EffectCallback(&calls, [&] {
         burstsAtCall = FakePyro::Count("cell_clouds_explode");
     })));
     int ticks = Run(list);
@@ -201,7 +201,7 @@ TEST_F(BoardEffectsTest, ExchangeOfOneCelBricksWaitsTradesAndHighlightsTwice)
     GfxManager list;
     float x1 = GetGrid()->GetCellCenterX(0, 0), y1 = GetGrid()->GetCellCenterY(0, 0);
     float x2 = GetGrid()->GetCellCenterX(1, 0), y2 = y1;
-    auto* exchange = new GfxBricksExchange(x1, y1, BrickImageOf(1), x2, y2, BrickImageOf(2), new Counter(&calls));
+    auto* exchange = new GfxBricksExchange(x1, y1, BrickImageOf(1), x2, y2, BrickImageOf(2), new EffectCallback(&calls));
     list.Add(exchange);
     int firstHighlight = -1, firstMove = -1;
     float waitStart = 0;
@@ -236,12 +236,12 @@ TEST_F(BoardEffectsTest, EnergizerWithoutAFitBrickEndsUnrun)
 }
 
 // A full board of one colour.
-LevelLayout FullBoard()
+LevelLayout FullBoardOfThrees()
 {
     return LayoutFromRows(std::vector<std::string>(10, "3333333333"));
 }
 
-int CountEnergized(const ModePlay& play)
+int CountEnergizedBricks(const ModePlay& play)
 {
     int count = 0;
     for (int row = 0; row < 10; ++row)
@@ -253,12 +253,12 @@ int CountEnergized(const ModePlay& play)
 TEST_F(BoardEffectsTest, EnergizerHomesInAndEnergizesItsBrick)
 {
     ModePlay play;
-    play.ApplyLayout(FullBoard());
+    play.ApplyLayout(FullBoardOfThrees());
     GfxManager list;
     list.Add(new GfxEnergizerFly(135, 500, &play));
     int ticks = Run(list);
     EXPECT_LT(ticks, 5000);
-    EXPECT_EQ(CountEnergized(play), 1);
+    EXPECT_EQ(CountEnergizedBricks(play), 1);
     EXPECT_EQ(FakePyro::Count("energized_fly"), 1);
     EXPECT_EQ(FakePyro::Count("energized_end"), 1);
     EXPECT_EQ(FakePyro::Count("energized_end2"), 1);
@@ -268,7 +268,7 @@ TEST_F(BoardEffectsTest, EnergizerHomesInAndEnergizesItsBrick)
 TEST_F(BoardEffectsTest, EnergizerWhoseBricksBecameUnfitEndsQuietly)
 {
     ModePlay play;
-    play.ApplyLayout(FullBoard());
+    play.ApplyLayout(FullBoardOfThrees());
     GfxManager list;
     list.Add(new GfxEnergizerFly(135, 500, &play));
     Run(list, 5);
@@ -277,7 +277,7 @@ TEST_F(BoardEffectsTest, EnergizerWhoseBricksBecameUnfitEndsQuietly)
             play.GetBrick(column, row)->SetFlags(kBrickBoxed);
     int ticks = Run(list);
     EXPECT_LT(ticks, 5000);
-    EXPECT_EQ(CountEnergized(play), 0);
+    EXPECT_EQ(CountEnergizedBricks(play), 0);
     EXPECT_EQ(sounds.Plays("SOUND_ENERGIZER_FLY_DONE"), 0);
 }
 
@@ -299,12 +299,12 @@ TEST_F(BoardEffectsTest, GameSwitchingEndsWhenEveryBrickHasArrived)
 {
     int calls = 0;
     GfxManager empty;
-    empty.Add(new GfxBrickGameSwitching(new Counter(&calls)));
+    empty.Add(new GfxBrickGameSwitching(new EffectCallback(&calls)));
     EXPECT_EQ(Run(empty), 1);
     EXPECT_EQ(calls, 1);
 
     GfxManager list;
-    auto* effect = new GfxBrickGameSwitching(new Counter(&calls));
+    auto* effect = new GfxBrickGameSwitching(new EffectCallback(&calls));
     effect->Setup(0, 0, 2, kBrickChained, 5, 5, 3, 0);
     effect->Setup(1, 0, kBrickKey, 0, 6, 5, kBrickKey, kBrickBoxed);
     effect->Setup(2, 0, 4, 0, 7, 5, 0, 0);
@@ -319,7 +319,7 @@ TEST_F(BoardEffectsTest, BoardAppearsInOneSecondAndCallsBack)
 {
     int calls = 0;
     GfxManager list;
-    auto* board = new GfxBoardAppear(1.5707963f, new Counter(&calls));
+    auto* board = new GfxBoardAppear(1.5707963f, new EffectCallback(&calls));
     list.Add(board);
     int ticks = Run(list, 500, [&](int) {
         if (!list.IsEmpty() && board->mValue.mCurrent >= 1.0f) {

@@ -125,7 +125,7 @@ TEST_F(GamePlayGfxTest, EveryLauncherPlaysItsSoundOncePerTickAndAddsItsEffectsEa
 }
 
 // Whether anything was drawn within radius pixels of a point of an empty picture.
-bool DrawnNear(Zorva::MemoryImage& image, int x, int y, int radius)
+bool EffectDrawnNear(Zorva::MemoryImage& image, int x, int y, int radius)
 {
     const uint32_t* bits = image.GetBits();
     for (int dy = -radius; dy <= radius; ++dy)
@@ -156,8 +156,8 @@ TEST_F(GamePlayGfxTest, KeyAndBrickEffectsDrawWhereTheyWereLaunched)
         Zorva::Graphics g(&drawn);
         play.DrawEffects(&g);
         int x = int(GetGrid()->GetCellCenterX(l.column, l.row)), y = int(GetGrid()->GetCellCenterY(l.column, l.row));
-        EXPECT_TRUE(DrawnNear(drawn, x, y, 6)) << l.name;
-        EXPECT_FALSE(DrawnNear(drawn, 30, 30, 20)) << l.name;
+        EXPECT_TRUE(EffectDrawnNear(drawn, x, y, 6)) << l.name;
+        EXPECT_FALSE(EffectDrawnNear(drawn, 30, 30, 20)) << l.name;
     }
 }
 
@@ -249,22 +249,22 @@ TEST_F(GamePlayGfxTest, ClearingTheBoardWhileEffectsRunFreesThemAll)
 }
 
 // Bricks that record the visual states they enter (+) and leave (-).
-struct StateBrick : BrickBase {
+struct EventStateBrick : BrickBase {
     std::vector<int>* log;
-    StateBrick(int id, std::vector<int>* l) : BrickBase(id), log(l) {}
+    EventStateBrick(int id, std::vector<int>* l) : BrickBase(id), log(l) {}
     void EnterState(int state, int) override { log->push_back(state); }
     void LeaveState(int state) override { log->push_back(-state); }
 };
 
-class StatePlay : public ModePlay {
+class EventStatePlay : public ModePlay {
 public:
     std::vector<int> log;
-    BrickBase* CreateBrick(int id) override { return new StateBrick(id, &log); }
+    BrickBase* CreateBrick(int id) override { return new EventStateBrick(id, &log); }
 };
 
 TEST(GamePlayGfx, GameEventsSwitchEveryBrick)
 {
-    StatePlay play;
+    EventStatePlay play;
     play.ApplyLayout(LayoutFromRows({"12", "34"}));
     int bricks = play.GetCellCount();
     const struct {
@@ -285,7 +285,7 @@ TEST(GamePlayGfx, GameEventsSwitchEveryBrick)
 
 TEST(GamePlayGfx, WrongSwapJoltsBothBricksAndHoldsTheirSlots)
 {
-    StatePlay play;
+    EventStatePlay play;
     play.ApplyLayout(LayoutFromRows({"12"}));
     play.AnimateWrongSwap(0, 0, 1, 0);
     EXPECT_GT(play.GetSlot(0, 0).mHoldCounter, 0);

@@ -17,7 +17,7 @@ using namespace Zorva;
 
 namespace {
 
-std::unique_ptr<MemoryImage> Sheet(int width, int height, int cels)
+std::unique_ptr<MemoryImage> EffectSheet(int width, int height, int cels)
 {
     auto image = std::make_unique<MemoryImage>();
     std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0xFFFF8040u);
@@ -27,17 +27,17 @@ std::unique_ptr<MemoryImage> Sheet(int width, int height, int cels)
     return image;
 }
 
-class CountingCallback : public baseCallback {
+class FlareCallback : public baseCallback {
 public:
-    explicit CountingCallback(int* count) : mCount(count) {}
+    explicit FlareCallback(int* count) : mCount(count) {}
     void Invoke() override { ++*mCount; }
-    baseCallback* Clone() const override { return new CountingCallback(mCount); }
+    baseCallback* Clone() const override { return new FlareCallback(mCount); }
     int* mCount;
 };
 
 // Ticks of one update and one frame unit through a list until it is empty; the ticks
 // taken (limit + 1 when it never emptied). Every tick's state is drawn.
-int RunList(GfxManager& list, int limit = 5000, const std::function<void(int)>& afterTick = {})
+int RunImageList(GfxManager& list, int limit = 5000, const std::function<void(int)>& afterTick = {})
 {
     MemoryImage target;
     target.Create(800, 600);
@@ -59,10 +59,10 @@ TEST(FastFlare, CallsBackOnceOneTickAfterArrivalAndLeavesOnTheNext)
     int calls = 0;
     GfxManager list;
     // 200 pixels at 20 pixels of progress per frame unit: 10 frames.
-    auto* flare = new GfxFastFlare(100, 100, 300, 100, new CountingCallback(&calls));
+    auto* flare = new GfxFastFlare(100, 100, 300, 100, new FlareCallback(&calls));
     list.Add(flare);
     int arrivedAt = -1, calledAt = -1;
-    int ticks = RunList(list, 100, [&](int tick) {
+    int ticks = RunImageList(list, 100, [&](int tick) {
         if (arrivedAt < 0 && !list.IsEmpty() && flare->mProgress >= 1)
             arrivedAt = tick;
         if (calledAt < 0 && calls > 0)
@@ -83,7 +83,7 @@ TEST(FastFlare, KeepsAtMostThreeTrailPointsAndAFlightOfNoLengthStillEnds)
 
     GfxManager list;
     list.Add(new GfxFastFlare(50, 50, 50, 50, nullptr));
-    EXPECT_LE(RunList(list, 10), 4);
+    EXPECT_LE(RunImageList(list, 10), 4);
 }
 
 TEST(FastFlareBonus, FliesToTheNextLampAndBurstsThere)
@@ -100,7 +100,7 @@ TEST(FastFlareBonus, FliesToTheNextLampAndBurstsThere)
     list.Update();
     EXPECT_EQ(flare->mLamp, 0); // after the fifth comes the first
     EXPECT_EQ(flare->mEnd, Vector2(20, 500));
-    EXPECT_LT(RunList(list, 500), 500);
+    EXPECT_LT(RunImageList(list, 500), 500);
     ASSERT_EQ(FakePyro::Count("fast_flare_explode"), 1);
     EXPECT_FLOAT_EQ(FakePyro::Log()[0].x, 20.0f);
     SetLampPanel(nullptr);
@@ -109,8 +109,8 @@ TEST(FastFlareBonus, FliesToTheNextLampAndBurstsThere)
 TEST(ImageEffects, EndOnTheirOwnClock)
 {
     SWTri_InitTable();
-    auto brick = Sheet(44, 44, 1);
-    auto strip = Sheet(40 * 6, 40, 6);
+    auto brick = EffectSheet(44, 44, 1);
+    auto strip = EffectSheet(40 * 6, 40, 6);
     struct Case {
         const char* name;
         std::function<gfxBase*()> make;
@@ -131,7 +131,7 @@ TEST(ImageEffects, EndOnTheirOwnClock)
     for (const Case& c : cases) {
         GfxManager list;
         list.Add(c.make());
-        int ticks = RunList(list);
+        int ticks = RunImageList(list);
         EXPECT_GE(ticks, c.minTicks) << c.name;
         EXPECT_LE(ticks, c.maxTicks) << c.name;
     }
@@ -139,7 +139,7 @@ TEST(ImageEffects, EndOnTheirOwnClock)
 
 TEST(AnimatedImage, FadesOverItsSecondHalf)
 {
-    auto strip = Sheet(40 * 6, 40, 6);
+    auto strip = EffectSheet(40 * 6, 40, 6);
     GfxAnimatedImage effect(strip.get(), 100, 100, true);
     std::vector<int> alphas;
     while (effect.Update() == 0)
@@ -152,7 +152,7 @@ TEST(ExplodeImage, EveryShardFiresUpOnceAndTheEffectEndsOffScreen)
 {
     SWTri_InitTable();
     FakePyro::Scope pyro;
-    auto flower = Sheet(40, 30, 1);
+    auto flower = EffectSheet(40, 30, 1);
     GfxManager list;
     auto* effect = new GfxExplodeImage(flower.get(), 10);
     effect->mX = 300;
@@ -160,7 +160,7 @@ TEST(ExplodeImage, EveryShardFiresUpOnceAndTheEffectEndsOffScreen)
     effect->mBurstX = 20;
     effect->mBurstY = 15;
     list.Add(effect);
-    int ticks = RunList(list);
+    int ticks = RunImageList(list);
     EXPECT_LT(ticks, 5000);
     EXPECT_EQ(FakePyro::Count(GfxExplodeImage::kFireUp), 4 * 3);
 }

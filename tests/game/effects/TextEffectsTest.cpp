@@ -18,20 +18,20 @@ using namespace Zorva;
 namespace {
 
 // Glyphs a, b, c with advances 9, 11 and 7 and a height of 16.
-const std::string kFont = "CreateLayer Fill; LayerSetImage Fill glyphs.png; LayerSetAscent Fill 12;"
+const std::string kTextEffectsFont = "CreateLayer Fill; LayerSetImage Fill glyphs.png; LayerSetAscent Fill 12;"
                           "LayerSetHeight Fill 16; Define Chars ('a' 'b' 'c');"
                           "LayerSetImageMap Fill Chars ((0 0 8 16) (8 0 10 16) (18 0 6 16));"
                           "LayerSetCharWidths Fill Chars (9 11 7);";
 
-struct FontFixture {
+struct TextFontFixture {
     TestSupport::TempDir folder;
     FontTesting::FakeFontHost host;
     std::unique_ptr<ImageFont> font;
 
-    FontFixture()
+    TextFontFixture()
     {
         host.AddImage("glyphs.png", 100, 20);
-        folder.WriteFile("font.txt", kFont);
+        folder.WriteFile("font.txt", kTextEffectsFont);
         font = std::make_unique<ImageFont>(&host, folder.File("font.txt"));
         EXPECT_TRUE(font->mFontData->mInitialized);
     }
@@ -39,7 +39,7 @@ struct FontFixture {
 
 // Runs frames of one frame unit, each followed by a tick, until the effect ends; the
 // frames taken (limit + 1 when it never ended).
-int RunToEnd(gfxBase& effect, int limit = 5000)
+int RunTextToEnd(gfxBase& effect, int limit = 5000)
 {
     for (int frame = 1; frame <= limit; ++frame) {
         effect.UpdateFraction(1);
@@ -51,7 +51,7 @@ int RunToEnd(gfxBase& effect, int limit = 5000)
 
 TEST(SwirlText, LaysEachLetterOutAtItsTargetAndScattersItsStart)
 {
-    FontFixture f;
+    TextFontFixture f;
     SetRandomState(7);
     GfxSwirlText text("abc", f.font.get(), 400, 300);
     ASSERT_EQ(text.mHeight, 16);
@@ -72,11 +72,11 @@ TEST(SwirlText, LaysEachLetterOutAtItsTargetAndScattersItsStart)
 
 TEST(SwirlText, HoldsHalfWayForItsHoldTimeUnlessAFrameStepsOverTheWindow)
 {
-    FontFixture f;
+    TextFontFixture f;
     GfxSwirlText held("ab", f.font.get(), 400, 300);
     held.mHoldTime = 150;
     held.Start();
-    int frames = RunToEnd(held);
+    int frames = RunTextToEnd(held);
     // About 62 frame units in, 150 held, about 62 out.
     EXPECT_GE(frames, 150 + 120);
     EXPECT_LE(frames, 150 + 130);
@@ -91,7 +91,7 @@ TEST(SwirlText, HoldsHalfWayForItsHoldTimeUnlessAFrameStepsOverTheWindow)
 
 TEST(ParticledText, LaysLettersOutFromTheCentreWithFadingOffsets)
 {
-    FontFixture f;
+    TextFontFixture f;
     GfxParticledText text("abc", f.font.get(), 400, 300);
     ASSERT_TRUE(text.Start());
     ASSERT_EQ(text.mLetters.size(), 3u);
@@ -109,7 +109,7 @@ TEST(ParticledText, LaysLettersOutFromTheCentreWithFadingOffsets)
 
 TEST(ParticledText, LettersAppearLeftToRightThenExplodeAfterTheHold)
 {
-    FontFixture f;
+    TextFontFixture f;
     GfxParticledText text("abc", f.font.get(), 400, 300);
     text.mHoldTime = 80;
     text.Start();
@@ -134,15 +134,15 @@ TEST(ParticledText, LettersAppearLeftToRightThenExplodeAfterTheHold)
     // 200 frame units to full, 80 held.
     EXPECT_GE(explodedAt, 279);
     EXPECT_LE(explodedAt, 282);
-    EXPECT_LT(RunToEnd(text), 60);
+    EXPECT_LT(RunTextToEnd(text), 60);
 }
 
 TEST(ParticledText, EmptyTextHoldsExplodesAndEnds)
 {
-    FontFixture f;
+    TextFontFixture f;
     GfxParticledText text("", f.font.get(), 400, 300);
     text.Start();
-    int frames = RunToEnd(text);
+    int frames = RunTextToEnd(text);
     EXPECT_TRUE(text.mExploded);
     EXPECT_EQ(text.mLastBurst, -1);
     EXPECT_GT(frames, 300);
@@ -151,7 +151,7 @@ TEST(ParticledText, EmptyTextHoldsExplodesAndEnds)
 
 TEST(FlyText, RisesFortyPixelsOpaqueInItsMiddleAndEndsAfterTwoSeconds)
 {
-    FontFixture f;
+    TextFontFixture f;
     GfxFlyText text("12", 100, 200, f.font.get());
     text.Start();
     const struct {
@@ -165,7 +165,7 @@ TEST(FlyText, RisesFortyPixelsOpaqueInItsMiddleAndEndsAfterTwoSeconds)
         EXPECT_NEAR(text.GetAlpha(), point.alpha, 1e-4) << point.frames;
     }
     EXPECT_EQ(text.Update(), 0);
-    int rest = RunToEnd(text);
+    int rest = RunTextToEnd(text);
     EXPECT_NEAR(done + rest, 200, 1);
     EXPECT_FLOAT_EQ(text.GetDrawY(), 160.0f);
 
