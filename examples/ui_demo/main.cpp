@@ -65,6 +65,7 @@ public:
         mLandscape = new MenuScreen();
         mLandscape->Resize(0, 0, 800, 600);
         mLandscape->mMouseVisible = false;
+        mLandscape->RemoveAllWidgets(false, false); // the demo hangs boards of its own
         AddWidget(mLandscape);
 
         AddBoard(kStart, "START", 70, 170, 0.07f);

@@ -16,6 +16,9 @@
 #include "game/screens/CustomCursor.h"
 #include "game/screens/GameStateManager.h"
 #include "game/screens/MenuScreen.h"
+#include "game/screens/StoryScreen.h"
+#include "game/screens/TownScreen.h"
+#include "game/screens/TrophyScreen.h"
 #include "game/screens/TitleScreen.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/Folders.h"
@@ -294,7 +297,11 @@ void GameApp::StartScreens()
     mResourceManager->DeleteGroup("Loading");
     mTitleScreen = nullptr;
     CreateMenuScreen(mStateManager, "MenuScreen");
-    // The play, town, trophy and story screens join here with their own issues.
+    // The play screen joins here with its own issue; until then the town stays put when
+    // asked to play.
+    RegisterScreen(mStateManager, "TownScreen", new TownScreen());
+    RegisterScreen(mStateManager, "TrophyScreen", new TrophyScreen());
+    RegisterScreen(mStateManager, "StoryScreen", new StoryScreen());
 
     if (GetInteger("set_start_level", -1) == -1) {
         mStateManager->ChangeState(mStateManager->FindState("MenuScreen"));
@@ -306,7 +313,11 @@ void GameApp::StartScreens()
 
 void GameApp::CreateMenuScreen(GameStateManager* manager, const std::string& name)
 {
-    auto* screen = new MenuScreen();
+    RegisterScreen(manager, name, new MenuScreen());
+}
+
+void GameApp::RegisterScreen(GameStateManager* manager, const std::string& name, BaseScreen* screen)
+{
     screen->mListener = manager;
     manager->RegisterState(name, screen);
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+class BaseScreen;
 class GameStateManager;
 class TitleScreen;
 
@@ -39,6 +40,8 @@ public:
     void StartScreens();
 
     void CreateMenuScreen(GameStateManager* manager, const std::string& name);
+    // Gives the screen its manager and registers it under the name.
+    static void RegisterScreen(GameStateManager* manager, const std::string& name, BaseScreen* screen);
 
     // The error of a failed group on the loading thread, shown by the main thread.
     bool LoadingFailed() const { return mLoadingFailed; }

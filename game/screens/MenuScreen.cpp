@@ -1,26 +1,233 @@
 #include "game/screens/MenuScreen.h"
 
+#include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "game/app/GlobalLookups.h"
+#include "game/app/MusicManager.h"
+#include "game/app/ProfileManager.h"
+#include "game/effects/DistortionMesh.h"
+#include "game/effects/FastMath.h"
+#include "game/effects/RandomFunctions.h"
+#include "game/screens/ScreenButtons.h"
+#include "game/screens/Town.h"
+#include "game/ui/ButtonWithNail.h"
+#include "game/ui/ProfilePanel.h"
+#include "game/ui/WindowBase.h"
+#include "game/ui/WindowMessage.h"
+#include "game/ui/WindowOptions.h"
+#include "game/ui/WindowProfiles.h"
 
 using namespace Zorva;
 
+namespace {
+
+constexpr int kKeyEnter = 13, kKeyDelete = 0x2E, kKeyF1 = 0x70;
+
+float sRiverPhase = 0;
+
+void DrawAt(Graphics* g, const char* id, int x, int y)
+{
+    if (Image* image = GetImageById(id))
+        g->DrawImage(image, x, y);
+}
+
+bool HaveProfile()
+{
+    ProfileManager* manager = ProfileManager::PeekInstance();
+    return manager != nullptr && manager->HasCurrentProfile();
+}
+
+} // namespace
+
+MenuScreen::MenuScreen()
+{
+    mRiver = std::make_unique<DistortionMesh>(4, 4);
+    mRiver->SetImage(GetImageById("IMAGE_MENU_RIVER"));
+    if (mRiver->mImage != nullptr)
+        mRiver->FitToImage();
+    mRiver->ResetGrid(Color(255, 255, 255, 255));
+    static const NailButtonSpec kButtons[] = {
+        {kStartId, 72, 18, 0.15f, 67, -10, "IMAGE_MENU_NAIL_START", "IMAGE_MENU_BUTTON_START", "IMAGE_LABEL_START", 20,
+         224},
+        {kOptionsId, 66, 20, -0.15f, 60, 15, "IMAGE_MENU_NAIL_OPTIONS", "IMAGE_MENU_BUTTON_OPTIONS",
+         "IMAGE_LABEL_OPTIONS", 19, 305},
+        {kExitId, 97, 34, 0.15f, 92, 20, "IMAGE_MENU_NAIL_EXIT", "IMAGE_MENU_BUTTON_EXIT", "IMAGE_LABEL_EXIT", 35, 390},
+    };
+    mStartButton = MakeNailButton(kButtons[0], this);
+    mOptionsButton = MakeNailButton(kButtons[1], this);
+    mExitButton = MakeNailButton(kButtons[2], this);
+    mClouds = std::make_unique<ScrollingImageLayer>(GetImageById("IMAGE_MENU_CLOUDS"), 0.04f, 0.0f, 105.0f);
+    mFireflies = std::make_unique<FlyingBugSwarm>(120, 50, 100, 10);
+    mTitle = std::make_unique<MenuTitle>();
+    mLamp = std::make_unique<MenuLamp>();
+    mFog.Spawn("title_fog", 420, 430);
+    mFarFog.Spawn("title_fog_far", 230, 330);
+    for (int i = 0; i < 300; ++i) {
+        mFog.Update(2.0f);
+        mFarFog.Update(2.0f);
+    }
+    AddWidget(mStartButton);
+    AddWidget(mOptionsButton);
+    AddWidget(mExitButton);
+    mDust = std::make_unique<ScreenDustCloud>(30, 370, 400, 200, 10, "IMAGE_GFX_DUST_STAR");
+    mWelcomePanel = new ProfilePanel(kPanelId, this);
+    mWelcomePanel->Move(320, 550);
+    AddWidget(mWelcomePanel);
+}
+
+MenuScreen::~MenuScreen()
+{
+    RemoveAllWidgets(false, false);
+    delete mStartButton;
+    delete mOptionsButton;
+    delete mExitButton;
+    delete mWelcomePanel;
+    Singleton<WindowOptions>::DeleteInstance();
+    Singleton<WindowProfiles>::DeleteInstance();
+}
+
+void MenuScreen::OnEnter()
+{
+    PlayMenuMusic();
+    mWelcomePanel->SlideOutAndRefresh(false);
+    mWelcomePanel->SlideIn(true);
+    SaveCurrentProfile();
+}
+
+void MenuScreen::Update()
+{
+    BaseScreen::Update();
+    mTitle->Update();
+    mLamp->Update();
+    mFireflies->Update();
+    mEffects.Update();
+    if (mUpdateCount % 350 == 0)
+        mEffects.Add(new ScreenFallingLeaf(RandomFloat(280, 780), -10, 6.0f));
+    MarkDirty();
+}
+
+void MenuScreen::UpdateFraction(float frames)
+{
+    BaseScreen::UpdateFraction(frames);
+    sRiverPhase += 0.009f;
+    for (int i = 0; i < mRiver->mRows; ++i)
+        for (int j = 0; j < mRiver->mColumns; ++j) {
+            const float b = float((i + j) / 2);
+            mRiver->SetVertexPos(j, i, FastCos(b + sRiverPhase), FastSin(2 * sRiverPhase + b), 0);
+        }
+    mClouds->UpdateFraction(frames);
+    mFireflies->UpdateFraction(frames * 0.5f);
+    mTitle->UpdateFraction(frames);
+    mLamp->UpdateFraction(frames);
+    mFog.Update(frames);
+    mFarFog.Update(frames);
+    mDust->Update(frames);
+    mEffects.UpdateFraction(frames);
+}
+
 void MenuScreen::Draw(Graphics* g)
 {
-    g->SetColor(24, 36, 52, 255);
-    g->FillRect(0, 0, mWidth, mHeight);
-    static const struct {
-        const char* id;
-        int x, y;
-    } kLayers[] = {
-        {"IMAGE_MENU_BACKGROUND", 0, 0}, {"IMAGE_MENU_RIVER", 269, 362},   {"IMAGE_MENU_CLOUDS", 0, 105},
-        {"IMAGE_MENU_MIDDLE", 163, 155}, {"IMAGE_MENU_GRASS1", 479, 392},  {"IMAGE_MENU_GRASS2", 440, 408},
-        {"IMAGE_MENU_MIDDLE2", 0, 0},    {"IMAGE_MENU_STONE_FILL", 169, 465}, {"IMAGE_MENU_STICK", 58, 205},
-        {"IMAGE_MENU_FOREGROUND", 0, 460}, {"IMAGE_MENU_LAMP_LIGHT", 723, 233}, {"IMAGE_MENU_LAMP", 723, 233},
-    };
-    for (const auto& layer : kLayers)
-        g->DrawImage(GetImageById(layer.id), layer.x, layer.y);
-    if (Image* title = GetImageById("IMAGE_TITLE_TEXT"))
-        g->DrawImage(title, (mWidth - title->GetWidth()) / 2, 7);
+    const int n = mUpdateCount;
+    DrawAt(g, "IMAGE_MENU_BACKGROUND", 0, 0);
+    if (mRiver->mImage != nullptr)
+        mRiver->DrawAt(g, 269, 362);
+    mClouds->Draw(g);
+    mFarFog.Draw(g);
+    DrawAt(g, "IMAGE_MENU_MIDDLE", 163, 155);
+    mFog.Draw(g);
+    if (Image* grass = GetImageById("IMAGE_MENU_GRASS1"))
+        g->DrawImageRotatedF(grass, 479, 392, FastSin(float(n) * 0.01f) * 0.05f, 69, 99);
+    if (Image* grass = GetImageById("IMAGE_MENU_GRASS2"))
+        g->DrawImageRotatedF(grass, 440, 408, FastSin(float(n) * 0.008333334f) * 0.04f, 93, 76);
+    DrawAt(g, "IMAGE_MENU_MIDDLE2", 0, 0);
+    mEffects.Draw(g);
+    g->PushState();
+    g->SetDrawMode(1);
+    g->SetColorizeImages(true);
+    g->SetColor(255, 255, 255, int((FastSin(float(n) * 0.025f) + 1) * 80));
+    DrawAt(g, "IMAGE_MENU_STONE_FILL", 169, 465);
+    g->PopState();
+    mDust->Draw(g);
+    DrawAt(g, "IMAGE_MENU_STICK", 58, 205);
+    DrawAt(g, "IMAGE_MENU_FOREGROUND", 0, 460);
+    mFireflies->Draw(g);
+    mTitle->Draw(g);
+    mLamp->Draw(g);
+}
+
+void MenuScreen::OnButtonRelease(int id)
+{
+    if (id == kStartId) {
+        Play();
+    } else if (id == kOptionsId) {
+        ShowWindow(Singleton<WindowOptions>::GetInstance(), true);
+    } else if (id == kPanelId) {
+        mWelcomePanel->SlideOutAndRefresh(true);
+        ShowWindow(Singleton<WindowProfiles>::GetInstance(), true);
+        mWelcomePanel->SlideOutAndRefresh(false);
+        mWelcomePanel->SlideIn(true);
+        RefreshProgress();
+    } else if (id == kExitId) {
+        gZorvaApp->Shutdown();
+    }
+}
+
+void MenuScreen::Play()
+{
+    mWelcomePanel->SlideOutAndRefresh(true);
+    if (CreateFirstProfile())
+        mWelcomePanel->SlideOutAndRefresh(false);
+    if (HaveProfile()) {
+        FadeOutThen(new CB_Callback<MenuScreen>(this, &MenuScreen::GoToStoryOrTown));
+        return;
+    }
+    WindowMessage* message = Singleton<WindowMessage>::GetInstance();
+    message->mMessage = "Have no permission to create profile!";
+    ShowWindow(message, true);
+}
+
+void MenuScreen::GoToStoryOrTown()
+{
+    const char* name = GetProfileInt("story") != 0 ? "StoryScreen" : "TownScreen";
+    if (mListener != nullptr)
+        mListener->ChangeState(FindState(name));
+}
+
+void MenuScreen::RefreshProgress()
+{
+    Town* town = Town::GetInstance();
+    town->ReloadRoadProgress();
+    town->SetLevel(false, GetProfileInt("game_current_level"));
+    gZorvaApp->SetInteger("game_completed", 0);
+}
+
+void MenuScreen::MouseDown(int x, int y, int button, int clickCount)
+{
+    BaseScreen::MouseDown(x, y, button, clickCount);
+    if (x >= 664 && x <= 763 && y >= 480 && y <= 514) {
+        SetProfileInt("story", 1);
+        PlaySoundById("SOUND_BUTTON_DOWN");
+        Play();
+    }
+}
+
+void MenuScreen::KeyDown(int key)
+{
+    if (key == kKeyF1) {
+        // The help window opens here once it exists.
+    } else if (key == kKeyEnter) {
+        Play();
+    } else if (gZorvaApp->GetBoolean("cheat_keys", false)) {
+        if (key == kKeyDelete) {
+            if (mListener != nullptr)
+                mListener->ChangeState(FindState("TrophyScreen"));
+        } else if (key == 'R') {
+            ResetGameProgress();
+            RefreshProgress();
+            SetProfileInt("story", 1);
+        } else if (key == 'Z') {
+            ReloadSounds();
+        }
+    }
 }

@@ -1,11 +1,54 @@
 #pragma once
 
+#include "framework/widgets/ButtonListener.h"
+#include "game/effects/GfxManager.h"
 #include "game/screens/BaseScreen.h"
+#include "game/screens/MenuDecorations.h"
+#include "game/screens/ScreenEffects.h"
 
-// The main menu, for now only its still landscape: the screen the game enters after the
-// title screen. Its buttons, decorations and windows come with the menu issue.
-class MenuScreen : public BaseScreen {
+#include <memory>
+
+class ButtonWithNail;
+class DistortionMesh;
+class ProfilePanel;
+
+// The main menu: a living landscape with a river, clouds, fog, swaying grass, falling
+// leaves, fireflies, a lamp and the title, three boards on nails (start, options, exit)
+// and the welcome panel that changes the player.
+class MenuScreen : public BaseScreen, public Zorva::ButtonListener {
 public:
-    MenuScreen() = default;
+    static constexpr int kStartId = 0;
+    static constexpr int kOptionsId = 1;
+    static constexpr int kPanelId = 2;
+    static constexpr int kExitId = 3;
+
+    std::unique_ptr<DistortionMesh> mRiver;
+    ButtonWithNail* mStartButton;
+    ButtonWithNail* mOptionsButton;
+    ButtonWithNail* mExitButton;
+    std::unique_ptr<ScrollingImageLayer> mClouds;
+    std::unique_ptr<FlyingBugSwarm> mFireflies;
+    std::unique_ptr<MenuTitle> mTitle;
+    std::unique_ptr<MenuLamp> mLamp;
+    ScreenEmitterList mFog;
+    ScreenEmitterList mFarFog;
+    std::unique_ptr<ScreenDustCloud> mDust;
+    GfxManager mEffects;
+    ProfilePanel* mWelcomePanel;
+
+    MenuScreen();
+    ~MenuScreen() override;
+
+    void OnEnter() override;
+    void Update() override;
+    void UpdateFraction(float frames) override;
     void Draw(Zorva::Graphics* g) override;
+    void KeyDown(int key) override;
+    using BaseScreen::MouseDown;
+    void MouseDown(int x, int y, int button, int clickCount) override;
+    void OnButtonRelease(int id) override;
+
+    void Play();
+    void GoToStoryOrTown();
+    void RefreshProgress();
 };
