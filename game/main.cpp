@@ -1,6 +1,7 @@
 // The game's program: one application object, its start-up, its run and its end.
 #include "game/app/GameApp.h"
 #include "game/app/ProfileManager.h"
+#include "game/ui/GameScreenControls.h"
 #include "game/ui/WindowNewProfile.h"
 
 int main(int argc, char** argv)
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
         GameApp app;
         // The first profile's name is asked for in the new-profile window.
         SetNewProfilePrompt(PromptForFirstProfile);
+        // The screens' buttons and windows.
+        SetScreenControls(GetGameScreenControls());
         app.SetArguments(argc, argv);
         app.Initialize();
         app.Run();

@@ -11,6 +11,8 @@
 #include "game/screens/GameStateManager.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/Town.h"
+#include "game/ui/GameScreenControls.h"
+#include "game/ui/WindowNewProfile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +70,8 @@ int main(int argc, char** argv)
     int status = 0;
     {
         ScreensDemo app;
+        SetNewProfilePrompt(PromptForFirstProfile);
+        SetScreenControls(GetGameScreenControls());
         if (argc > 1 && kScreens.count(argv[1]) != 0)
             app.mScreen = kScreens.at(argv[1]);
         app.mLevel = argc > 2 ? std::atoi(argv[2]) : 0;

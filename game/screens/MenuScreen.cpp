@@ -9,14 +9,9 @@
 #include "game/effects/DistortionMesh.h"
 #include "game/effects/FastMath.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/ScreenButtons.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "game/screens/ScreenControls.h"
 #include "game/screens/Town.h"
-#include "game/ui/ButtonWithNail.h"
-#include "game/ui/ProfilePanel.h"
-#include "game/ui/WindowBase.h"
-#include "game/ui/WindowMessage.h"
-#include "game/ui/WindowOptions.h"
-#include "game/ui/WindowProfiles.h"
 
 using namespace Zorva;
 
@@ -30,6 +25,11 @@ void DrawAt(Graphics* g, const char* id, int x, int y)
 {
     if (Image* image = GetImageById(id))
         g->DrawImage(image, x, y);
+}
+
+ScreenControls* Controls()
+{
+    return GetScreenControls();
 }
 
 bool HaveProfile()
@@ -54,9 +54,10 @@ MenuScreen::MenuScreen()
          "IMAGE_LABEL_OPTIONS", 19, 305},
         {kExitId, 97, 34, 0.15f, 92, 20, "IMAGE_MENU_NAIL_EXIT", "IMAGE_MENU_BUTTON_EXIT", "IMAGE_LABEL_EXIT", 35, 390},
     };
-    mStartButton = MakeNailButton(kButtons[0], this);
-    mOptionsButton = MakeNailButton(kButtons[1], this);
-    mExitButton = MakeNailButton(kButtons[2], this);
+    ScreenControls* controls = Controls();
+    mStartButton = controls != nullptr ? controls->MakeNailButton(kButtons[0], this) : nullptr;
+    mOptionsButton = controls != nullptr ? controls->MakeNailButton(kButtons[1], this) : nullptr;
+    mExitButton = controls != nullptr ? controls->MakeNailButton(kButtons[2], this) : nullptr;
     mClouds = std::make_unique<ScrollingImageLayer>(GetImageById("IMAGE_MENU_CLOUDS"), 0.04f, 0.0f, 105.0f);
     mFireflies = std::make_unique<FlyingBugSwarm>(120, 50, 100, 10);
     mTitle = std::make_unique<MenuTitle>();
@@ -67,13 +68,15 @@ MenuScreen::MenuScreen()
         mFog.Update(2.0f);
         mFarFog.Update(2.0f);
     }
-    AddWidget(mStartButton);
-    AddWidget(mOptionsButton);
-    AddWidget(mExitButton);
+    for (ButtonWidget* button : {mStartButton, mOptionsButton, mExitButton})
+        if (button != nullptr)
+            AddWidget(button);
     mDust = std::make_unique<ScreenDustCloud>(30, 370, 400, 200, 10, "IMAGE_GFX_DUST_STAR");
-    mWelcomePanel = new ProfilePanel(kPanelId, this);
-    mWelcomePanel->Move(320, 550);
-    AddWidget(mWelcomePanel);
+    mWelcomePanel = controls != nullptr ? controls->MakeWelcomePanel(kPanelId, this) : nullptr;
+    if (mWelcomePanel != nullptr) {
+        mWelcomePanel->Move(320, 550);
+        AddWidget(mWelcomePanel);
+    }
 }
 
 MenuScreen::~MenuScreen()
@@ -83,15 +86,15 @@ MenuScreen::~MenuScreen()
     delete mOptionsButton;
     delete mExitButton;
     delete mWelcomePanel;
-    Singleton<WindowOptions>::DeleteInstance();
-    Singleton<WindowProfiles>::DeleteInstance();
+    if (ScreenControls* controls = Controls())
+        controls->DeleteMenuWindows();
 }
 
 void MenuScreen::OnEnter()
 {
     PlayMenuMusic();
-    mWelcomePanel->SlideOutAndRefresh(false);
-    mWelcomePanel->SlideIn(true);
+    SlidePanel(false, false);
+    SlidePanel(true, true);
     SaveCurrentProfile();
 }
 
@@ -161,30 +164,42 @@ void MenuScreen::OnButtonRelease(int id)
     if (id == kStartId) {
         Play();
     } else if (id == kOptionsId) {
-        ShowWindow(Singleton<WindowOptions>::GetInstance(), true);
+        if (ScreenControls* controls = Controls())
+            controls->ShowOptions();
     } else if (id == kPanelId) {
-        mWelcomePanel->SlideOutAndRefresh(true);
-        ShowWindow(Singleton<WindowProfiles>::GetInstance(), true);
-        mWelcomePanel->SlideOutAndRefresh(false);
-        mWelcomePanel->SlideIn(true);
+        SlidePanel(false, true);
+        if (ScreenControls* controls = Controls())
+            controls->ShowProfiles();
+        SlidePanel(false, false);
+        SlidePanel(true, true);
         RefreshProgress();
     } else if (id == kExitId) {
         gZorvaApp->Shutdown();
     }
 }
 
+void MenuScreen::SlidePanel(bool in, bool animate)
+{
+    ScreenControls* controls = Controls();
+    if (controls == nullptr || mWelcomePanel == nullptr)
+        return;
+    if (in)
+        controls->SlideIn(mWelcomePanel, animate);
+    else
+        controls->SlideOutAndRefresh(mWelcomePanel, animate);
+}
+
 void MenuScreen::Play()
 {
-    mWelcomePanel->SlideOutAndRefresh(true);
+    SlidePanel(false, true);
     if (CreateFirstProfile())
-        mWelcomePanel->SlideOutAndRefresh(false);
+        SlidePanel(false, false);
     if (HaveProfile()) {
         FadeOutThen(new CB_Callback<MenuScreen>(this, &MenuScreen::GoToStoryOrTown));
         return;
     }
-    WindowMessage* message = Singleton<WindowMessage>::GetInstance();
-    message->mMessage = "Have no permission to create profile!";
-    ShowWindow(message, true);
+    if (ScreenControls* controls = Controls())
+        controls->ShowMessage("Have no permission to create profile!");
 }
 
 void MenuScreen::GoToStoryOrTown()
@@ -215,7 +230,10 @@ void MenuScreen::MouseDown(int x, int y, int button, int clickCount)
 void MenuScreen::KeyDown(int key)
 {
     if (key == kKeyF1) {
-        // The help window opens here once it exists.
+        SlidePanel(false, true);
+        if (ScreenControls* controls = Controls())
+            controls->ShowHelp();
+        SlidePanel(true, true);
     } else if (key == kKeyEnter) {
         Play();
     } else if (gZorvaApp->GetBoolean("cheat_keys", false)) {

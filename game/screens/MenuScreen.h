@@ -8,9 +8,10 @@
 
 #include <memory>
 
-class ButtonWithNail;
 class DistortionMesh;
-class ProfilePanel;
+namespace Zorva {
+class ButtonWidget;
+}
 
 // The main menu: a living landscape with a river, clouds, fog, swaying grass, falling
 // leaves, fireflies, a lamp and the title, three boards on nails (start, options, exit)
@@ -23,9 +24,10 @@ public:
     static constexpr int kExitId = 3;
 
     std::unique_ptr<DistortionMesh> mRiver;
-    ButtonWithNail* mStartButton;
-    ButtonWithNail* mOptionsButton;
-    ButtonWithNail* mExitButton;
+    // The buttons and the panel come from the installed controls; null without them.
+    Zorva::ButtonWidget* mStartButton;
+    Zorva::ButtonWidget* mOptionsButton;
+    Zorva::ButtonWidget* mExitButton;
     std::unique_ptr<ScrollingImageLayer> mClouds;
     std::unique_ptr<FlyingBugSwarm> mFireflies;
     std::unique_ptr<MenuTitle> mTitle;
@@ -34,7 +36,7 @@ public:
     ScreenEmitterList mFarFog;
     std::unique_ptr<ScreenDustCloud> mDust;
     GfxManager mEffects;
-    ProfilePanel* mWelcomePanel;
+    Zorva::ButtonWidget* mWelcomePanel;
 
     MenuScreen();
     ~MenuScreen() override;
@@ -51,4 +53,6 @@ public:
     void Play();
     void GoToStoryOrTown();
     void RefreshProgress();
+    // The welcome panel into view, or out of view with its greeting rebuilt.
+    void SlidePanel(bool in, bool animate);
 };

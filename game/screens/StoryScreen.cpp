@@ -6,7 +6,8 @@
 #include "game/app/GlobalLookups.h"
 #include "game/app/MusicManager.h"
 #include "game/app/ProfileManager.h"
-#include "game/ui/WindowButton.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "game/screens/ScreenControls.h"
 
 #include <algorithm>
 
@@ -149,10 +150,13 @@ StoryScreen::StoryScreen() : mSlideShow(std::make_unique<SlideShow>())
     for (const auto& slide : kSlides)
         mSlideShow->AddSlide(GetImageById(slide.image), 1, 7, slide.fadeOut, slide.start, slide.end, slide.focusX,
                              slide.focusY, GetLocalizedString(slide.caption));
-    mContinueButton = new WindowButton(0, this);
-    mContinueButton->mLabel = GetLocalizedString("story_button_continue");
-    mContinueButton->Move(1000, 1000);
-    AddWidget(mContinueButton);
+    ScreenControls* controls = GetScreenControls();
+    mContinueButton =
+        controls != nullptr ? controls->MakeWindowButton(0, this, GetLocalizedString("story_button_continue")) : nullptr;
+    if (mContinueButton != nullptr) {
+        mContinueButton->Move(1000, 1000);
+        AddWidget(mContinueButton);
+    }
 }
 
 StoryScreen::~StoryScreen()
@@ -189,7 +193,8 @@ void StoryScreen::UpdateFraction(float frames)
     BaseScreen::UpdateFraction(frames);
     mSlideShow->UpdateFraction(frames);
     mButtonSlide.Update(frames);
-    mContinueButton->Move(400 - mContinueButton->mWidth / 2,
+    if (mContinueButton != nullptr)
+        mContinueButton->Move(400 - mContinueButton->mWidth / 2,
                           int(mButtonSlide.mCurrent) - mContinueButton->mHeight + 580);
 }
 

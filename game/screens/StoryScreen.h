@@ -13,7 +13,9 @@ class Font;
 class Graphics;
 class Image;
 } // namespace Zorva
-class WindowButton;
+namespace Zorva {
+class ButtonWidget;
+}
 
 // Pictures shown one after another, each fading in, zooming slowly about a point of
 // interest with its caption below, and fading out.
@@ -58,7 +60,7 @@ public:
 class StoryScreen : public BaseScreen, public Zorva::ButtonListener {
 public:
     std::unique_ptr<SlideShow> mSlideShow;
-    WindowButton* mContinueButton;
+    Zorva::ButtonWidget* mContinueButton; // from the installed controls; null without them
     LiveValue mButtonSlide{0, 0};
 
     StoryScreen();

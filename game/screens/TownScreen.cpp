@@ -10,12 +10,10 @@
 #include "game/app/VoiceHelper.h"
 #include "game/effects/FastMath.h"
 #include "game/screens/FadderShiftScreens.h"
-#include "game/screens/ScreenButtons.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "game/screens/ScreenControls.h"
 #include "game/screens/ScreenEffects.h"
 #include "game/screens/Town.h"
-#include "game/ui/ButtonWithNail.h"
-#include "game/ui/WindowBase.h"
-#include "game/ui/WindowConfirmBase.h"
 
 using namespace Zorva;
 
@@ -53,12 +51,13 @@ TownScreen::TownScreen()
         {kRoomId, 79, 21, 0.15f, 73, 9, "TOWN_UI_NAIL_ROOM", "TOWN_UI_BUTTON_ROOM", "IMAGE_LABEL_MAP_ROOM", 330, 522},
         {kMenuId, 105, 15, 0.15f, 90, 8, "TOWN_UI_NAIL_MENU", "TOWN_UI_BUTTON_MENU", "IMAGE_LABEL_MAP_MENU", 178, 534},
     };
-    mPlayButton = MakeNailButton(kButtons[0], this);
-    mRoomButton = MakeNailButton(kButtons[1], this);
-    mMenuButton = MakeNailButton(kButtons[2], this);
-    AddWidget(mPlayButton);
-    AddWidget(mRoomButton);
-    AddWidget(mMenuButton);
+    ScreenControls* controls = GetScreenControls();
+    mPlayButton = controls != nullptr ? controls->MakeNailButton(kButtons[0], this) : nullptr;
+    mRoomButton = controls != nullptr ? controls->MakeNailButton(kButtons[1], this) : nullptr;
+    mMenuButton = controls != nullptr ? controls->MakeNailButton(kButtons[2], this) : nullptr;
+    for (ButtonWidget* button : {mPlayButton, mRoomButton, mMenuButton})
+        if (button != nullptr)
+            AddWidget(button);
 }
 
 TownScreen::~TownScreen()
@@ -139,16 +138,15 @@ void TownScreen::Play()
             FadeOutThen(new CB_Callback<TownScreen>(this, &TownScreen::GoToGameScreen));
         return;
     }
-    PlayVoiceById("VOICE_WARNING");
-    WindowConfirm* first = Singleton<WindowConfirm>::GetInstance();
-    first->mQuestion = GetLocalizedString("message_game_start_again");
-    if (ShowWindow(first, true) != 1)
+    ScreenControls* controls = GetScreenControls();
+    if (controls == nullptr)
         return;
-    ShowDelayWindow(15);
+    PlayVoiceById("VOICE_WARNING");
+    if (controls->Ask(GetLocalizedString("message_game_start_again"), false) != 1)
+        return;
+    controls->Pause(15);
     PlayVoiceById("VOICE_ARE_YOU_SURE");
-    WindowConfirm2* second = Singleton<WindowConfirm2>::GetInstance();
-    second->mQuestion = GetLocalizedString("message_game_start_again2");
-    if (ShowWindow(second, true) != 1)
+    if (controls->Ask(GetLocalizedString("message_game_start_again2"), true) != 1)
         return;
     ResetGameProgress();
     SetAppInteger("game_completed", 0);
@@ -303,7 +301,8 @@ void TownScreen::KeyDown(int key)
     } else if (key == kKeyDown) {
         GoToTrophyRoom();
     } else if (key == kKeyF1) {
-        // The help window is shown here once it exists.
+        if (ScreenControls* controls = GetScreenControls())
+            controls->ShowHelp();
     } else if (gZorvaApp->GetBoolean("cheat_keys", false)) {
         if (key == 'N') {
             int level = GetProfileInt("game_current_level");

@@ -6,7 +6,9 @@
 #include "game/screens/BaseScreen.h"
 #include "game/screens/TownRoad.h"
 
-class ButtonWithNail;
+namespace Zorva {
+class ButtonWidget;
+}
 
 // The town map screen: the map with its road, and buttons to play the next level, visit
 // the trophy room below and go back to the menu. After a won level it advances the road.
@@ -16,9 +18,10 @@ public:
     static constexpr int kRoomId = 1;
     static constexpr int kMenuId = 2;
 
-    ButtonWithNail* mPlayButton;
-    ButtonWithNail* mRoomButton;
-    ButtonWithNail* mMenuButton;
+    // From the installed controls; null without them.
+    Zorva::ButtonWidget* mPlayButton;
+    Zorva::ButtonWidget* mRoomButton;
+    Zorva::ButtonWidget* mMenuButton;
     GfxManager mEffects;
     LiveValue mLeftEnd{0, 0.02f};
     LiveValue mRightEnd{0, 0.02f};

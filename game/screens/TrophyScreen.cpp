@@ -9,7 +9,8 @@
 #include "game/effects/FastMath.h"
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/FadderShiftScreens.h"
-#include "game/ui/ButtonBase.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "game/screens/ScreenControls.h"
 
 using namespace Zorva;
 
@@ -32,22 +33,12 @@ void DrawTinted(Graphics* g, const char* id, int x, int y, int alpha)
 TrophyScreen::TrophyScreen()
 {
     Resize(0, -50, 800, 650);
-    mBackButton = new ButtonBase(0, this);
-    mBackButton->mButtonImage = GetImageById("ROOM_BUTTON_BACK");
-    mBackButton->mDownImage = GetImageById("ROOM_BUTTON_BACK_DOWN");
-    mBackButton->mGlowImage = mBackButton->mDownImage;
-    mBackButton->mGlowMode = 1;
-    mBackButton->mGlowColor = Color(255, 255, 255, 255);
-    mBackButton->mLabel = GetLocalizedString("trophy_room_button_back");
-    mBackButton->SetFont(GetFontById("FONT_BUTTON"));
-    mBackButton->SetColor(0, Color(200, 200, 200, 255));
-    mBackButton->SetColor(1, Color(255, 255, 255, 255));
-    mBackButton->mLabelOffsetY = 1;
-    mBackButton->mPressedOffsetX = 0;
-    mBackButton->mPressedOffsetY = 0;
-    mBackButton->SizeToImage();
-    mBackButton->Move(335, 50);
-    AddWidget(mBackButton);
+    ScreenControls* controls = GetScreenControls();
+    const PictureButtonSpec back{0,      "ROOM_BUTTON_BACK", "ROOM_BUTTON_BACK_DOWN", GetLocalizedString("trophy_room_button_back"),
+                                 "FONT_BUTTON", 335, 50};
+    mBackButton = controls != nullptr ? controls->MakePictureButton(back, this) : nullptr;
+    if (mBackButton != nullptr)
+        AddWidget(mBackButton);
     mFlower.Load();
 }
 

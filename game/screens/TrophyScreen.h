@@ -6,13 +6,15 @@
 #include "game/screens/Flower.h"
 #include "game/screens/ScreenEffects.h"
 
-class ButtonBase;
+namespace Zorva {
+class ButtonWidget;
+}
 
 // The trophy room below the town: the cave with the great flower. After a flower level a
 // stream flies from the glowing ball to the next stone petal, which bursts into glass.
 class TrophyScreen : public BaseScreen, public Zorva::ButtonListener {
 public:
-    ButtonBase* mBackButton;
+    Zorva::ButtonWidget* mBackButton; // from the installed controls; null without them
     Flower mFlower;
     ScreenEmitterList mCaveEmitters;
     ScreenEmitterList mGlowEmitters;

@@ -3,13 +3,14 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/app/ProfileManager.h"
 #include "game/effects/RandomFunctions.h"
+#include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/screens/MenuDecorations.h"
 #include "game/screens/StoryScreen.h"
 #include "game/screens/Town.h"
 #include "game/screens/TownScreen.h"
 #include "game/screens/TrophyScreen.h"
-#include "game/ui/WindowButton.h"
+#include "game/ui/GameScreenControls.h"
 #include "tests/framework/app/TestApp.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
@@ -35,6 +36,7 @@ protected:
         app.mWidth = 800;
         app.mHeight = 600;
         app.mRegistryKey = "Talvenor Studio\\ScreensTest";
+        SetScreenControls(GetGameScreenControls());
         ProfileManager* manager = ProfileManager::GetInstance();
         manager->CreateSlot(0);
         manager->SelectSlot(0);
@@ -48,6 +50,7 @@ protected:
     {
         Town::DeleteInstance();
         ProfileManager::DeleteInstance();
+        SetScreenControls(nullptr);
         app.ProcessSafeDeletes();
     }
 };
