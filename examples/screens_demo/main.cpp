@@ -1,7 +1,7 @@
 // Opens one of the game's screens straight after loading, for a player at a given point of
 // the game, with its profile in a folder of its own (the player's profiles are untouched):
 //
-//   screens_demo menu|story|town|trophy [level] [petals]
+//   screens_demo menu|story|town|trophy [level] [petals] [map offset]
 //
 // "town 3" shows the town after three won levels; "trophy 0 1" the trophy room with one
 // petal open. Settings and profiles go to $TMPDIR (or /tmp) plus "quenmoor_screens_demo",
@@ -26,6 +26,7 @@ public:
     std::string mScreen = "MenuScreen";
     int mLevel = 0;
     int mPetals = 0;
+    int mOffset = 0;
     bool mOpened = false;
 
     void TickUpdate() override
@@ -48,7 +49,7 @@ public:
         Town* town = Town::GetInstance();
         town->ReloadRoadProgress();
         town->SetLevel(false, mLevel);
-        town->mOffset = 0;
+        town->mOffset = float(mOffset);
         if (mScreen != "MenuScreen")
             mStateManager->ChangeState(mStateManager->FindState(mScreen));
     }
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
             app.mScreen = kScreens.at(argv[1]);
         app.mLevel = argc > 2 ? std::atoi(argv[2]) : 0;
         app.mPetals = argc > 3 ? std::atoi(argv[3]) : 0;
+        app.mOffset = argc > 4 ? std::atoi(argv[4]) : 0;
         app.SetArguments(1, argv);
         app.Initialize();
         app.Run();

@@ -17,6 +17,7 @@
 #include "game/screens/GameStateManager.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/StoryScreen.h"
+#include "game/screens/Town.h"
 #include "game/screens/TownScreen.h"
 #include "game/screens/TrophyScreen.h"
 #include "game/screens/TitleScreen.h"
@@ -302,6 +303,9 @@ void GameApp::StartScreens()
     RegisterScreen(mStateManager, "TownScreen", new TownScreen());
     RegisterScreen(mStateManager, "TrophyScreen", new TrophyScreen());
     RegisterScreen(mStateManager, "StoryScreen", new StoryScreen());
+    // The town map reads its road now, which tells the play screen's backgrounds the levels
+    // where they change.
+    Town::GetInstance();
 
     if (GetInteger("set_start_level", -1) == -1) {
         mStateManager->ChangeState(mStateManager->FindState("MenuScreen"));

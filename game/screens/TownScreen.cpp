@@ -101,7 +101,8 @@ void TownScreen::AdvanceRoad()
 
 void TownScreen::OnGameCompleted()
 {
-    if (GetProfileInt("game_current_level") < LevelCount() || AppInteger("game_completed") != 0)
+    // A road without points has no end to celebrate.
+    if (LevelCount() == 0 || GetProfileInt("game_current_level") < LevelCount() || AppInteger("game_completed") != 0)
         return;
     mEffects.Add(new ScreenBannerText(GetLocalizedString("game_game_completed"), GetFontById("FONT_EFFECTS_BIG"), 400,
                                       300, Color(255, 255, 255, 255), 650));

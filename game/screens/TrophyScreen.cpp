@@ -46,6 +46,7 @@ TrophyScreen::~TrophyScreen()
 {
     RemoveAllWidgets(false, false);
     delete mBackButton;
+    FlowerLevels::DeleteInstance();
 }
 
 void TrophyScreen::OnAttach(WidgetManager* manager)

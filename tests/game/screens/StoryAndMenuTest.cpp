@@ -192,6 +192,16 @@ TEST(MenuDecorations, LampFlickersEveryEighthTickWithinItsRange)
     EXPECT_FALSE(title.mSparkles->IsEmpty()); // the first run starts on tick 350
 }
 
+TEST_F(ScreensTest, ATownWithoutARoadCelebratesNothing)
+{
+    TownScreen town; // no road file: no points
+    town.OnGameCompleted();
+    town.AdvanceRoad();
+    EXPECT_EQ(app.GetInteger("game_completed", 0), 0);
+    EXPECT_EQ(GetProfileInt("game_current_level"), 0);
+    EXPECT_TRUE(town.mEffects.IsEmpty());
+}
+
 TEST_F(ScreensTest, TownAdvancesAfterAWonLevelAndCelebratesTheLast)
 {
     data.WriteFile("road.xml", R"(<road><group><position x="10" y="10"/><position x="20" y="10" type="2"/></group>
