@@ -11,7 +11,7 @@ using namespace Zorva;
 
 namespace {
 
-void ReadImage(const TiXmlElement* element, Image*& image, int& x, int& y)
+void ReadPetalImage(const TiXmlElement* element, Image*& image, int& x, int& y)
 {
     if (element == nullptr)
         return;
@@ -37,8 +37,8 @@ bool Flower::Load(const std::string& file)
         Item item;
         if (element->QueryIntAttribute("id", &item.mId) != TIXML_SUCCESS)
             continue;
-        ReadImage(element->FirstChildElement("image_stone"), item.mStone, item.mStoneX, item.mStoneY);
-        ReadImage(element->FirstChildElement("image_glass"), item.mGlass, item.mGlassX, item.mGlassY);
+        ReadPetalImage(element->FirstChildElement("image_stone"), item.mStone, item.mStoneX, item.mStoneY);
+        ReadPetalImage(element->FirstChildElement("image_glass"), item.mGlass, item.mGlassX, item.mGlassY);
         if (const TiXmlElement* center = element->FirstChildElement("center")) {
             center->QueryIntAttribute("x", &item.mCenterX);
             center->QueryIntAttribute("y", &item.mCenterY);

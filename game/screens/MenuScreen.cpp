@@ -12,16 +12,15 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "game/screens/ScreenControls.h"
 #include "game/screens/Town.h"
+#include "platform/window/VirtualKeys.h"
 
 using namespace Zorva;
 
 namespace {
 
-constexpr int kKeyEnter = 13, kKeyDelete = 0x2E, kKeyF1 = 0x70;
+float sMenuRiverPhase = 0;
 
-float sRiverPhase = 0;
-
-void DrawAt(Graphics* g, const char* id, int x, int y)
+void DrawMenuLayer(Graphics* g, const char* id, int x, int y)
 {
     if (Image* image = GetImageById(id))
         g->DrawImage(image, x, y);
@@ -32,7 +31,7 @@ ScreenControls* Controls()
     return GetScreenControls();
 }
 
-bool HaveProfile()
+bool MenuHasProfile()
 {
     ProfileManager* manager = ProfileManager::PeekInstance();
     return manager != nullptr && manager->HasCurrentProfile();
@@ -113,11 +112,11 @@ void MenuScreen::Update()
 void MenuScreen::UpdateFraction(float frames)
 {
     BaseScreen::UpdateFraction(frames);
-    sRiverPhase += 0.009f;
+    sMenuRiverPhase += 0.009f;
     for (int i = 0; i < mRiver->mRows; ++i)
         for (int j = 0; j < mRiver->mColumns; ++j) {
             const float b = float((i + j) / 2);
-            mRiver->SetVertexPos(j, i, FastCos(b + sRiverPhase), FastSin(2 * sRiverPhase + b), 0);
+            mRiver->SetVertexPos(j, i, FastCos(b + sMenuRiverPhase), FastSin(2 * sMenuRiverPhase + b), 0);
         }
     mClouds->UpdateFraction(frames);
     mFireflies->UpdateFraction(frames * 0.5f);
@@ -132,28 +131,28 @@ void MenuScreen::UpdateFraction(float frames)
 void MenuScreen::Draw(Graphics* g)
 {
     const int n = mUpdateCount;
-    DrawAt(g, "IMAGE_MENU_BACKGROUND", 0, 0);
+    DrawMenuLayer(g, "IMAGE_MENU_BACKGROUND", 0, 0);
     if (mRiver->mImage != nullptr)
         mRiver->DrawAt(g, 269, 362);
     mClouds->Draw(g);
     mFarFog.Draw(g);
-    DrawAt(g, "IMAGE_MENU_MIDDLE", 163, 155);
+    DrawMenuLayer(g, "IMAGE_MENU_MIDDLE", 163, 155);
     mFog.Draw(g);
     if (Image* grass = GetImageById("IMAGE_MENU_GRASS1"))
         g->DrawImageRotatedF(grass, 479, 392, FastSin(float(n) * 0.01f) * 0.05f, 69, 99);
     if (Image* grass = GetImageById("IMAGE_MENU_GRASS2"))
         g->DrawImageRotatedF(grass, 440, 408, FastSin(float(n) * 0.008333334f) * 0.04f, 93, 76);
-    DrawAt(g, "IMAGE_MENU_MIDDLE2", 0, 0);
+    DrawMenuLayer(g, "IMAGE_MENU_MIDDLE2", 0, 0);
     mEffects.Draw(g);
     g->PushState();
     g->SetDrawMode(1);
     g->SetColorizeImages(true);
     g->SetColor(255, 255, 255, int((FastSin(float(n) * 0.025f) + 1) * 80));
-    DrawAt(g, "IMAGE_MENU_STONE_FILL", 169, 465);
+    DrawMenuLayer(g, "IMAGE_MENU_STONE_FILL", 169, 465);
     g->PopState();
     mDust->Draw(g);
-    DrawAt(g, "IMAGE_MENU_STICK", 58, 205);
-    DrawAt(g, "IMAGE_MENU_FOREGROUND", 0, 460);
+    DrawMenuLayer(g, "IMAGE_MENU_STICK", 58, 205);
+    DrawMenuLayer(g, "IMAGE_MENU_FOREGROUND", 0, 460);
     mFireflies->Draw(g);
     mTitle->Draw(g);
     mLamp->Draw(g);
@@ -194,7 +193,7 @@ void MenuScreen::Play()
     SlidePanel(false, true);
     if (CreateFirstProfile())
         SlidePanel(false, false);
-    if (HaveProfile()) {
+    if (MenuHasProfile()) {
         FadeOutThen(new CB_Callback<MenuScreen>(this, &MenuScreen::GoToStoryOrTown));
         return;
     }
@@ -229,15 +228,15 @@ void MenuScreen::MouseDown(int x, int y, int button, int clickCount)
 
 void MenuScreen::KeyDown(int key)
 {
-    if (key == kKeyF1) {
+    if (key == Platform::VK_F1) {
         SlidePanel(false, true);
         if (ScreenControls* controls = Controls())
             controls->ShowHelp();
         SlidePanel(true, true);
-    } else if (key == kKeyEnter) {
+    } else if (key == Platform::VK_RETURN) {
         Play();
     } else if (gZorvaApp->GetBoolean("cheat_keys", false)) {
-        if (key == kKeyDelete) {
+        if (key == Platform::VK_DELETE) {
             if (mListener != nullptr)
                 mListener->ChangeState(FindState("TrophyScreen"));
         } else if (key == 'R') {

@@ -1,15 +1,15 @@
 #include "game/screens/ScreenControls.h"
 
 namespace {
-ScreenControls* sControls = nullptr;
+ScreenControls* sScreenControls = nullptr;
 }
 
 ScreenControls* GetScreenControls()
 {
-    return sControls;
+    return sScreenControls;
 }
 
 void SetScreenControls(ScreenControls* controls)
 {
-    sControls = controls;
+    sScreenControls = controls;
 }

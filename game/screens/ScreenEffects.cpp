@@ -16,16 +16,16 @@ using namespace Zorva;
 
 namespace {
 
-constexpr float kTick = 0.01f;
+constexpr float kEffectTick = 0.01f;
 
-Image* Flare()
+Image* FlareImage()
 {
     return GetImageById("IMAGE_GFX_FLARE");
 }
 
-void DrawGlow(Graphics* g, float x, float y, float scale, const Color& color)
+void DrawFlareGlow(Graphics* g, float x, float y, float scale, const Color& color)
 {
-    Image* flare = Flare();
+    Image* flare = FlareImage();
     if (flare == nullptr || scale <= 0 || color.mAlpha <= 0)
         return;
     g->PushState();
@@ -39,7 +39,7 @@ void DrawGlow(Graphics* g, float x, float y, float scale, const Color& color)
     g->PopState();
 }
 
-int Alpha(float a)
+int UnitAlpha(float a)
 {
     return int(std::clamp(a, 0.0f, 1.0f) * 255);
 }
@@ -87,7 +87,7 @@ void ScreenEmitterList::StopAll(bool immediately)
 void ScreenEmitterList::Update(float frames)
 {
     for (Emitter& emitter : mEmitters) {
-        emitter.mAge += frames * kTick;
+        emitter.mAge += frames * kEffectTick;
         if (emitter.mStopping)
             emitter.mFade -= frames * 0.02f;
     }
@@ -103,7 +103,7 @@ void ScreenEmitterList::Draw(Graphics* g)
             continue;
         const float flicker = 0.8f + 0.2f * FastSin(emitter.mAge * 9 + emitter.mX);
         color.mAlpha = int(color.mAlpha * flicker * emitter.mFade);
-        DrawGlow(g, emitter.mX, emitter.mY, scale * (0.9f + 0.1f * flicker), color);
+        DrawFlareGlow(g, emitter.mX, emitter.mY, scale * (0.9f + 0.1f * flicker), color);
     }
 }
 
@@ -139,7 +139,7 @@ ScreenFlareFlash::ScreenFlareFlash(float x, float y, float scale, const Color& c
 
 int ScreenFlareFlash::Update()
 {
-    mTime += kTick;
+    mTime += kEffectTick;
     return mTime >= 0.6f ? kFinished : 0;
 }
 
@@ -148,7 +148,7 @@ void ScreenFlareFlash::Draw(Graphics* g)
     const float k = mTime < 0.15f ? mTime / 0.15f : (0.6f - mTime) / 0.45f;
     Color color = mColor;
     color.mAlpha = int(color.mAlpha * std::clamp(k, 0.0f, 1.0f));
-    DrawGlow(g, mX, mY, mScale * (0.6f + 0.4f * k), color);
+    DrawFlareGlow(g, mX, mY, mScale * (0.6f + 0.4f * k), color);
 }
 
 ScreenFallingLeaf::ScreenFallingLeaf(float x, float y, float life) : mX(x), mY(y), mLife(life)
@@ -161,7 +161,7 @@ ScreenFallingLeaf::ScreenFallingLeaf(float x, float y, float life) : mX(x), mY(y
 
 int ScreenFallingLeaf::Update()
 {
-    mAge += kTick;
+    mAge += kEffectTick;
     mY += 0.7f;
     mX += FastSin(mAge * mSpin * 2 + mPhase) * 0.9f - 0.2f;
     return mAge >= mLife ? kFinished : 0;
@@ -175,7 +175,7 @@ void ScreenFallingLeaf::Draw(Graphics* g)
     const float left = mLife - mAge;
     if (left < 1) {
         g->SetColorizeImages(true);
-        g->SetColor(255, 255, 255, Alpha(left));
+        g->SetColor(255, 255, 255, UnitAlpha(left));
     }
     Transform2D transform;
     transform.RotateRad(FastSin(mAge * mSpin * 2 + mPhase) * 0.8f);
@@ -203,7 +203,7 @@ void ScreenFluidStream::PointAt(float t, float& x, float& y) const
 
 int ScreenFluidStream::Update()
 {
-    mT += kTick * mSpeed / 1.5f;
+    mT += kEffectTick * mSpeed / 1.5f;
     if (mT < 1)
         return 0;
     if (mCallback != nullptr) {
@@ -223,7 +223,7 @@ void ScreenFluidStream::Draw(Graphics* g)
             break;
         float x = 0, y = 0;
         PointAt(t, x, y);
-        DrawGlow(g, x, y, 0.5f - i * 0.05f, Color(150, 230, 255, 230 - i * 25));
+        DrawFlareGlow(g, x, y, 0.5f - i * 0.05f, Color(150, 230, 255, 230 - i * 25));
     }
 }
 
@@ -264,7 +264,7 @@ ScreenImageExpand::ScreenImageExpand(Image* image, float centreX, float centreY,
 
 int ScreenImageExpand::Update()
 {
-    mT += kTick * mSpeed;
+    mT += kEffectTick * mSpeed;
     return mT >= 1 ? kFinished : 0;
 }
 
@@ -274,7 +274,7 @@ void ScreenImageExpand::Draw(Graphics* g)
         return;
     g->PushState();
     g->SetColorizeImages(true);
-    g->SetColor(255, 255, 255, Alpha(1 - mT));
+    g->SetColor(255, 255, 255, UnitAlpha(1 - mT));
     Transform2D transform;
     const float scale = mStart + (mEnd - mStart) * mT;
     transform.Scale(scale, scale);

@@ -16,21 +16,21 @@ using namespace Zorva;
 
 namespace {
 
-float sRiverPhase = 0;
+float sTownRiverPhase = 0;
 
-bool HaveProfile()
+bool TownHasProfile()
 {
     ProfileManager* manager = ProfileManager::PeekInstance();
     return manager != nullptr && manager->GetCurrentProfile() != nullptr;
 }
-float sSeaPhase = 0;
+float sTownSeaPhase = 0;
 
-struct Placed {
+struct TownPlaced {
     const char* id;
     int x, y;
 };
 
-std::unique_ptr<DistortionMesh> MakeMesh(const char* imageId, int columns, int rows)
+std::unique_ptr<DistortionMesh> MakeTownMesh(const char* imageId, int columns, int rows)
 {
     auto mesh = std::make_unique<DistortionMesh>(columns, rows);
     mesh->SetImage(GetImageById(imageId));
@@ -40,7 +40,7 @@ std::unique_ptr<DistortionMesh> MakeMesh(const char* imageId, int columns, int r
     return mesh;
 }
 
-void DrawAt(Graphics* g, const char* id, int x, int y)
+void DrawTownLayer(Graphics* g, const char* id, int x, int y)
 {
     if (Image* image = GetImageById(id))
         g->DrawImage(image, x, y);
@@ -104,14 +104,14 @@ void TownBuilding::Draw(Graphics* g)
     }
 }
 
-TownSea::TownSea() : mMesh(MakeMesh("TOWN_SEA", 4, 4)) {}
+TownSea::TownSea() : mMesh(MakeTownMesh("TOWN_SEA", 4, 4)) {}
 
 TownSea::~TownSea() = default;
 
 void TownSea::Update()
 {
-    sSeaPhase += 0.01f;
-    WaveMesh(*mMesh, sSeaPhase, 4);
+    sTownSeaPhase += 0.01f;
+    WaveMesh(*mMesh, sTownSeaPhase, 4);
 }
 
 void TownSea::Draw(Graphics* g, int x, int y)
@@ -125,16 +125,16 @@ Town::Town()
     if (gZorvaApp != nullptr)
         mScreenWidth = gZorvaApp->mWidth;
     const int stored = GetProfileInt("town_offset");
-    mOffset = stored < 0 || !HaveProfile() ? 800.0f : float(stored);
+    mOffset = stored < 0 || !TownHasProfile() ? 800.0f : float(stored);
     mOffset = std::clamp(mOffset, 0.0f, MaxOffset());
-    mRiver = MakeMesh("TOWN_RIVER_PART2", 4, 6);
+    mRiver = MakeTownMesh("TOWN_RIVER_PART2", 4, 6);
     mSea = std::make_unique<TownSea>();
     mClouds1 = std::make_unique<ScrollingImageLayer>(GetImageById("TOWN_CLOUDS1"), 0.02f, 15.0f, 0.0f);
     mClouds2 = std::make_unique<ScrollingImageLayer>(GetImageById("TOWN_CLOUDS2"), 0.03f, 175.0f, 13.0f);
     mClouds1->mWrapWidth = mClouds2->mWrapWidth = kMapWidth;
     mStarDust = std::make_unique<ScreenDustCloud>(10, 25, 100, 120, 10, "IMAGE_GFX_DUST_STAR");
     mParticleDust = std::make_unique<ScreenDustCloud>(0, 190, 280, 230, 30, "IMAGE_GFX_DUST_PARTICLE");
-    static const Placed kEmitters[] = {
+    static const TownPlaced kEmitters[] = {
         {"river_falls", 718, 477},   {"river_falls_clouds", 716, 540}, {"river_wave", 741, 447},
         {"river_wave", 764, 422},    {"river_wave", 792, 396},         {"river_wave", 826, 376},
         {"river_wave", 870, 355},    {"river_wave", 902, 341},         {"river_wave2", 967, 320},
@@ -143,7 +143,7 @@ Town::Town()
         {"river_wave3", 1175, 333},  {"river_wave3", 1217, 338},       {"river_wave3", 1251, 354},
         {"river_wave4", 1321, 379},  {"river_wave4", 1351, 383},       {"river_wave4", 1420, 396},
         {"river_wave4", 1465, 406}};
-    for (const Placed& emitter : kEmitters)
+    for (const TownPlaced& emitter : kEmitters)
         mRiverEmitters.Spawn(emitter.id, float(emitter.x), float(emitter.y));
     mRoad = std::make_unique<TownRoad>();
     LoadItems(kItemsFile);
@@ -296,8 +296,8 @@ void Town::UpdateFraction(float frames)
     mStarDust->Update(frames);
     mParticleDust->Update(frames);
     mRiverEmitters.Update(frames);
-    sRiverPhase += 0.01f;
-    WaveMesh(*mRiver, sRiverPhase, 3);
+    sTownRiverPhase += 0.01f;
+    WaveMesh(*mRiver, sTownRiverPhase, 3);
     mRoad->UpdateFraction(frames);
     for (auto& item : mItems)
         item->UpdateFraction(frames);
@@ -308,28 +308,28 @@ void Town::Draw(Graphics* g)
 {
     g->PushState();
     g->Translate(-int(mOffset), 0);
-    DrawAt(g, "TOWN_BACKGROUND", 0, 0);
+    DrawTownLayer(g, "TOWN_BACKGROUND", 0, 0);
     mClouds1->Draw(g);
     mClouds2->Draw(g);
     mSea->Draw(g, 174, 96);
-    DrawAt(g, "TOWN_OVER_SKY_LEFT", 0, 0);
-    DrawAt(g, "TOWN_OVER_SKY_RIGHT", 902, 0);
-    DrawAt(g, "TOWN_ISLANDS", 290, 56);
-    DrawAt(g, "TOWN_SHIP", 596, 88);
+    DrawTownLayer(g, "TOWN_OVER_SKY_LEFT", 0, 0);
+    DrawTownLayer(g, "TOWN_OVER_SKY_RIGHT", 902, 0);
+    DrawTownLayer(g, "TOWN_ISLANDS", 290, 56);
+    DrawTownLayer(g, "TOWN_SHIP", 596, 88);
     if (mRiver->mImage != nullptr)
         mRiver->DrawAt(g, 535, 527);
     mRiverEmitters.Draw(g);
-    DrawAt(g, "TOWN_RIVER_MASK", 525, 265);
-    DrawAt(g, "TOWN_TREES_RIVER1", 697, 519);
-    DrawAt(g, "TOWN_TREES_RIVER2", 739, 330);
-    DrawAt(g, "TOWN_TREES_RIVER3", 1058, 260);
-    DrawAt(g, "TOWN_ROCKS2", 817, 121);
-    DrawAt(g, "TOWN_ROCKS1", 821, 175);
+    DrawTownLayer(g, "TOWN_RIVER_MASK", 525, 265);
+    DrawTownLayer(g, "TOWN_TREES_RIVER1", 697, 519);
+    DrawTownLayer(g, "TOWN_TREES_RIVER2", 739, 330);
+    DrawTownLayer(g, "TOWN_TREES_RIVER3", 1058, 260);
+    DrawTownLayer(g, "TOWN_ROCKS2", 817, 121);
+    DrawTownLayer(g, "TOWN_ROCKS1", 821, 175);
     mRoad->Draw(g);
     for (auto& item : mItems)
         item->Draw(g);
-    DrawAt(g, "TOWN_FOREST_LEFT", 97, 304);
-    DrawAt(g, "TOWN_TREES_RIGHT", 1287, 473);
+    DrawTownLayer(g, "TOWN_FOREST_LEFT", 97, 304);
+    DrawTownLayer(g, "TOWN_TREES_RIGHT", 1287, 473);
     mStarDust->Draw(g);
     mParticleDust->Draw(g);
     mStarDust->DrawAt(g, 680, 270);

@@ -14,19 +14,18 @@
 #include "game/screens/ScreenControls.h"
 #include "game/screens/ScreenEffects.h"
 #include "game/screens/Town.h"
+#include "platform/window/VirtualKeys.h"
 
 using namespace Zorva;
 
 namespace {
 
-constexpr int kKeyEnter = 13, kKeyEscape = 27, kKeyLeft = 37, kKeyRight = 39, kKeyDown = 40, kKeyF1 = 0x70;
-
-int AppInteger(const char* name)
+int TownAppInteger(const char* name)
 {
     return gZorvaApp->GetInteger(name, 0);
 }
 
-void SetAppInteger(const char* name, int value)
+void SetTownAppInteger(const char* name, int value)
 {
     gZorvaApp->SetInteger(name, value);
 }
@@ -102,13 +101,13 @@ void TownScreen::AdvanceRoad()
 void TownScreen::OnGameCompleted()
 {
     // A road without points has no end to celebrate.
-    if (LevelCount() == 0 || GetProfileInt("game_current_level") < LevelCount() || AppInteger("game_completed") != 0)
+    if (LevelCount() == 0 || GetProfileInt("game_current_level") < LevelCount() || TownAppInteger("game_completed") != 0)
         return;
     mEffects.Add(new ScreenBannerText(GetLocalizedString("game_game_completed"), GetFontById("FONT_EFFECTS_BIG"), 400,
                                       300, Color(255, 255, 255, 255), 650));
     PlaySoundById("SOUND_GAME_COMPLETED");
     PlayVoiceById("VOICE_GAME_COMPLETED");
-    SetAppInteger("game_completed", 1);
+    SetTownAppInteger("game_completed", 1);
 }
 
 void TownScreen::OnRoadGroupCompleted()
@@ -150,7 +149,7 @@ void TownScreen::Play()
     if (controls->Ask(GetLocalizedString("message_game_start_again2"), true) != 1)
         return;
     ResetGameProgress();
-    SetAppInteger("game_completed", 0);
+    SetTownAppInteger("game_completed", 0);
     if (FindState("GameScreen") != nullptr)
         FadeOutThen(new CB_Callback<TownScreen>(this, &TownScreen::GoToGameScreen));
     else
@@ -161,7 +160,7 @@ void TownScreen::GoToTrophyRoom()
 {
     if (mFading || FindState("TrophyScreen") == nullptr)
         return;
-    SetAppInteger("nextscreen_trophyroom", 1);
+    SetTownAppInteger("nextscreen_trophyroom", 1);
     FadeOutThen(new CB_Callback<TownScreen>(this, &TownScreen::GoToTrophyScreen));
     FadeOutMusic(0.005f);
     PlaySoundById("SOUND_FLY_TO_CAVE");
@@ -188,21 +187,21 @@ void TownScreen::FadeOut(baseCallback* callback)
 {
     mLeaving = true;
     auto* lower = dynamic_cast<Widget*>(FindState("TrophyScreen"));
-    if (AppInteger("nextscreen_trophyroom") == 1 && lower != nullptr)
+    if (TownAppInteger("nextscreen_trophyroom") == 1 && lower != nullptr)
         new FadderShiftScreens(true, this, lower, callback);
     else
         BaseScreen::FadeOut(callback);
-    SetAppInteger("nextscreen_trophyroom", 0);
+    SetTownAppInteger("nextscreen_trophyroom", 0);
 }
 
 void TownScreen::FadeIn()
 {
-    if (AppInteger("lastscreen_trophyroom") != 1) {
+    if (TownAppInteger("lastscreen_trophyroom") != 1) {
         BaseScreen::FadeIn();
         mLeftEnd.mCurrent = 1;
         mRightEnd.mCurrent = 1;
     }
-    SetAppInteger("lastscreen_trophyroom", 0);
+    SetTownAppInteger("lastscreen_trophyroom", 0);
 }
 
 void TownScreen::OnLeave()
@@ -295,13 +294,13 @@ void TownScreen::MouseDown(int x, int y, int button, int clickCount)
 
 void TownScreen::KeyDown(int key)
 {
-    if (key == kKeyEnter || key == kKeyRight) {
+    if (key == Platform::VK_RETURN || key == Platform::VK_RIGHT) {
         Play();
-    } else if (key == kKeyEscape || key == kKeyLeft) {
+    } else if (key == Platform::VK_ESCAPE || key == Platform::VK_LEFT) {
         GoToMenu();
-    } else if (key == kKeyDown) {
+    } else if (key == Platform::VK_DOWN) {
         GoToTrophyRoom();
-    } else if (key == kKeyF1) {
+    } else if (key == Platform::VK_F1) {
         if (ScreenControls* controls = GetScreenControls())
             controls->ShowHelp();
     } else if (gZorvaApp->GetBoolean("cheat_keys", false)) {

@@ -11,15 +11,15 @@
 #include "game/screens/FadderShiftScreens.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "game/screens/ScreenControls.h"
+#include "platform/window/VirtualKeys.h"
 
 using namespace Zorva;
 
 namespace {
 
-constexpr int kKeyEnter = 13, kKeyEscape = 27, kKeyUp = 38;
-constexpr float kBallX = 165, kBallY = 312;
+constexpr float kCaveBallX = 165, kCaveBallY = 312;
 
-void DrawTinted(Graphics* g, const char* id, int x, int y, int alpha)
+void DrawCaveCrystal(Graphics* g, const char* id, int x, int y, int alpha)
 {
     Image* image = GetImageById(id);
     if (image == nullptr)
@@ -69,7 +69,7 @@ void TrophyScreen::OnEnter()
         float x, y;
     } kCave[] = {{"cave_fire_left", 110, 127},      {"cave_fire_right", 642, 128},
                  {"cave_fire_right_water", 630, 490}, {"cave_fire_far", 375, 206},
-                 {"cave_fire_far_ground", 236, 210},  {"cave_ball", kBallX, kBallY}};
+                 {"cave_fire_far_ground", 236, 210},  {"cave_ball", kCaveBallX, kCaveBallY}};
     for (const auto& emitter : kCave)
         mCaveEmitters.Spawn(emitter.name, emitter.x, emitter.y);
     PlaySoundById("SOUND_CAVE_ENTER");
@@ -135,11 +135,11 @@ void TrophyScreen::StartFlowerExplode()
     mFlower.GetItem(n, nullptr, &x, &y, &cx, &cy, nullptr);
     const float tx = float(x + cx);
     const float ty = float(y + cy);
-    mEffects.Add(new ScreenFluidStream(kBallX, kBallY, tx, ty, 0.8f,
+    mEffects.Add(new ScreenFluidStream(kCaveBallX, kCaveBallY, tx, ty, 0.8f,
                                        new CB_Callback<TrophyScreen>(this, &TrophyScreen::OnFlowerItemExplode)));
-    mEffects.Add(new ScreenFluidStream(kBallX, kBallY, tx, ty, 0.9f, nullptr));
-    mEffects.Add(new ScreenFluidStream(kBallX, kBallY, tx, ty, 1.0f, nullptr));
-    AddPyroBurst(&mEffects, "cave_ball_explode", kBallX, kBallY);
+    mEffects.Add(new ScreenFluidStream(kCaveBallX, kCaveBallY, tx, ty, 0.9f, nullptr));
+    mEffects.Add(new ScreenFluidStream(kCaveBallX, kCaveBallY, tx, ty, 1.0f, nullptr));
+    AddPyroBurst(&mEffects, "cave_ball_explode", kCaveBallX, kCaveBallY);
     PlaySoundById("SOUND_CAVE_FLUID_START");
     mEffects.Add(new GfxDelay(2.2f, MakePyroBurst("flower_item_exploded", 400, 300)));
 }
@@ -176,16 +176,16 @@ void TrophyScreen::Draw(Graphics* g)
     const int a4 = int((FastSin((t + 80) * 0.024166096f) + 1) * 60);
     g->SetColorizeImages(true);
     g->SetDrawMode(1);
-    DrawTinted(g, "ROOM_CRISTAL1", 112, 470, a1);
+    DrawCaveCrystal(g, "ROOM_CRISTAL1", 112, 470, a1);
     g->SetDrawMode(0);
     g->SetColorizeImages(false);
     if (Image* crystals = GetImageById("ROOM_SOME_CRISTALS"))
         g->DrawImage(crystals, 300, 480);
     g->SetColorizeImages(true);
     g->SetDrawMode(1);
-    DrawTinted(g, "ROOM_CRISTAL2", 312, 481, a2);
-    DrawTinted(g, "ROOM_CRISTAL3", 184, 517, a3);
-    DrawTinted(g, "ROOM_CRISTAL4", 329, 535, a4);
+    DrawCaveCrystal(g, "ROOM_CRISTAL2", 312, 481, a2);
+    DrawCaveCrystal(g, "ROOM_CRISTAL3", 184, 517, a3);
+    DrawCaveCrystal(g, "ROOM_CRISTAL4", 329, 535, a4);
     g->SetDrawMode(0);
     g->SetColorizeImages(false);
     mEffects.Draw(g);
@@ -243,7 +243,7 @@ void TrophyScreen::OnLeave()
 
 void TrophyScreen::KeyDown(int key)
 {
-    if (key == kKeyEnter || key == kKeyEscape || key == kKeyUp) {
+    if (key == Platform::VK_RETURN || key == Platform::VK_ESCAPE || key == Platform::VK_UP) {
         Back();
     } else if (gZorvaApp->GetBoolean("cheat_keys", false)) {
         if (key == 'F') {
