@@ -10,7 +10,9 @@
 //   -press=N      N ticks after the window is fully shown, moves the mouse onto Yes and
 //                 holds the button down;
 //   -window=NAME  what -open opens instead of the confirm window: profiles, newprofile,
-//                 options or pause.
+//                 options, pause, help, or howtoplay-chain, howtoplay-swap or
+//                 howtoplay-group (the how-to-play window of that mode);
+//   -page=N       the help book opens at page N (0 the introduction, 1 tips, 2 credits).
 // The Options board opens the options window and a click on the welcome plate the
 // profile list.
 #include "framework/graphics/Font.h"
@@ -30,6 +32,8 @@
 #include "game/ui/WindowButton.h"
 #include "game/ui/WindowConfirmBase.h"
 #include "game/ui/WindowEffects.h"
+#include "game/ui/WindowHelp.h"
+#include "game/ui/WindowHowToPlay.h"
 #include "game/ui/WindowMessage.h"
 #include "game/ui/WindowNewProfile.h"
 #include "game/ui/WindowOptions.h"
@@ -52,6 +56,7 @@ struct DemoOptions {
     int openAt = -1;
     bool holdAppear = false;
     int pressAfter = -1;
+    int page = 0;
     std::string window;
 };
 
@@ -173,6 +178,19 @@ private:
             Show(window);
         } else if (name == "options") {
             Show(Singleton<WindowOptions>::GetInstance());
+        } else if (name == "help") {
+            WindowHelp* help = Singleton<WindowHelp>::GetInstance();
+            // Straight to the page asked for, without the slide.
+            for (int i = 0; i < mOptions.page; ++i)
+                help->mBook->NextPage();
+            help->mBook->mPage.mCurrent = help->mBook->mPage.mTarget;
+            Show(help);
+        } else if (name.rfind("howtoplay-", 0) == 0) {
+            WindowHowToPlay* window = Singleton<WindowHowToPlay>::GetInstance();
+            window->mMode = name == "howtoplay-swap"    ? WindowHowToPlay::kModeSwap
+                            : name == "howtoplay-group" ? WindowHowToPlay::kModeGroup
+                                                        : WindowHowToPlay::kModeChain;
+            Show(window);
         } else if (name == "pause") {
             const int result = Show(Singleton<WindowPause>::GetInstance());
             mStatus = "Pause result " + std::to_string(result);
@@ -284,6 +302,8 @@ public:
             mOptions.holdAppear = value == "appear";
         else if (name == "-window")
             mOptions.window = value;
+        else if (name == "-page")
+            mOptions.page = std::atoi(value.c_str());
         else if (name == "-press")
             mOptions.pressAfter = std::atoi(value.c_str());
         else

@@ -264,9 +264,9 @@ void GameApp::LoadResources()
     pyro->LoadLibrary("properties\\pyro\\particles_addition.pyro");
     pyro->LoadLibrary("properties\\pyro\\particles_map.pyro");
     ActionScriptManager* scripts = ActionScriptManager::GetInstance();
-    scripts->Load("demo_gameplaychain", "properties\\tutorial\\demo_gameplaychain.xml");
-    scripts->Load("demo_gameplayswap", "properties\\tutorial\\demo_gameplayswap.xml");
-    scripts->Load("demo_gameplaygroup", "properties\\tutorial\\demo_gameplaygroup.xml");
+    scripts->Load("properties\\tutorial\\demo_gameplaychain.xml", "demo_gameplaychain");
+    scripts->Load("properties\\tutorial\\demo_gameplayswap.xml", "demo_gameplayswap");
+    scripts->Load("properties\\tutorial\\demo_gameplaygroup.xml", "demo_gameplaygroup");
 }
 
 void GameApp::OnLoadingComplete()

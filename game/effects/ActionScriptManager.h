@@ -2,18 +2,23 @@
 
 #include "game/screens/Singleton.h"
 
+#include <map>
 #include <string>
 
-// Scripted animations by name. Start-up loads the tutorial scripts on the loading thread;
-// reading and playing them comes with the action script issue (Load accepts any file so far).
+class ActionScript;
+
+// The loaded scripted animations by name. Players take private clones of them.
 class ActionScriptManager : public Singleton<ActionScriptManager> {
 public:
+    std::map<std::string, ActionScript*> mScripts; // owned
+
     ActionScriptManager() = default;
-    ~ActionScriptManager() override = default;
-    bool Load(const std::string& name, const std::string& path)
-    {
-        (void)name;
-        (void)path;
-        return true;
-    }
+    ~ActionScriptManager() override;
+
+    // Reads the file into a new script stored under the name, replacing (and deleting) an
+    // older one of that name. Always true: a missing file gives an empty script.
+    bool Load(const std::string& path, const std::string& name);
+    // A new clone of the named script for the caller to own; false, and out untouched,
+    // when no script has the name.
+    bool GetClone(const std::string& name, ActionScript*& out) const;
 };

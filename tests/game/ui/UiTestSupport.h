@@ -126,9 +126,15 @@ public:
         {"IMAGE_UI_ICON_STARS", 36, 36},       {"IMAGE_UI_ICON_PLUSES", 36, 36},
         {"IMAGE_UI_ICON_LINE", 36, 36},        {"IMAGE_UI_WINDOW_SMALL2", 400, 180},
         {"IMAGE_UI_WINDOW_HINT_ARROW", 64, 44},
+        // the help book
+        {"IMAGE_UI_WINDOW_HELP_PAPER", 520, 380}, {"IMAGE_UI_WINDOW_HELP_ROLL_TOP", 560, 44},
+        {"IMAGE_UI_WINDOW_HELP_ROLL_BOTTOM", 560, 44}, {"IMAGE_UI_WINDOW_HELP_STAMP", 64, 64},
+        {"IMAGE_UI_BUTTON_STAMP", 64, 64},     {"IMAGE_UI_BUTTON_STAMP_DOWN", 64, 64},
+        {"IMAGE_UI_BUTTON_ARUP", 40, 40},      {"IMAGE_UI_BUTTON_ARUP_DOWN", 40, 40},
+        {"IMAGE_UI_BUTTON_ARDOWN", 40, 40},    {"IMAGE_UI_BUTTON_ARDOWN_DOWN", 40, 40},
     };
     static constexpr const char* kFonts[] = {"FONT_BUTTON", "FONT_CAPTION", "FONT_WINDOW", "FONT_PROFILE",
-                                            "FONT_BOARD",  "FONT_WINDOW_GOLD"};
+                                            "FONT_BOARD",  "FONT_WINDOW_GOLD", "FONT_HELP_LINE"};
     static constexpr const char* kSounds[] = {"SOUND_BUTTON_ENTER",      "SOUND_BUTTON_DOWN", "SOUND_BUTTON_WOOD_ENTER",
                                               "SOUND_BUTTON_WOOD_DOWN",  "SOUND_WINDOW_SHOW", "SOUND_WINDOW_HIDE",
                                               "SOUND_BUTTON_CHECKBOX",   "SOUND_SFX_SLIDER",
@@ -137,7 +143,8 @@ public:
                                               "SOUND_BUTTON_ROTATE_ENTER", "SOUND_BUTTON_ROTATE_DOWN",
                                               "SOUND_COUNTER_TICK",      "SOUND_COUNTER_ALL_DONE",
                                               "SOUND_COUNTER_APPEAR",    "SOUND_COUNTER_ITEM_DONE",
-                                              "SOUND_WINDOW_HINT_SHOW",  "SOUND_WINDOW_HINT_HIDE"};
+                                              "SOUND_WINDOW_HINT_SHOW",  "SOUND_WINDOW_HINT_HIDE",
+                                              "SOUND_HELPPAGE_SCROLL"};
 
     std::vector<FixedFont::DrawnText> texts; // what the fonts were asked to draw
     std::vector<float> scales;               // and the horizontal scale of each
