@@ -263,10 +263,7 @@ void GameApp::LoadResources()
     pyro->LoadLibrary("properties\\pyro\\particles.pyro");
     pyro->LoadLibrary("properties\\pyro\\particles_addition.pyro");
     pyro->LoadLibrary("properties\\pyro\\particles_map.pyro");
-    ActionScriptManager* scripts = ActionScriptManager::GetInstance();
-    scripts->Load("properties\\tutorial\\demo_gameplaychain.xml", "demo_gameplaychain");
-    scripts->Load("properties\\tutorial\\demo_gameplayswap.xml", "demo_gameplayswap");
-    scripts->Load("properties\\tutorial\\demo_gameplaygroup.xml", "demo_gameplaygroup");
+    ActionScriptManager::GetInstance()->LoadTutorialScripts();
 }
 
 void GameApp::OnLoadingComplete()

@@ -18,6 +18,12 @@ bool ActionScriptManager::Load(const std::string& path, const std::string& name)
     return true;
 }
 
+void ActionScriptManager::LoadTutorialScripts()
+{
+    for (const ActionScriptFile& file : kTutorialScripts)
+        Load(file.path, file.name);
+}
+
 bool ActionScriptManager::GetClone(const std::string& name, ActionScript*& out) const
 {
     auto found = mScripts.find(name);

@@ -85,9 +85,9 @@ HelpListIntro::HelpListIntro()
 {
     ActionScriptManager* manager = ActionScriptManager::GetInstance();
     // A script that was never loaded leaves its copy null and its place empty.
-    manager->GetClone("demo_gameplaychain", mChainDemo);
-    manager->GetClone("demo_gameplayswap", mSwapDemo);
-    manager->GetClone("demo_gameplaygroup", mGroupDemo);
+    manager->GetClone(kTutorialScripts[0].name, mChainDemo);
+    manager->GetClone(kTutorialScripts[1].name, mSwapDemo);
+    manager->GetClone(kTutorialScripts[2].name, mGroupDemo);
 }
 
 HelpListIntro::~HelpListIntro()

@@ -12,12 +12,6 @@
 
 using namespace Zorva;
 
-const DemoScriptFile kDemoScriptFiles[3] = {
-    {"demo_gameplaychain", "properties\\tutorial\\demo_gameplaychain.xml"},
-    {"demo_gameplayswap", "properties\\tutorial\\demo_gameplayswap.xml"},
-    {"demo_gameplaygroup", "properties\\tutorial\\demo_gameplaygroup.xml"},
-};
-
 namespace {
 
 constexpr int kKeyEnter = 13;
@@ -77,9 +71,9 @@ void WindowHowToPlay::TakeCopies()
 {
     ActionScriptManager* manager = ActionScriptManager::GetInstance();
     // A script that was never loaded leaves its copy null; that mode then shows no demo.
-    manager->GetClone(kDemoScriptFiles[0].name, mChainDemo);
-    manager->GetClone(kDemoScriptFiles[1].name, mSwapDemo);
-    manager->GetClone(kDemoScriptFiles[2].name, mGroupDemo);
+    manager->GetClone(kTutorialScripts[0].name, mChainDemo);
+    manager->GetClone(kTutorialScripts[1].name, mSwapDemo);
+    manager->GetClone(kTutorialScripts[2].name, mGroupDemo);
 }
 
 void WindowHowToPlay::DeleteCopies()
@@ -92,9 +86,7 @@ void WindowHowToPlay::DeleteCopies()
 
 void WindowHowToPlay::ReloadDemos()
 {
-    ActionScriptManager* manager = ActionScriptManager::GetInstance();
-    for (const DemoScriptFile& file : kDemoScriptFiles)
-        manager->Load(file.path, file.name);
+    ActionScriptManager::GetInstance()->LoadTutorialScripts();
     DeleteCopies();
     TakeCopies();
 }

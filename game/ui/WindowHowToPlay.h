@@ -41,10 +41,3 @@ private:
     void TakeCopies();
     void DeleteCopies();
 };
-
-// The three demonstration scripts: name and file, in loading order.
-struct DemoScriptFile {
-    const char* name;
-    const char* path;
-};
-extern const DemoScriptFile kDemoScriptFiles[3];

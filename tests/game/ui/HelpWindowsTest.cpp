@@ -56,7 +56,7 @@ public:
     void LoadAll(bool withSwap = true)
     {
         ActionScriptManager* manager = ActionScriptManager::GetInstance();
-        for (const DemoScriptFile& file : kDemoScriptFiles)
+        for (const ActionScriptFile& file : kTutorialScripts)
             if (withSwap || std::string(file.name) != "demo_gameplayswap")
                 manager->Load(file.path, file.name);
     }
