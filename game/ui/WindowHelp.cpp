@@ -8,6 +8,7 @@
 #include "game/effects/ActionScript.h"
 #include "game/effects/ActionScriptManager.h"
 #include "game/ui/ButtonBase.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <cmath>
 
@@ -15,16 +16,12 @@ using namespace Zorva;
 
 namespace {
 
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyUp = 38;
-constexpr int kKeyDown = 40;
-constexpr int kLineSpacing = 19;
-constexpr float kSmallScale = 0.85f;
-constexpr float kSmallScaleInverse = 1.1764705f;
-const Color kWhite(255, 255, 255, 255);
+constexpr int kHelpLineSpacing = 19;
+constexpr float kHelpSmallScale = 0.85f;
+constexpr float kHelpSmallScaleInverse = 1.1764705f;
+const Color kHelpWhite(255, 255, 255, 255);
 
-ButtonBase* MakeButton(int id, ButtonListener* listener, const char* image, const char* downImage, int x, int y)
+ButtonBase* MakeHelpButton(int id, ButtonListener* listener, const char* image, const char* downImage, int x, int y)
 {
     auto* button = new ButtonBase(id, listener);
     button->mButtonImage = GetImageById(image);
@@ -35,19 +32,19 @@ ButtonBase* MakeButton(int id, ButtonListener* listener, const char* image, cons
 }
 
 // The width and height of a picture, 0 for none.
-int WidthOf(Image* image)
+int HelpImageWidth(Image* image)
 {
     return image != nullptr ? image->mWidth : 0;
 }
-int HeightOf(Image* image)
+int HelpImageHeight(Image* image)
 {
     return image != nullptr ? image->mHeight : 0;
 }
 
 // One block of centred lines at y in the text area; returns its height.
-int DrawCentredBlock(Graphics* g, const HelpListBase& page, int y, const std::string& key)
+int DrawCreditBlock(Graphics* g, const HelpListBase& page, int y, const std::string& key)
 {
-    return g->DrawStringWrapped(Rect(page.mLeft, y, page.mWidth, 1), GetLocalizedString(key), kLineSpacing, 0);
+    return g->DrawStringWrapped(Rect(page.mLeft, y, page.mWidth, 1), GetLocalizedString(key), kHelpLineSpacing, 0);
 }
 
 } // namespace
@@ -67,9 +64,9 @@ int DrawShadowText(Graphics* g, const Rect& rect, const std::string& text, int l
 int DrawShadowTextScaled(Graphics* g, const Rect& rect, const std::string& text, int lineSpacing)
 {
     g->PushState();
-    const Rect wide(rect.mX, rect.mY, int(float(rect.mWidth) * kSmallScaleInverse),
-                    int(float(rect.mHeight) * kSmallScaleInverse));
-    g->SetScale(kSmallScale, kSmallScale, float(rect.mX), float(rect.mY));
+    const Rect wide(rect.mX, rect.mY, int(float(rect.mWidth) * kHelpSmallScaleInverse),
+                    int(float(rect.mHeight) * kHelpSmallScaleInverse));
+    g->SetScale(kHelpSmallScale, kHelpSmallScale, float(rect.mX), float(rect.mY));
     const int height = DrawShadowText(g, wide, text, lineSpacing);
     g->PopState();
     return height;
@@ -107,12 +104,13 @@ void HelpListIntro::UpdateFraction(float frames)
 void HelpListIntro::Draw(Graphics* g)
 {
     g->PushState();
-    g->SetColor(kWhite);
+    g->SetColor(kHelpWhite);
     DrawTitle(g, "window_helppage_intro");
     const int left = mLeft;
     int y = mTop + 35;
     g->SetFont(GetFontById("FONT_HELP_LINE"));
-    y += g->DrawStringWrapped(Rect(left, y, mWidth, 1), GetLocalizedString("hb_intro_text1"), kLineSpacing, -1) + 20;
+    const std::string intro = GetLocalizedString("hb_intro_text1");
+    y += g->DrawStringWrapped(Rect(left, y, mWidth, 1), intro, kHelpLineSpacing, -1) + 20;
 
     // The demos zigzag left, right, left with their rules beside them.
     struct Row {
@@ -129,7 +127,7 @@ void HelpListIntro::Draw(Graphics* g)
     for (const Row& row : rows) {
         if (row.demo != nullptr)
             row.demo->DrawAt(g, row.demoX, y, 0.75f);
-        DrawShadowTextScaled(g, Rect(row.textX, y - 18, 270, 110), GetLocalizedString(row.rule), kLineSpacing);
+        DrawShadowTextScaled(g, Rect(row.textX, y - 18, 270, 110), GetLocalizedString(row.rule), kHelpLineSpacing);
         const int demoHeight = row.demo != nullptr ? row.demo->mHeight : 0;
         y += 15 + int(std::floor(double(demoHeight) * 0.75));
     }
@@ -139,16 +137,16 @@ void HelpListIntro::Draw(Graphics* g)
 void HelpListTips::Draw(Graphics* g)
 {
     g->PushState();
-    g->SetColor(kWhite);
+    g->SetColor(kHelpWhite);
     DrawTitle(g, "window_helppage_tips");
-    g->SetScale(kSmallScale, kSmallScale, float(mLeft), float(mTop + 40));
+    g->SetScale(kHelpSmallScale, kHelpSmallScale, float(mLeft), float(mTop + 40));
     g->SetFont(GetFontById("FONT_HELP_LINE"));
-    const int width = int(float(mWidth) * kSmallScaleInverse);
+    const int width = int(float(mWidth) * kHelpSmallScaleInverse);
     int y = mTop + 40;
     for (int tip = 1; tip <= 9; ++tip) {
         g->SetColor(tip % 2 == 1 ? Color(255, 255, 0) : Color(255, 200, 200));
         y += DrawShadowText(g, Rect(mLeft, y, width, 1), GetLocalizedString("hb_tips_text" + std::to_string(tip)),
-                            kLineSpacing);
+                            kHelpLineSpacing);
     }
     g->PopState();
 }
@@ -156,21 +154,21 @@ void HelpListTips::Draw(Graphics* g)
 void HelpListCredits::Draw(Graphics* g)
 {
     g->PushState();
-    g->SetColor(kWhite);
+    g->SetColor(kHelpWhite);
     int y = mTop;
     Image* logo = GetImageById("IMAGE_UI_TALVENOR_LOGO_SMALL");
     if (logo != nullptr)
         g->DrawImage(logo, mLeft + mWidth / 2 - logo->mWidth / 2, y);
-    y += HeightOf(logo) + 5;
+    y += HelpImageHeight(logo) + 5;
 
     const int hideLinks = gZorvaApp != nullptr ? gZorvaApp->GetInteger("hide_links", 0) : 0;
     if (hideLinks <= 1) {
         g->SetFont(GetFontById("FONT_WINDOW"));
-        y += DrawCentredBlock(g, *this, y, "hb_talvenor_annotation") - 4;
+        y += DrawCreditBlock(g, *this, y, "hb_talvenor_annotation") - 4;
     }
     if (hideLinks == 0) {
         g->SetFont(GetFontById("FONT_HELP_LINE"));
-        y += DrawCentredBlock(g, *this, y, "hb_talvenor_site") - 4;
+        y += DrawCreditBlock(g, *this, y, "hb_talvenor_site") - 4;
     }
     y += 15;
 
@@ -185,10 +183,10 @@ void HelpListCredits::Draw(Graphics* g)
     };
     for (const Group& group : groups) {
         g->SetFont(GetFontById("FONT_WINDOW"));
-        y += DrawCentredBlock(g, *this, y, group.title) - 4;
+        y += DrawCreditBlock(g, *this, y, group.title) - 4;
         g->SetFont(GetFontById("FONT_HELP_LINE"));
         for (const char* person : group.people)
-            y += DrawCentredBlock(g, *this, y, person) - 4;
+            y += DrawCreditBlock(g, *this, y, person) - 4;
     }
     g->PopState();
 }
@@ -247,8 +245,8 @@ void HelpBook::Draw(Graphics* g)
         g->PopState();
         return;
     }
-    const float height = float(HeightOf(mPaper));
-    g->SetClipRect(kPaperX, kPaperY, WidthOf(mPaper), HeightOf(mPaper));
+    const float height = float(HelpImageHeight(mPaper));
+    g->SetClipRect(kPaperX, kPaperY, HelpImageWidth(mPaper), HelpImageHeight(mPaper));
     const float current = mPage.mCurrent;
     if (mPage.mTarget - current >= 0) {
         // The leaving page slides up and out while the next one rises from below.
@@ -291,11 +289,11 @@ WindowHelp::WindowHelp() : WindowBase(nullptr, "", false, kDialogId)
     mRollBottom = GetImageById("IMAGE_UI_WINDOW_HELP_ROLL_BOTTOM");
     mStamp = GetImageById("IMAGE_UI_WINDOW_HELP_STAMP");
 
-    mCloseButton = MakeButton(kCloseId, this, "IMAGE_UI_BUTTON_STAMP", "IMAGE_UI_BUTTON_STAMP_DOWN", 12, 138);
+    mCloseButton = MakeHelpButton(kCloseId, this, "IMAGE_UI_BUTTON_STAMP", "IMAGE_UI_BUTTON_STAMP_DOWN", 12, 138);
     AddWidget(mCloseButton);
-    mPreviousButton = MakeButton(kPreviousId, this, "IMAGE_UI_BUTTON_ARUP", "IMAGE_UI_BUTTON_ARUP_DOWN", 626, 18);
+    mPreviousButton = MakeHelpButton(kPreviousId, this, "IMAGE_UI_BUTTON_ARUP", "IMAGE_UI_BUTTON_ARUP_DOWN", 626, 18);
     AddWidget(mPreviousButton);
-    mNextButton = MakeButton(kNextId, this, "IMAGE_UI_BUTTON_ARDOWN", "IMAGE_UI_BUTTON_ARDOWN_DOWN", 628, 519);
+    mNextButton = MakeHelpButton(kNextId, this, "IMAGE_UI_BUTTON_ARDOWN", "IMAGE_UI_BUTTON_ARDOWN_DOWN", 628, 519);
     AddWidget(mNextButton);
 
     mBook = new HelpBook();
@@ -346,17 +344,17 @@ void WindowHelp::KeyDown(int key)
     if (!mVisible)
         return;
     WindowBase::KeyDown(key);
-    if (key == kKeyEnter || key == kKeyEscape)
+    if (key == Platform::VK_RETURN || key == Platform::VK_ESCAPE)
         mResult = 0;
-    else if (key == kKeyDown)
+    else if (key == Platform::VK_DOWN)
         NextPage();
-    else if (key == kKeyUp)
+    else if (key == Platform::VK_UP)
         PreviousPage();
 }
 
 void WindowHelp::MouseDown(int x, int y, int, int)
 {
-    const bool onTopRoll = x >= 0 && x < WidthOf(mRollTop) && y >= 2 && y < HeightOf(mRollTop) + 2;
+    const bool onTopRoll = x >= 0 && x < HelpImageWidth(mRollTop) && y >= 2 && y < HelpImageHeight(mRollTop) + 2;
     if (onTopRoll)
         PreviousPage();
     else

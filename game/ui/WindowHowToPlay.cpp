@@ -7,6 +7,7 @@
 #include "game/effects/ActionScript.h"
 #include "game/effects/ActionScriptManager.h"
 #include "game/ui/WindowButton.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <string>
 
@@ -14,14 +15,12 @@ using namespace Zorva;
 
 namespace {
 
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyReload = 82; // R
-constexpr int kTextWidth = 290;
-constexpr int kLineSpacing = 20;
+constexpr int kHowToPlayReloadKey = 82; // R
+constexpr int kHowToPlayTextWidth = 290;
+constexpr int kHowToPlayLineSpacing = 20;
 
 // Texts of one mode, looked up once per run.
-struct ModeTexts {
+struct HowToPlayTexts {
     const char* captionKey;
     const char* textKey;
     std::string caption;
@@ -29,18 +28,18 @@ struct ModeTexts {
     int height = 0;
 };
 
-ModeTexts gModeTexts[3] = {
+HowToPlayTexts gHowToPlayTexts[3] = {
     {"window_howtoplay_caption_swap_mode", "window_howtoplay_text_swap_mode", {}, {}, 0},
     {"window_howtoplay_caption_group_mode", "window_howtoplay_text_group_mode", {}, {}, 0},
     {"window_howtoplay_caption_chain_mode", "window_howtoplay_text_chain_mode", {}, {}, 0},
 };
-bool gTextsLooked = false;
-bool gHeightsMeasured = false;
+bool gHowToPlayTextsLooked = false;
+bool gHowToPlayHeightsMeasured = false;
 
 // The texts of a mode 1..3, or null.
-ModeTexts* TextsOf(int mode)
+HowToPlayTexts* HowToPlayTextsOf(int mode)
 {
-    return mode >= 1 && mode <= 3 ? &gModeTexts[mode - 1] : nullptr;
+    return mode >= 1 && mode <= 3 ? &gHowToPlayTexts[mode - 1] : nullptr;
 }
 
 } // namespace
@@ -121,28 +120,29 @@ void WindowHowToPlay::Draw(Graphics* g)
     if (ActionScript* demo = CurrentDemo())
         demo->DrawAt(g, 320 - demo->mWidth / 2, 210 - demo->mHeight / 2, 1.0f);
 
-    if (!gTextsLooked) {
-        for (ModeTexts& texts : gModeTexts) {
+    if (!gHowToPlayTextsLooked) {
+        for (HowToPlayTexts& texts : gHowToPlayTexts) {
             texts.caption = GetLocalizedString(texts.captionKey);
             texts.text = GetLocalizedString(texts.textKey);
         }
-        gTextsLooked = true;
+        gHowToPlayTextsLooked = true;
     }
-    ModeTexts* texts = TextsOf(mMode);
+    HowToPlayTexts* texts = HowToPlayTextsOf(mMode);
     g->SetColor(Color(255, 255, 255));
     g->SetFont(GetFontById("FONT_CAPTION"));
     if (texts != nullptr)
         g->DrawMarkupString(texts->caption, mWidth / 2 + 10, 290, -1, 0);
 
     g->SetFont(GetFontById("FONT_WINDOW"));
-    if (!gHeightsMeasured && g->GetFont() != nullptr) {
-        for (ModeTexts& each : gModeTexts)
-            each.height = g->GetWrappedHeight(kTextWidth, each.text, kLineSpacing);
-        gHeightsMeasured = true;
+    if (!gHowToPlayHeightsMeasured && g->GetFont() != nullptr) {
+        for (HowToPlayTexts& each : gHowToPlayTexts)
+            each.height = g->GetWrappedHeight(kHowToPlayTextWidth, each.text, kHowToPlayLineSpacing);
+        gHowToPlayHeightsMeasured = true;
     }
     if (texts != nullptr) {
         const int h = texts->height;
-        g->DrawStringWrapped(Rect(160, 300 + (110 - h) / 2, kTextWidth, h), texts->text, kLineSpacing, 0);
+        g->DrawStringWrapped(Rect(160, 300 + (110 - h) / 2, kHowToPlayTextWidth, h), texts->text,
+                             kHowToPlayLineSpacing, 0);
     }
     g->PopState();
 }
@@ -152,9 +152,9 @@ void WindowHowToPlay::KeyDown(int key)
     if (!mVisible)
         return;
     WindowBase::KeyDown(key);
-    if (key == kKeyEnter || key == kKeyEscape)
+    if (key == Platform::VK_RETURN || key == Platform::VK_ESCAPE)
         mResult = 0;
-    if (key == kKeyReload && gZorvaApp != nullptr && gZorvaApp->GetBoolean("cheat_keys", false))
+    if (key == kHowToPlayReloadKey && gZorvaApp != nullptr && gZorvaApp->GetBoolean("cheat_keys", false))
         ReloadDemos();
 }
 

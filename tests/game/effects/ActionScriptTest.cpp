@@ -24,7 +24,7 @@ using namespace Zorva;
 namespace {
 
 // One command as text: its kind and parameters (durations in ticks).
-std::string Describe(const BaseAction* m)
+std::string DescribeScript(const BaseAction* m)
 {
     std::ostringstream out;
     out.precision(7);
@@ -57,7 +57,7 @@ std::string Describe(const BaseAction* m)
 }
 
 // A whole script as text: header, textures, lists and objects with their commands.
-std::string Describe(const ActionScript& script)
+std::string DescribeScript(const ActionScript& script)
 {
     std::ostringstream out;
     out << "speed " << script.mSpeed << " size " << script.mWidth << "x" << script.mHeight;
@@ -66,17 +66,17 @@ std::string Describe(const ActionScript& script)
     for (const auto& [name, list] : script.mMutatorLists) {
         out << "; list " << name << ":";
         for (const BaseAction* m : list)
-            out << " " << Describe(m);
+            out << " " << DescribeScript(m);
     }
     for (const ActionObject* object : script.mObjects) {
         out << "; object " << object->mName << ":";
         for (const BaseAction* m : object->mMutators)
-            out << " " << Describe(m);
+            out << " " << DescribeScript(m);
     }
     return out.str();
 }
 
-std::unique_ptr<ActionScript> ParseText(const std::string& text)
+std::unique_ptr<ActionScript> ParseScriptText(const std::string& text)
 {
     auto script = std::make_unique<ActionScript>();
     TiXmlDocument document;
@@ -87,11 +87,11 @@ std::unique_ptr<ActionScript> ParseText(const std::string& text)
 }
 
 // An object of its own script with the commands given, added in order.
-struct Rig {
+struct ScriptRig {
     ActionScript script;
     ActionObject* object;
 
-    explicit Rig(std::vector<BaseAction*> commands)
+    explicit ScriptRig(std::vector<BaseAction*> commands)
     {
         object = new ActionObject(&script, "o");
         script.mObjects.push_back(object);
@@ -174,8 +174,8 @@ TEST(ActionScriptFileTest, ReadsGoodAndBadFilesAsTheTableSays)
          "speed 1 size 0x0; object o: MoveTo(0,0,0)"},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<ActionScript> script = ParseText(c.xml);
-        EXPECT_EQ(Describe(*script), c.expected) << c.what;
+        std::unique_ptr<ActionScript> script = ParseScriptText(c.xml);
+        EXPECT_EQ(DescribeScript(*script), c.expected) << c.what;
     }
 }
 
@@ -185,9 +185,9 @@ TEST(ActionScriptFileTest, AMissingOrMalformedFileGivesAnEmptyScript)
     dir.WriteFile("broken.xml", "<action><object name=\"o\"><mutWait time=\"1\"/></object>");
     dir.WriteFile("good.xml", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
                               "<action width=\"10\"><object name=\"o\"><mutWait time=\"1\"/></object></action>\r\n");
-    EXPECT_EQ(Describe(ActionScript(dir.File("missing.xml"))), "speed 1 size 0x0");
-    EXPECT_EQ(Describe(ActionScript(dir.File("broken.xml"))), "speed 1 size 0x0");
-    EXPECT_EQ(Describe(ActionScript(dir.File("good.xml"))), "speed 1 size 10x0; object o: Wait(100)");
+    EXPECT_EQ(DescribeScript(ActionScript(dir.File("missing.xml"))), "speed 1 size 0x0");
+    EXPECT_EQ(DescribeScript(ActionScript(dir.File("broken.xml"))), "speed 1 size 0x0");
+    EXPECT_EQ(DescribeScript(ActionScript(dir.File("good.xml"))), "speed 1 size 10x0; object o: Wait(100)");
 }
 
 // Damaged copies of a script that uses every command: each either fails to load or gives
@@ -223,7 +223,7 @@ TEST(ActionScriptFileTest, DamagedFilesNeverCrashTheReaderOrThePlayer)
                 break;
             }
         }
-        std::unique_ptr<ActionScript> script = ParseText(text);
+        std::unique_ptr<ActionScript> script = ParseScriptText(text);
         if (!script->mObjects.empty())
             ++loaded;
         std::unique_ptr<ActionScript> clone(script->Clone());
@@ -235,7 +235,7 @@ TEST(ActionScriptFileTest, DamagedFilesNeverCrashTheReaderOrThePlayer)
 
 TEST(ActionObjectTest, AWaitIsABarrierAndTheNextCommandStartsInTheSameUpdate)
 {
-    Rig rig({new mutatorMoveTo(100, 50, 100), new mutatorWait(0, true), new mutatorScaleTo(2, 3, 50)});
+    ScriptRig rig({new mutatorMoveTo(100, 50, 100), new mutatorWait(0, true), new mutatorScaleTo(2, 3, 50)});
     rig.Ticks(50);
     EXPECT_FLOAT_EQ(rig.object->mX, 50);
     EXPECT_FLOAT_EQ(rig.object->mY, 25);
@@ -254,7 +254,7 @@ TEST(ActionObjectTest, AWaitIsABarrierAndTheNextCommandStartsInTheSameUpdate)
 
 TEST(ActionObjectTest, CommandsWithoutAWaitRunTogether)
 {
-    Rig rig({new mutatorMoveTo(10, 0, 100), new mutatorRotateTo(2, 100)});
+    ScriptRig rig({new mutatorMoveTo(10, 0, 100), new mutatorRotateTo(2, 100)});
     rig.Ticks(25);
     EXPECT_FLOAT_EQ(rig.object->mX, 2.5f);
     EXPECT_FLOAT_EQ(rig.object->mRotation, 0.5f);
@@ -262,7 +262,7 @@ TEST(ActionObjectTest, CommandsWithoutAWaitRunTogether)
 
 TEST(ActionObjectTest, AZeroWaitInFrontIsDroppedAndHoldsNothing)
 {
-    Rig rig({new mutatorWait(0, true), new mutatorMoveTo(10, 0, 0)});
+    ScriptRig rig({new mutatorWait(0, true), new mutatorMoveTo(10, 0, 0)});
     rig.Ticks(1);
     EXPECT_FLOAT_EQ(rig.object->mX, 10);
     EXPECT_EQ(rig.Pending(), 0u);
@@ -270,13 +270,13 @@ TEST(ActionObjectTest, AZeroWaitInFrontIsDroppedAndHoldsNothing)
 
 TEST(ActionObjectTest, MoveRunsForEverOrOnlyForItsTime)
 {
-    Rig endless({new mutatorMove(1, -1, 2, 0)});
+    ScriptRig endless({new mutatorMove(1, -1, 2, 0)});
     endless.Ticks(500, 10);
     EXPECT_FLOAT_EQ(endless.object->mX, 10000);
     EXPECT_FLOAT_EQ(endless.object->mY, -10000);
     EXPECT_EQ(endless.Pending(), 1u);
 
-    Rig timed({new mutatorMove(1, 0, 1, 25)});
+    ScriptRig timed({new mutatorMove(1, 0, 1, 25)});
     timed.Ticks(2, 10);
     EXPECT_FLOAT_EQ(timed.object->mX, 20);
     timed.Ticks(1, 10); // only 5 ticks of this step were inside the time
@@ -286,11 +286,12 @@ TEST(ActionObjectTest, MoveRunsForEverOrOnlyForItsTime)
 
 TEST(ActionObjectTest, TickWaitsAndResets)
 {
-    Rig passed({new mutatorMoveTo(5, 0, 0), new mutatorWaitTick(-1), new mutatorMoveTo(0, 7, 0)});
+    ScriptRig passed({new mutatorMoveTo(5, 0, 0), new mutatorWaitTick(-1), new mutatorMoveTo(0, 7, 0)});
     passed.Ticks(1);
     EXPECT_FLOAT_EQ(passed.object->mY, 7) << "a wait for a tick already passed is dropped";
 
-    Rig rig({new mutatorWaitTick(20), new mutatorResetTick(0), new mutatorWaitTick(300), new mutatorMoveTo(9, 9, 0)});
+    ScriptRig rig(
+        {new mutatorWaitTick(20), new mutatorResetTick(0), new mutatorWaitTick(300), new mutatorMoveTo(9, 9, 0)});
     rig.Ticks(20); // the reset runs in the 20th update
     EXPECT_FLOAT_EQ(rig.object->mTick, 0);
     rig.Ticks(299);
@@ -304,7 +305,7 @@ TEST(ActionObjectTest, ColoursAndTexturesAtChosenTicks)
     static MemoryImage picture;
     picture.Create(20, 10);
     SetEffectImageLookup([](const std::string& id) -> Image* { return id == "PIC" ? &picture : nullptr; });
-    Rig rig({new mutatorSetTexture("PIC"), new mutatorColorTo(0, 0.5f, 2.0f, -1.0f, 50), new mutatorWait(0, true),
+    ScriptRig rig({new mutatorSetTexture("PIC"), new mutatorColorTo(0, 0.5f, 2.0f, -1.0f, 50), new mutatorWait(0, true),
              new mutatorSetTexture("NONE")});
     rig.Ticks(1);
     EXPECT_EQ(rig.object->mImage, &picture);
@@ -358,7 +359,7 @@ TEST(ActionObjectTest, DrawsCentredScaledAndNotAtAlphaZero)
 
 TEST(ActionObjectTest, NamedListsArriveInOrderAndSelfAddingListsAreBounded)
 {
-    std::unique_ptr<ActionScript> script = ParseText(
+    std::unique_ptr<ActionScript> script = ParseScriptText(
         "<action><dataMutList name=\"steps\"><mutMoveOffset x=\"10\" time=\"0.2\"/><mutWait/>"
         "<mutMoveOffset y=\"5\" time=\"0.1\"/></dataMutList>"
         "<dataMutList name=\"self\"><addMutList dataRef=\"self\"/></dataMutList>"
@@ -390,7 +391,7 @@ TEST(ActionScriptTest, SpeedScalesTimeAndClonesPlayOnTheirOwn)
 {
     const std::string text = "<action speed=\"2\"><object name=\"o\"><mutMoveTo x=\"100\" time=\"1\"/></object>"
                              "<dataMutList name=\"l\"><mutWait time=\"1\"/></dataMutList></action>";
-    std::unique_ptr<ActionScript> script = ParseText(text);
+    std::unique_ptr<ActionScript> script = ParseScriptText(text);
     std::unique_ptr<ActionScript> first(script->Clone());
     std::unique_ptr<ActionScript> second(script->Clone());
     first->Update(25);
@@ -402,9 +403,9 @@ TEST(ActionScriptTest, SpeedScalesTimeAndClonesPlayOnTheirOwn)
     first.reset();
     second->Update(50);
     EXPECT_FLOAT_EQ(second->mObjects[0]->mX, 100);
-    EXPECT_EQ(Describe(*script), "speed 2 size 0x0; list l: Wait(100); object o: MoveTo(100,0,100)");
+    EXPECT_EQ(DescribeScript(*script), "speed 2 size 0x0; list l: Wait(100); object o: MoveTo(100,0,100)");
 
-    std::unique_ptr<ActionScript> still = ParseText("<action speed=\"0\"><object name=\"o\"><mutMoveTo x=\"1\"/>"
+    std::unique_ptr<ActionScript> still = ParseScriptText("<action speed=\"0\"><object name=\"o\"><mutMoveTo x=\"1\"/>"
                                                     "</object></action>");
     still->Update(10);
     EXPECT_FLOAT_EQ(still->mObjects[0]->mX, 0) << "speed 0 never moves";
@@ -431,6 +432,6 @@ TEST(ActionScriptManagerTest, LoadsReplacesAndClones)
     delete clone;
     EXPECT_TRUE(manager.Load(dir.File("absent.xml"), "gone"));
     ASSERT_TRUE(manager.GetClone("gone", clone));
-    EXPECT_EQ(Describe(*clone), "speed 1 size 0x0");
+    EXPECT_EQ(DescribeScript(*clone), "speed 1 size 0x0");
     delete clone;
 }

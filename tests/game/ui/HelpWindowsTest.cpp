@@ -19,11 +19,11 @@ using namespace UiTesting;
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-constexpr int kUp = 38;
-constexpr int kDown = 40;
-constexpr int kKeyR = 82;
+constexpr int kHelpTestEnter = 13;
+constexpr int kHelpTestEscape = 27;
+constexpr int kHelpTestUp = 38;
+constexpr int kHelpTestDown = 40;
+constexpr int kHelpTestKeyR = 82;
 
 // The three demonstration scripts written where the game reads them, under a temporary
 // folder made the current one, and loaded under their names: each moves one object from 0
@@ -174,19 +174,19 @@ TEST_F(HelpWindowsTest, HowToPlayClosesByButtonAndKeysAndReloadsOnlyWithCheatKey
     EXPECT_FLOAT_EQ(DemoX(window->mSwapDemo), 200);
 
     scripts.Write(10);
-    window->KeyDown(kKeyR);
+    window->KeyDown(kHelpTestKeyR);
     EXPECT_FLOAT_EQ(DemoX(window->mSwapDemo), 200) << "R does nothing without the cheat keys";
 
     app.SetBoolean("cheat_keys", true);
-    window->KeyDown(kKeyR);
+    window->KeyDown(kHelpTestKeyR);
     EXPECT_FLOAT_EQ(DemoX(window->mSwapDemo), 0) << "the demos restart";
     window->UpdateFraction(100);
     EXPECT_FLOAT_EQ(DemoX(window->mSwapDemo), 20) << "from the files as they are now";
-    window->KeyDown(kKeyR); // a second reload replaces the copies again
+    window->KeyDown(kHelpTestKeyR); // a second reload replaces the copies again
     EXPECT_FLOAT_EQ(DemoX(window->mSwapDemo), 0);
     app.SetBoolean("cheat_keys", false);
 
-    for (int key : {kEnter, kEscape}) {
+    for (int key : {kHelpTestEnter, kHelpTestEscape}) {
         window->mResult = WindowBase::kNoResult;
         window->KeyDown(key);
         EXPECT_EQ(window->mResult, 0) << key;
@@ -228,13 +228,13 @@ TEST_F(HelpWindowsTest, PagesTurnForwardAndBackAndStopAtTheEnds)
     HelpBook* book = help->mBook;
     ASSERT_EQ(book->mPages.size(), 3u);
 
-    help->KeyDown(kUp);
+    help->KeyDown(kHelpTestUp);
     help->OnButtonRelease(WindowHelp::kPreviousId);
     EXPECT_EQ(book->TargetPage(), 0);
     EXPECT_EQ(Turns(), 0) << "nothing before the first page, and no sound";
 
-    help->KeyDown(kDown);
-    help->KeyDown(kDown);
+    help->KeyDown(kHelpTestDown);
+    help->KeyDown(kHelpTestDown);
     EXPECT_EQ(book->TargetPage(), 2) << "the target runs ahead of the slide";
     EXPECT_EQ(Turns(), 2);
     help->UpdateFraction(99);
@@ -244,7 +244,7 @@ TEST_F(HelpWindowsTest, PagesTurnForwardAndBackAndStopAtTheEnds)
     EXPECT_FLOAT_EQ(book->mPage.mCurrent, 2);
     EXPECT_TRUE(Has(DrawnTexts(help), "Music"));
 
-    help->KeyDown(kDown);
+    help->KeyDown(kHelpTestDown);
     help->OnButtonRelease(WindowHelp::kNextId);
     help->MouseDown(300, 300, 1, 1);
     EXPECT_EQ(book->TargetPage(), 2);
@@ -253,7 +253,7 @@ TEST_F(HelpWindowsTest, PagesTurnForwardAndBackAndStopAtTheEnds)
     help->OnButtonRelease(WindowHelp::kPreviousId);
     help->UpdateFraction(25);
     EXPECT_FLOAT_EQ(book->mPage.mCurrent, 1.5f);
-    help->KeyDown(kDown); // reverses half way
+    help->KeyDown(kHelpTestDown); // reverses half way
     EXPECT_EQ(book->TargetPage(), 2);
     help->UpdateFraction(10);
     EXPECT_FLOAT_EQ(book->mPage.mCurrent, 1.7f);
@@ -268,7 +268,7 @@ TEST_F(HelpWindowsTest, PagesTurnForwardAndBackAndStopAtTheEnds)
     EXPECT_EQ(book->TargetPage(), 2);
     EXPECT_EQ(Turns(), 6);
 
-    for (int key : {kEnter, kEscape}) {
+    for (int key : {kHelpTestEnter, kHelpTestEscape}) {
         help->mResult = WindowBase::kNoResult;
         help->KeyDown(key);
         EXPECT_EQ(help->mResult, 0) << key;
