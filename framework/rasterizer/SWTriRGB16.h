@@ -1,8 +1,12 @@
 #pragma once
 
-// The destination writes shared by the two 16-bit formats: no alpha is stored; a blend
-// scales the destination's fields by the 5-bit factor (255 - sa) >> 3, applied as a
-// division by 32, and adds the packed source. No field ever carries into the next.
+// The destination writes shared by the two 16-bit formats: no alpha is stored. A blend
+// widens the destination's fields to 8 bits, weighs them as the 32-bit formats do, adds
+// the premultiplied source and narrows each channel back to the nearest field value, so
+// a faint source neither darkens nor tints what lies beneath it.
+
+#include <algorithm>
+#include <bit>
 
 #include "framework/rasterizer/SWTriScan.h"
 
@@ -14,19 +18,43 @@ struct Writer16 {
     using Pixel = uint16_t;
     static constexpr bool kOpaqueWordOverwrite = false;
 
+    static constexpr u32 kRedMask = RedBlueMask & ~0x1Fu;
+    static constexpr int kRedAt = std::countr_zero(kRedMask);
+    static constexpr int kRedBits = std::popcount(kRedMask);
+    static constexpr int kGreenAt = std::countr_zero(GreenMask);
+    static constexpr int kGreenBits = std::popcount(GreenMask);
+
     static u32 Pack(u32 rgb)
     {
-        return ((rgb >> RedShift) & (RedBlueMask & ~0x1Fu)) | ((rgb >> GreenShift) & GreenMask) | ((rgb >> 3) & 0x1Fu);
+        return ((rgb >> RedShift) & kRedMask) | ((rgb >> GreenShift) & GreenMask) | ((rgb >> 3) & 0x1Fu);
+    }
+
+    // A field of the given width as an 8-bit channel: its top bits repeat below, so a
+    // full field gives 255.
+    static u32 Widen(u32 field, int bits) { return (field << (8 - bits)) | (field >> (2 * bits - 8)); }
+
+    // An 8-bit channel as the nearest field value of the given width.
+    static u32 Narrow(u32 value, int bits)
+    {
+        const u32 top = (1u << bits) - 1;
+        return (std::min(value, 255u) * top + 127) / 255;
     }
 
     static void Overwrite(Pixel& d, u32 rgb) { d = Pixel(Pack(rgb)); }
 
+    // The source is premultiplied; the destination keeps (255 - sa) / 256, as in the
+    // 32-bit writers.
     static void Blend(Pixel& d, u32 source, u32 sa)
     {
-        u32 k = (255 - sa) >> 3;
-        u32 rb = ((u32(d) & RedBlueMask) * k >> 5) & RedBlueMask;
-        u32 g = ((u32(d) & GreenMask) * k >> 5) & GreenMask;
-        d = Pixel(rb + g + Pack(source));
+        const u32 keep = 255 - sa;
+        const u32 pixel = d;
+        const u32 r = Widen((pixel & kRedMask) >> kRedAt, kRedBits);
+        const u32 g = Widen((pixel & GreenMask) >> kGreenAt, kGreenBits);
+        const u32 b = Widen(pixel & 0x1Fu, 5);
+        const u32 nr = ((source >> 16) & 0xFF) + ((r * keep) >> 8);
+        const u32 ng = ((source >> 8) & 0xFF) + ((g * keep) >> 8);
+        const u32 nb = (source & 0xFF) + ((b * keep) >> 8);
+        d = Pixel((Narrow(nr, kRedBits) << kRedAt) | (Narrow(ng, kGreenBits) << kGreenAt) | Narrow(nb, 5));
     }
 
     static void ShadeBlend(Pixel& d, u32 a, u32 r, u32 g, u32 b)
