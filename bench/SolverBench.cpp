@@ -1,7 +1,7 @@
 // The move solvers on the largest shipped level: chain and group modes share the chain
 // solver, swap mode has its own. Reports moves found per millisecond; a full solve must fit
 // well inside one 10 ms update tick.
-#include "game/board/GamePlayBase.h"
+#include "game/board/GamePlayFactory.h"
 #include "game/board/LevelFile.h"
 #include "game/board/Solver.h"
 #include "game/effects/RandomFunctions.h"
@@ -13,17 +13,6 @@
 #include <iterator>
 
 namespace {
-
-class BenchPlay : public GamePlayBase {
-public:
-    explicit BenchPlay(bool swap)
-    {
-        if (swap)
-            SetSolver(std::make_unique<SolverSwap>(this, this));
-        else
-            SetSolver(std::make_unique<SolverChain>(this, this));
-    }
-};
 
 // The shipped level with the most cells.
 std::unique_ptr<LevelLayout> LargestLevel()
@@ -48,7 +37,8 @@ std::unique_ptr<LevelLayout> LargestLevel()
     return best;
 }
 
-void RunSolver(benchmark::State& state, bool swap)
+// The solver of the given game type's own play object.
+void RunSolver(benchmark::State& state, int gameType)
 {
     static std::unique_ptr<LevelLayout> level = LargestLevel();
     if (!level) {
@@ -56,23 +46,23 @@ void RunSolver(benchmark::State& state, bool swap)
         return;
     }
     SetRandomState(1);
-    BenchPlay play(swap);
-    play.SetLevelColors({1, 2, 3, 4, 5});
+    auto play = CreateGamePlay(gameType);
+    play->SetLevelColors({1, 2, 3, 4, 5});
     auto layout = level->Clone();
-    play.ResolveLayoutColors(*layout);
-    play.ApplyLayout(*layout);
+    play->ResolveLayoutColors(*layout);
+    play->ApplyLayout(*layout);
     int64_t moves = 0;
     for (auto _ : state) {
-        moves += play.GetSolver()->Solve();
+        moves += play->GetSolver()->Solve();
         benchmark::DoNotOptimize(moves);
     }
     // Shown per second: "56k/s" is 56 moves found per millisecond.
     state.counters["moves"] = benchmark::Counter(double(moves), benchmark::Counter::kIsRate);
 }
 
-void BM_SolveChainMode(benchmark::State& state) { RunSolver(state, false); }
-void BM_SolveGroupMode(benchmark::State& state) { RunSolver(state, false); }
-void BM_SolveSwapMode(benchmark::State& state) { RunSolver(state, true); }
+void BM_SolveChainMode(benchmark::State& state) { RunSolver(state, 3); }
+void BM_SolveGroupMode(benchmark::State& state) { RunSolver(state, 2); }
+void BM_SolveSwapMode(benchmark::State& state) { RunSolver(state, 1); }
 
 BENCHMARK(BM_SolveChainMode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SolveGroupMode)->Unit(benchmark::kMicrosecond);

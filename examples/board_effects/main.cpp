@@ -218,6 +218,7 @@ public:
         }
         mPlay.StepFrame();
         mPlay.UpdateAnimations(1);
+        mPlay.UpdateEffects(1);
         ++mTicks;
         if (mTicks >= std::max(mSecondsPerScene * kTicksPerSecond, kPeriods[mScene])) {
             mTicks = 0;

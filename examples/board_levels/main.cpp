@@ -54,6 +54,9 @@ public:
     {
         return ::CreateBrick(mColors.empty() ? 1 : mColors[size_t(RandomBelow(int(mColors.size())))]);
     }
+    // The field model never takes the turn here: the bricks turn with the board.
+    bool IsRotationPending() const override { return mTurning; }
+    void SetRotationPending(bool pending) { mTurning = pending; }
 
     // Cells, bricks, flags and the key way of a level, as a level starts.
     void Apply(const LevelLayout& layout)
@@ -121,6 +124,7 @@ public:
 
 private:
     std::vector<int> mColors;
+    bool mTurning = false;
 };
 
 class BoardScreen : public Widget {
@@ -194,7 +198,7 @@ private:
             float angle = float(mTurnQuarters) * std::numbers::pi_v<float> / 4;
             float scale = 1 - std::fabs(std::sin(2 * angle)) * 0.4f;
             mField.SetDrawTransform(angle, scale);
-            mField.SetRotationPending(true, 0);
+            mField.SetRotationPending(true);
         }
     }
 

@@ -40,6 +40,7 @@ void BoardArt::Load(const BoardImageLookup& lookup)
     mWayBorder = lookup("IMAGE_BOARD_WAY_BORDER");
     mTargetCell = lookup("IMAGE_BOARD_TARGET_CELL");
     mKeyholeGlow = lookup("IMAGE_GFX_KEYHOLE_GLOW");
+    mPathArrow = lookup("IMAGE_BOARD_PATH_ARROW");
     for (int number = 1; number <= 6; ++number)
         mGameBackgrounds[number - 1] = lookup(GameBackgroundImageId(number));
 }

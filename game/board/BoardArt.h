@@ -34,6 +34,8 @@ struct BoardArt {
     Zorva::Image* mWayBorder = nullptr;
     Zorva::Image* mTargetCell = nullptr;
     Zorva::Image* mKeyholeGlow = nullptr;
+    // The chain path's arrow, animated cels.
+    Zorva::Image* mPathArrow = nullptr;
     // The six game backgrounds, in order.
     Zorva::Image* mGameBackgrounds[6] = {};
 

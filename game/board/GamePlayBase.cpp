@@ -4,14 +4,33 @@
 #include "game/board/CellFlags.h"
 #include "game/board/KeyWay.h"
 #include "game/effects/RandomFunctions.h"
+#include "game/screens/Callbacks.h"
 
 #include <deque>
+#include <optional>
 
 namespace {
 std::function<int()>& CurrentLevelSource()
 {
     static std::function<int()> source;
     return source;
+}
+
+std::function<bool()>& LeftButtonSource()
+{
+    static std::function<bool()> source;
+    return source;
+}
+
+// What the random brick factory remembers for the whole program run.
+struct RandomBrickMemory {
+    std::optional<int> mLastGameType;
+    int mLastColorIndex = 0;
+};
+RandomBrickMemory& BrickMemory()
+{
+    static RandomBrickMemory memory;
+    return memory;
 }
 
 // Combo keys every mode shares: key, window in seconds, threshold.
@@ -21,11 +40,31 @@ struct ComboKey {
     int threshold;
 };
 constexpr ComboKey kSharedCombos[] = {{3, 1.0f, 12}, {4, 1.4f, 3}, {1, 3.0f, 2}, {2, 3.0f, 2}};
+constexpr int kSwapGameType = 1;
+constexpr int kRandomBoxChance = 3;
+constexpr int kExplodeMasterKey = 3;
+constexpr int kEnergyMasterKey = 4;
+constexpr float kWayFadeDelay = 1.8f;
 } // namespace
 
 void GamePlayBase::SetCurrentLevelSource(std::function<int()> source)
 {
     CurrentLevelSource() = std::move(source);
+}
+
+void GamePlayBase::SetLeftButtonSource(std::function<bool()> source)
+{
+    LeftButtonSource() = std::move(source);
+}
+
+bool GamePlayBase::IsLeftButtonDown()
+{
+    return LeftButtonSource() && LeftButtonSource()();
+}
+
+void GamePlayBase::ResetRandomBrickMemory()
+{
+    BrickMemory() = RandomBrickMemory();
 }
 
 GamePlayBase::GamePlayBase() : mComboManager(std::make_unique<ComboManager>(this))
@@ -35,7 +74,10 @@ GamePlayBase::GamePlayBase() : mComboManager(std::make_unique<ComboManager>(this
         mComboManager->AddCombo(combo.key, combo.window, combo.threshold);
 }
 
-GamePlayBase::~GamePlayBase() = default;
+GamePlayBase::~GamePlayBase()
+{
+    delete mLevelCompleteCallback;
+}
 
 BrickBase* GamePlayBase::CreateBrick(int id)
 {
@@ -46,13 +88,36 @@ BrickBase* GamePlayBase::CreateBrick(int id)
 
 BrickBase* GamePlayBase::CreateRandomBrick()
 {
-    // One colour takes it without drawing; none at all falls back to colour 1.
+    RandomBrickMemory& memory = BrickMemory();
+    const int gameType = GetGameType();
+    if (!memory.mLastGameType || *memory.mLastGameType != gameType) {
+        memory.mLastGameType = gameType;
+        memory.mLastColorIndex = 0;
+    }
+    const int count = int(mLevelColors.size());
     int color = kBrickFirstColor;
-    if (mLevelColors.size() == 1)
+    if (count == 1) {
+        // Nothing to choose from: swap mode's "another colour" can never be met.
+        memory.mLastColorIndex = 0;
         color = mLevelColors[0];
-    else if (!mLevelColors.empty())
-        color = mLevelColors[size_t(RandomBelow(int(mLevelColors.size())))];
-    return CreateBrick(color);
+    } else if (count > 1) {
+        int index = memory.mLastColorIndex;
+        if (gameType == kSwapGameType) {
+            do
+                index = RandomBelow(count);
+            while (index == memory.mLastColorIndex);
+        } else if (RandomBelow(3) != 0) {
+            index = RandomBelow(count);
+        }
+        if (index >= count)
+            index = RandomBelow(count);
+        memory.mLastColorIndex = index;
+        color = mLevelColors[size_t(index)];
+    }
+    BrickBase* brick = CreateBrick(color);
+    if (mRandomBoxes && RandomBelow(100) < kRandomBoxChance && GetMoveCount() > 2)
+        brick->SetFlags(kBrickBoxed);
+    return brick;
 }
 
 void GamePlayBase::ResolveLayoutColors(LevelLayout& layout)
@@ -193,55 +258,122 @@ int GamePlayBase::GetMoveCount() const
     return mSolver ? mSolver->GetMoveCount() : 0;
 }
 
+bool GamePlayBase::UseBonus(int type, int column, int row)
+{
+    switch (type) {
+    case 0: Shuffle(column, row); return true;
+    case 1: MegaBonus(column, row); return true;
+    case 2:
+        mComboManager->RegisterHit(kEnergyMasterKey, column, row);
+        BlastNeighbours(column, row);
+        return true;
+    case 3: LaunchEnergizerFly(false); return true;
+    default: return false;
+    }
+}
+
 void GamePlayBase::OnGameEvent(int event)
 {
     GamePlayDraw::OnGameEvent(event);
     ApplyGameEvent(event);
+    if (event != kLevelCompletedEvent)
+        return;
+    int column = -1;
+    int row = -1;
+    FieldWay* way = GetFieldWay();
+    const bool keyHome = way->GetTargetCell(&column, &row) && GetBrickId(column, row) == kBrickKey;
+    OnGameEvent(0);
+    auto layout = CaptureLayout();
+    if (keyHome) {
+        LaunchLevelCompleted(*layout, column, row);
+        LaunchKeyDone(column, row);
+        way->StartFadeOut(kWayFadeDelay);
+    } else {
+        LaunchLevelCompleted(*layout, 4, 4);
+    }
 }
 
-void GamePlayBase::SetRotation(int quarters)
+void GamePlayBase::SetLevelCompleteCallback(baseCallback* callback)
 {
-    GamePlayMovement::SetRotation(quarters);
-    SetRotationPending(true, GetRotation());
+    delete mLevelCompleteCallback;
+    mLevelCompleteCallback = callback;
 }
 
-void GamePlayBase::RotateFieldTo(int quarters)
+void GamePlayBase::FinishLevel()
 {
-    GamePlayMovement::RotateFieldTo(quarters);
-    SetRotationPending(false, GetRotation());
-    mResolvePending = true;
+    if (!mLevelCompleteCallback)
+        return;
+    SetWayCellsMarked(false);
+    baseCallback* callback = mLevelCompleteCallback;
+    mLevelCompleteCallback = nullptr;
+    callback->Invoke();
+    delete callback;
 }
 
 void GamePlayBase::Update()
 {
-    // The shared part of a tick: the field's holds, combos, the idle hint and a new move
-    // count once the field has settled.
+    // The shared part of a tick: the field's holds and the shake, the solver fed while the
+    // player is idle and a new move count once the field has settled, the combos and the
+    // key way's animation.
     ++mTickCounter;
     StepAll();
-    mComboManager->Tick();
     DecayShake();
-    if (!mSolver)
-        return;
-    if (mResolvePending && !IsBusy() && !IsRotationPending()) {
-        mSolver->Solve();
-        mResolvePending = false;
+    const bool busy = IsBusy() || IsRotationPending();
+    if (mSolver) {
+        if (IsLeftButtonDown() || busy) {
+            mSolver->ResetIdle();
+            if (busy)
+                mResolvePending = true;
+        } else if (!mPaused && mHintsEnabled) {
+            mSolver->TickIdle();
+        }
+        if (mResolvePending && !busy && !mPaused) {
+            mSolver->Solve();
+            mResolvePending = false;
+        }
     }
-    if (mHintsEnabled && !mPaused)
-        mSolver->TickIdle();
+    mComboManager->Tick();
+    GetFieldWay()->StepFrame();
 }
 
 void GamePlayBase::UpdateAnimations(float frames)
 {
     UpdateTree(frames);
     GetFieldWay()->Update(frames);
-    UpdateEffects(frames);
+}
+
+void GamePlayBase::OnBrickExploded(int column, int row, int colorId, bool chainBroken, bool secondChainBroken,
+                                   bool boxBroken, bool cellBroken, int explosionType)
+{
+    if (colorId > 0) {
+        if (explosionType == kExplodeEnergizer) {
+            mComboManager->RegisterHit(kExplodeMasterKey, column, row);
+            LaunchEnergizedExplosion(column, row, colorId);
+        } else {
+            LaunchBrickExplosion(column, row, colorId);
+        }
+    }
+    if (cellBroken && IsInside(column, row)) {
+        GetFieldWay()->SetSegmentLit(GetSlot(column, row).mIndex, true);
+        LaunchCellBreak(column, row);
+        --mBreakableCellsLeft;
+    }
+    if (chainBroken)
+        LaunchChainBreak(column, row, 1);
+    if (secondChainBroken)
+        LaunchChainBreak(column, row, 2);
+    if (boxBroken)
+        LaunchBoxBreak(column, row);
 }
 
 void GamePlayBase::OnSolverMove(int cellCount, const int* cellIndices)
 {
     mHintCells.assign(cellIndices, cellIndices + cellCount);
     const int side = GetCellsPerSide();
-    for (int index : mHintCells)
-        if (index >= 0 && index < side * side)
-            GetBrick(index % side, index / side)->EnterState(kBrickStateHint, 0);
+    for (int index : mHintCells) {
+        if (index < 0 || index >= side * side)
+            continue;
+        GetBrick(index % side, index / side)->EnterState(kBrickStateHint, 0);
+        LaunchHint(index % side, index / side);
+    }
 }

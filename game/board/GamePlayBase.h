@@ -1,9 +1,8 @@
 #pragma once
 
 #include "game/board/ComboManager.h"
+#include "game/board/GamePlayActions.h"
 #include "game/board/GamePlayDraw.h"
-#include "game/board/GamePlayGfx.h"
-#include "game/board/GamePlayMovement.h"
 #include "game/board/LevelLayout.h"
 #include "game/board/Solver.h"
 
@@ -12,29 +11,38 @@
 #include <memory>
 #include <vector>
 
-// The play object shared by every play mode: one field, its solver and combo manager,
-// falling and refill, rotation, the level colours and the layout it was given. The modes
-// derive from it, create their solver and register their combo keys.
-class GamePlayBase : public GamePlayMovement,
+class baseCallback;
+
+// The play object shared by every play mode: one field (a virtual base, seen by every
+// layer), sounds, effect lists, falling and refill, rotation, actions and drawing, plus
+// the shared rules: the solver, the combo manager, the level colours, the layout it was
+// given and the listeners through which the field, solver, bricks and combos report.
+// The modes derive from it, create their solver and register their combo keys.
+class GamePlayBase : public GamePlayActions,
                      public FieldListener,
                      public SolverListener,
                      public BrickListener,
                      public ComboManagerListener,
-                     public GamePlayDraw,
-                     public GamePlayGfx {
+                     public GamePlayDraw {
 public:
     // Breakable cells left in the key phase and when no key is wanted.
     static constexpr int kKeyPhase = -1;
     static constexpr int kNoKeyPhase = -2;
     // Levels above this one get random boxes.
     static constexpr int kRandomBoxesAfterLevel = 8;
+    static constexpr int kLevelCompletedEvent = 9;
+    // Mouse button 1 is the right one; combo key 6 counts wrong moves.
+    static constexpr int kRightButton = 1;
+    static constexpr int kWrongMoveKey = 6;
 
     GamePlayBase();
     ~GamePlayBase() override;
 
     // Field factories: every brick made here reports its landing to the play object.
     BrickBase* CreateBrick(int id) override;
-    // A brick of one of the level's colours (colour 1 when the level has none).
+    // A brick of one of the level's colours: swap mode never repeats the last colour,
+    // the other modes repeat it one time in three. One colour is always that colour, no
+    // colours at all give colour 1.
     BrickBase* CreateRandomBrick() override;
 
     void SetLevelColors(const std::vector<int>& colors) override { mLevelColors = colors; }
@@ -49,17 +57,15 @@ public:
     bool IsPaused() const override { return mPaused; }
     void SetHintsEnabled(bool enabled) override { mHintsEnabled = enabled; }
     int GetMoveCount() const override;
+    // 0 shuffle, 1 mega bonus, 2 energizer blast, 3 energizer flight; false for others.
+    bool UseBonus(int type, int column, int row) override;
+    // The drawing layer's part, the effect layer's part, then the level-completed event.
     void OnGameEvent(int event) override;
     void Update() override;
     void UpdateAnimations(float frames) override;
-    void SetDrawAlpha(float alpha) override { GamePlayDraw::SetDrawAlpha(alpha); }
-    void SetDrawTransform(float angle, float scale) override { GamePlayDraw::SetDrawTransform(angle, scale); }
-    void Draw(Zorva::Graphics* g) override { GamePlayDraw::Draw(g); }
-    bool IsRotationPending() const override { return GamePlayMovement::IsRotationPending(); }
-    void SetRotation(int quarters) override;
-    void RotateFieldTo(int quarters) override;
 
-    void OnBrickExploded(int, int, int, bool, bool, bool, bool, int) override {}
+    void OnBrickExploded(int column, int row, int colorId, bool chainBroken, bool secondChainBroken,
+                         bool boxBroken, bool cellBroken, int explosionType) override;
     void OnMoveMade() override {}
     void OnBigMatch(int, int, int) override {}
     void OnSolverMove(int cellCount, const int* cellIndices) override;
@@ -70,9 +76,21 @@ public:
     // Cell index -> way steps from the key start, through orthogonal way cells.
     void ComputeWayDistances(std::map<int, int>& distances, int index, int distance) const;
 
+    // The level-complete callback, owned; invoked at most once.
+    void SetLevelCompleteCallback(baseCallback* callback);
+    bool HasLevelCompleteCallback() const { return mLevelCompleteCallback != nullptr; }
+    void FinishLevel();
+
     // Where the play object learns the current level number (the player's profile in the
     // game); levels above 8 get random boxes. Without a source the level counts as 0.
     static void SetCurrentLevelSource(std::function<int()> source);
+    // Whether the left mouse button is down (the widget manager in the game); without a
+    // source it is up.
+    static void SetLeftButtonSource(std::function<bool()> source);
+    static bool IsLeftButtonDown();
+    // Forgets the game type and colour the random brick factory remembers between play
+    // objects (a new program run).
+    static void ResetRandomBrickMemory();
 
     ISolver* GetSolver() const { return mSolver.get(); }
     ComboManager* GetComboManager() const { return mComboManager.get(); }
@@ -80,6 +98,8 @@ public:
     int GetBreakableCellsLeft() const { return mBreakableCellsLeft; }
     bool HasRandomBoxes() const { return mRandomBoxes; }
     bool IsResolvePending() const { return mResolvePending; }
+    int GetSelectedColumn() const { return mSelectedColumn; }
+    int GetSelectedRow() const { return mSelectedRow; }
     // The cells of the last hint move.
     const std::vector<int>& GetHintCells() const { return mHintCells; }
 
@@ -97,5 +117,6 @@ protected:
     std::vector<int> mLevelColors;
     std::unique_ptr<ISolver> mSolver;
     std::unique_ptr<ComboManager> mComboManager;
+    baseCallback* mLevelCompleteCallback = nullptr;
     std::vector<int> mHintCells;
 };

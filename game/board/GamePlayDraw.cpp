@@ -85,12 +85,6 @@ void GamePlayDraw::SetWayCellsMarked(bool marked)
     }
 }
 
-void GamePlayDraw::SetRotationPending(bool pending, int fieldQuarters)
-{
-    mRotationPending = pending;
-    mFieldQuarters = fieldQuarters;
-}
-
 void GamePlayDraw::Draw(Zorva::Graphics* g)
 {
     int shakeX = 0;
@@ -109,9 +103,9 @@ void GamePlayDraw::Draw(Zorva::Graphics* g)
         mSlots[size_t(index)].mCell->Draw(g, mAngle, mScale, mAlpha);
     mWay->DrawKeyholeGlow(g);
 
-    if (mRotationPending) {
+    if (IsRotationPending()) {
         // What the field model has not taken yet of the turn.
-        float rest = mAngle - float(mFieldQuarters) * std::numbers::pi_v<float> / 2;
+        float rest = mAngle - float(GetRotation()) * std::numbers::pi_v<float> / 2;
         // Bricks turn about the middle between the corners of the first and the last
         // cell's brick, so a quarter turn lands every brick on a cell's place.
         const Grid* grid = GetGrid();

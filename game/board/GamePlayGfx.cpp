@@ -9,6 +9,7 @@
 #include "game/board/Grid.h"
 #include "game/effects/EffectImages.h"
 #include "game/effects/GfxImageEffects.h"
+#include "game/effects/GfxParticleEffects.h"
 #include "game/effects/GfxTextEffects.h"
 #include "game/effects/PyroEmitterEffect.h"
 #include "game/effects/RandomFunctions.h"
@@ -23,6 +24,7 @@ constexpr int kGfxChainGame = 3;
 constexpr float kWrongSwapHoldSeconds = 0.4f;
 constexpr float kWrongSwapBounceValue = -30.0f;
 constexpr int kFlightLampCount = 5;
+constexpr size_t kLaunchLogLimit = 512;
 } // namespace
 
 GamePlayGfx::~GamePlayGfx() { ClearEffects(); }
@@ -121,15 +123,34 @@ void GamePlayGfx::ApplyGameEvent(int event)
 
 // --- Launchers
 
-void GamePlayGfx::AddBoardDelay(float seconds) { mBoardEffects.Add(new GfxDelay(seconds, true)); }
+void GamePlayGfx::Record(const char* name, int column, int row)
+{
+    if (mLaunches.size() >= kLaunchLogLimit)
+        mLaunches.erase(mLaunches.begin(), mLaunches.begin() + kLaunchLogLimit / 2);
+    mLaunches.push_back({name, column, row});
+}
+
+int GamePlayGfx::CountLaunches(const std::string& name) const
+{
+    return int(std::count_if(mLaunches.begin(), mLaunches.end(), [&](const Launch& l) { return l.mName == name; }));
+}
+
+void GamePlayGfx::AddBoardDelay(float seconds)
+{
+    Record("BoardDelay", -1, -1);
+    mBoardEffects.Add(new GfxDelay(seconds, true));
+}
 
 void GamePlayGfx::LaunchLampFlare(int column, int row, baseCallback* callback)
 {
+    Record("LampFlare", column, row);
     mOverlayEffects.Add(new GfxFastFlareBonus(CellX(column, row), CellY(column, row), callback));
 }
 
 void GamePlayGfx::LaunchBricksExchange(int column1, int row1, int column2, int row2, baseCallback* callback)
 {
+    Record("BricksExchange", column1, row1);
+    Record("BricksExchange", column2, row2);
     if (!IsInside(column1, row1) || !IsInside(column2, row2)) {
         delete callback;
         return;
@@ -141,6 +162,7 @@ void GamePlayGfx::LaunchBricksExchange(int column1, int row1, int column2, int r
 
 void GamePlayGfx::LaunchFlyChain(int column, int row, bool doubleChain, float delay, baseCallback* callback)
 {
+    Record("FlyChain", column, row);
     auto* chain = new GfxFlyChain(CellX(column, row), CellY(column, row), doubleChain, callback);
     if (delay > 0)
         mBoardEffects.Add(new GfxDelay(delay, static_cast<gfxBase*>(chain)));
@@ -150,6 +172,7 @@ void GamePlayGfx::LaunchFlyChain(int column, int row, bool doubleChain, float de
 
 void GamePlayGfx::LaunchCellBreak(int column, int row)
 {
+    Record("CellBreak", column, row);
     int x = int(CellX(column, row)), y = int(CellY(column, row));
     mOverlayEffects.Add(new GfxAnimatedImage(GetEffectImage("BRICK_MOD_CELL_EXPLODE"), float(x), float(y), true), true);
     AddPyro(mOverlayEffects, "cell_clouds_explode", x, y);
@@ -158,6 +181,7 @@ void GamePlayGfx::LaunchCellBreak(int column, int row)
 
 void GamePlayGfx::LaunchBrickExplosion(int column, int row, int color)
 {
+    Record("BrickExplosion", column, row);
     int x = int(CellX(column, row)), y = int(CellY(column, row));
     switch (GetGameType()) {
     case kGfxGroupGame:
@@ -181,6 +205,7 @@ void GamePlayGfx::LaunchBrickExplosion(int column, int row, int color)
 
 void GamePlayGfx::LaunchEnergizedExplosion(int column, int row, int color)
 {
+    Record("EnergizedExplosion", column, row);
     int x = int(CellX(column, row)), y = int(CellY(column, row));
     if (Zorva::Image* image = BrickImageOf(color)) {
         auto* mesh = new GfxExplodeBrickMesh(image, 10);
@@ -195,11 +220,13 @@ void GamePlayGfx::LaunchEnergizedExplosion(int column, int row, int color)
 
 void GamePlayGfx::LaunchNeighbourBlast(int column, int row)
 {
+    Record("NeighbourBlast", column, row);
     AddPyro(mOverlayEffects, "brick_energy_explode", int(CellX(column, row)), int(CellY(column, row)));
 }
 
 void GamePlayGfx::LaunchBoxBreak(int column, int row)
 {
+    Record("BoxBreak", column, row);
     int x = int(CellX(column, row)), y = int(CellY(column, row));
     mOverlayEffects.Add(new GfxAnimatedImage(GetEffectImage("BRICK_MOD_BOX_EXPLODE"), float(x), float(y), true));
     AddPyro(mOverlayEffects, "cell_clouds_explode", x, y);
@@ -208,6 +235,7 @@ void GamePlayGfx::LaunchBoxBreak(int column, int row)
 
 void GamePlayGfx::LaunchChainBreak(int column, int row, int chain)
 {
+    Record("ChainBreak", column, row);
     float x = float(int(CellX(column, row))), y = float(int(CellY(column, row)));
     if (chain == 1) {
         mOverlayEffects.Add(new GfxAnimatedImage(GetEffectImage("BRICK_MOD_FRAME"), x, y, true));
@@ -220,28 +248,33 @@ void GamePlayGfx::LaunchChainBreak(int column, int row, int chain)
 
 void GamePlayGfx::LaunchHint(int column, int row)
 {
+    Record("Hint", column, row);
     AddPyro(mOverlayEffects, "brick_hint", int(CellX(column, row)), int(CellY(column, row)));
 }
 
 void GamePlayGfx::LaunchBigMatchBlast(int column, int row)
 {
+    Record("BigMatchBlast", column, row);
     AddPyro(mOverlayEffects, "explode_match", int(CellX(column, row)), int(CellY(column, row)));
     PlaySound("SOUND_EXPLODE_BIGMATCH");
 }
 
 void GamePlayGfx::LaunchSuperBigMatchBlast(int column, int row)
 {
+    Record("SuperBigMatchBlast", column, row);
     AddPyro(mOverlayEffects, "explode_match_big", int(CellX(column, row)), int(CellY(column, row)));
     PlaySound("SOUND_EXPLODE_BIGMATCH2");
 }
 
 void GamePlayGfx::LaunchFlyText(const std::string& text, int column, int row)
 {
+    Record("FlyText", column, row);
     mOverlayEffects.Add(new GfxFlyText(text, CellX(column, row), CellY(column, row), GetPlayFont("FONT_BOARD")));
 }
 
 void GamePlayGfx::LaunchNoMovesMessage()
 {
+    Record("NoMovesMessage", -1, -1);
     auto* text = new GfxSwirlText(GetPlayText("message_game_no_moves"), GetPlayFont("FONT_EFFECTS_BIG"), 400, 300);
     text->mColor = Zorva::Color(255, 255, 0);
     text->mHoldTime = 150;
@@ -249,16 +282,31 @@ void GamePlayGfx::LaunchNoMovesMessage()
     mOverlayEffects.Add(text);
 }
 
-void GamePlayGfx::LaunchShuffle() { AddPyro(mOverlayEffects, "shuffle_field", 400, 295); }
+void GamePlayGfx::LaunchShuffle()
+{
+    Record("Shuffle", -1, -1);
+    AddPyro(mOverlayEffects, "shuffle_field", 400, 295);
+}
+
+void GamePlayGfx::LaunchLightning(int x1, int y1, int x2, int y2, baseCallback* callback)
+{
+    Record("Lightning", x2, y2);
+    auto* bolt = new GfxFluids(float(x1), float(y1), float(x2), float(y2), callback);
+    bolt->AddWait(RandomFloat(0, 0.8f));
+    mBoardEffects.Add(bolt);
+    PlaySound("SOUND_MEGA_BONUS_LIGHTNING_START");
+}
 
 void GamePlayGfx::LaunchLightningHit(int column, int row)
 {
+    Record("LightningHit", column, row);
     AddPyro(mOverlayEffects, "fluid_explode", int(CellX(column, row)), int(CellY(column, row)));
     PlaySound("SOUND_MEGA_BONUS_LIGHTNING_EXPLODE");
 }
 
 void GamePlayGfx::LaunchLampsFlight(baseCallback* callback)
 {
+    Record("LampsFlight", -1, -1);
     LampPanel* panel = GetLampPanel();
     for (int lamp = 0; lamp < kFlightLampCount; ++lamp) {
         Zorva::Vector2 from = panel != nullptr ? panel->GetLampCentre(lamp) : Zorva::Vector2(kLampsX, kLampsY);
@@ -269,10 +317,15 @@ void GamePlayGfx::LaunchLampsFlight(baseCallback* callback)
     QueueSound("SOUND_ENERGIZER_FLY_START", 40);
 }
 
-void GamePlayGfx::LaunchEnergizerStart() { AddPyro(mOverlayEffects, "energizer_start", int(kLampsX), int(kLampsY)); }
+void GamePlayGfx::LaunchEnergizerStart()
+{
+    Record("EnergizerStart", -1, -1);
+    AddPyro(mOverlayEffects, "energizer_start", int(kLampsX), int(kLampsY));
+}
 
 void GamePlayGfx::LaunchEnergizerFly(bool fromLamps)
 {
+    Record("EnergizerFly", fromLamps ? 1 : 0, -1);
     auto* play = dynamic_cast<GamePlayMovement*>(this);
     if (fromLamps) {
         mOverlayEffects.Add(new GfxEnergizerFly(kLampsX, kLampsY, play));
@@ -284,6 +337,7 @@ void GamePlayGfx::LaunchEnergizerFly(bool fromLamps)
 
 void GamePlayGfx::LaunchKeyAppear(int column, int row)
 {
+    Record("KeyAppear", column, row);
     int x = int(CellX(column, row)), y = int(CellY(column, row));
     auto* expand = new GfxImageExpand(float(x), float(y), BrickImageOf(kBrickKey));
     expand->mStartScale = 1.0f;
@@ -296,11 +350,13 @@ void GamePlayGfx::LaunchKeyAppear(int column, int row)
 
 void GamePlayGfx::LaunchHoleAppear(int column, int row)
 {
+    Record("HoleAppear", column, row);
     AddPyro(mBoardEffects, "hole_appear", int(CellX(column, row)), int(CellY(column, row)));
 }
 
 void GamePlayGfx::LaunchKeyDone(int column, int row)
 {
+    Record("KeyDone", column, row);
     int x = int(CellX(column, row)), y = int(CellY(column, row));
     Zorva::Image* key = BrickImageOf(kBrickKey);
     mBoardEffects.Add(new GfxRotateFade(float(x), float(y), key));
@@ -315,6 +371,7 @@ void GamePlayGfx::LaunchKeyDone(int column, int row)
 
 void GamePlayGfx::LaunchLevelCompleted(const LevelLayout& layout, int column, int row)
 {
+    Record("LevelCompleted", column, row);
     mBoardEffects.Add(new GfxBricksDisappear(layout, column, row, nullptr));
     auto* text = new GfxParticledText(GetPlayText("game_level_completed"), GetPlayFont("FONT_EFFECTS"), 400, 300);
     text->mHoldTime = 80;

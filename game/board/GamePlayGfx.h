@@ -6,6 +6,7 @@
 #include "game/effects/GfxManager.h"
 
 #include <string>
+#include <vector>
 
 class baseCallback;
 class LevelLayout;
@@ -13,8 +14,17 @@ class LevelLayout;
 // The play object's visual events: one launcher per event starts its effects (in the
 // board list, which holds back the no-moves check while it is not empty, or the overlay
 // list) and its sound; game events switch the visual states of every brick and cell.
+// Every launch is also written to a short log that tools and tests read.
 class GamePlayGfx : public GamePlaySound, public virtual IGamePlay, public virtual FieldBase {
 public:
+    // One launch: the launcher's name and its cell (the bolt's end point for lightning, -1
+    // where the launcher has no position).
+    struct Launch {
+        std::string mName;
+        int mColumn;
+        int mRow;
+    };
+
     // Where the energizer spark starts: from the lamps, or from the panel's side.
     static constexpr float kLampsX = 135, kLampsY = 500;
     static constexpr float kPanelX = 40, kPanelY = 365;
@@ -59,6 +69,8 @@ public:
     void LaunchFlyText(const std::string& text, int column, int row);
     void LaunchNoMovesMessage();
     void LaunchShuffle();
+    // A bolt from (x1, y1) to (x2, y2) in screen pixels; it waits a random moment first.
+    void LaunchLightning(int x1, int y1, int x2, int y2, baseCallback* callback);
     void LaunchLightningHit(int column, int row);
     void LaunchLampsFlight(baseCallback* callback);
     void LaunchEnergizerStart();
@@ -68,11 +80,18 @@ public:
     void LaunchKeyDone(int column, int row);
     void LaunchLevelCompleted(const LevelLayout& layout, int column, int row);
 
+    // The most recent launches, oldest first (the log keeps the last few hundred).
+    const std::vector<Launch>& GetLaunches() const { return mLaunches; }
+    int CountLaunches(const std::string& name) const;
+    void ClearLaunches() { mLaunches.clear(); }
+
 private:
+    void Record(const char* name, int column, int row);
     static float CellX(int column, int row);
     static float CellY(int column, int row);
     void AddPyro(GfxManager& list, const std::string& name, int x, int y);
 
     GfxManager mBoardEffects;
     GfxManager mOverlayEffects;
+    std::vector<Launch> mLaunches;
 };

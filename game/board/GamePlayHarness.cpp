@@ -1,10 +1,111 @@
 #include "game/board/GamePlayHarness.h"
 
+#include "game/board/Grid.h"
 #include "game/effects/RandomFunctions.h"
 
-GamePlayHarness::GamePlayHarness(GamePlayBase& play, uint32_t seed) : mPlay(play)
+#include <algorithm>
+
+namespace {
+constexpr int kChainGame = 3;
+constexpr int kGroupGame = 2;
+constexpr int kShortestChain = 3;
+
+// The game clock's frame while a harness runs: one update tick.
+double HarnessTimeStep()
 {
+    return 0.01;
+}
+
+// A simple orthogonal path of at least three of the cells, found depth first from each
+// cell in turn; empty when there is none.
+std::vector<int> PathThrough(const std::vector<int>& cells, int side)
+{
+    std::vector<int> path;
+    std::vector<bool> used(cells.size(), false);
+    auto neighbours = [side](int a, int b) {
+        return GetGrid()->AreNeighbours(a % side, a / side, b % side, b / side);
+    };
+    // Depth first; stops as soon as the path is long enough.
+    auto grow = [&](auto&& self, size_t at) -> bool {
+        if (path.size() >= kShortestChain)
+            return true;
+        for (size_t next = 0; next < cells.size(); ++next) {
+            if (used[next] || !neighbours(cells[at], cells[next]))
+                continue;
+            used[next] = true;
+            path.push_back(cells[next]);
+            if (self(self, next))
+                return true;
+            path.pop_back();
+            used[next] = false;
+        }
+        return false;
+    };
+    for (size_t start = 0; start < cells.size(); ++start) {
+        std::fill(used.begin(), used.end(), false);
+        path.assign(1, cells[start]);
+        used[start] = true;
+        if (grow(grow, start))
+            return path;
+    }
+    return {};
+}
+} // namespace
+
+GamePlayHarness::GamePlayHarness(GamePlayBase& play, uint32_t seed, bool recordSounds)
+    : mPlay(play), mPreviousServices(GetGamePlayServices()), mPreviousTimerHooks(gModuleTimerHooks)
+{
+    gModuleTimerHooks.timeStep = &HarnessTimeStep;
     SetRandomState(seed);
+    GamePlayBase::ResetRandomBrickMemory();
+    GamePlayBase::SetLeftButtonSource([this] { return mLeftButton; });
+    if (recordSounds) {
+        mSounds = std::make_unique<PlaySoundRecorder>();
+        return;
+    }
+    GamePlayServices silent = mPreviousServices;
+    silent.mSoundNumberById = nullptr;
+    silent.mPlaySoundByNumber = nullptr;
+    silent.mSoundInstance = nullptr;
+    SetGamePlayServices(silent);
+}
+
+GamePlayHarness::~GamePlayHarness()
+{
+    GamePlayBase::SetLeftButtonSource(nullptr);
+    mSounds.reset();
+    SetGamePlayServices(mPreviousServices);
+    gModuleTimerHooks = mPreviousTimerHooks;
+}
+
+bool GamePlayHarness::PlayMove(const std::vector<int>& cells)
+{
+    if (cells.empty())
+        return false;
+    const int side = mPlay.GetCellsPerSide();
+    const int type = mPlay.GetGameType();
+    if (type == kChainGame) {
+        std::vector<int> path = PathThrough(cells, side);
+        if (path.empty())
+            return false;
+        mLeftButton = true;
+        Press(path[0] % side, path[0] / side);
+        for (size_t i = 1; i < path.size(); ++i)
+            Drag(path[i - 1] % side, path[i - 1] / side, path[i] % side, path[i] / side);
+        mLeftButton = false;
+        Release();
+        return true;
+    }
+    if (type == kGroupGame) {
+        Hover(cells[0] % side, cells[0] / side);
+        Press(cells[0] % side, cells[0] / side);
+        return true;
+    }
+    if (cells.size() < 2)
+        return false;
+    Press(cells[0] % side, cells[0] / side);
+    Press(cells[1] % side, cells[1] / side);
+    return true;
 }
 
 void GamePlayHarness::StartLevel(const LevelLayout& layout, const std::vector<int>& colors)

@@ -1,16 +1,27 @@
 #pragma once
 
 #include "game/board/GamePlayBase.h"
+#include "game/board/GamePlayServices.h"
+#include "game/board/PlaySoundRecorder.h"
+#include "game/effects/ModuleTweens.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-// Plays a play object without a screen: seeds the game's random numbers, hands it a level,
+// Plays a play object without a screen: seeds the game's random numbers (and starts the
+// random brick factory afresh, as a new program run would), hands it a level,
 // steps it tick by tick as the play screen does (Update, then the animations by one tick)
-// and feeds input as cell events. Tests and tools drive whole levels through it.
+// and feeds input as cell events. Tests and tools drive whole levels through it. While a
+// harness lives it owns the left mouse button the play objects see, the game clock the
+// effects' timed modules read (one tick, 10 ms, per frame) and, with recording on, the
+// play services' sounds (sound is off otherwise).
 class GamePlayHarness {
 public:
-    GamePlayHarness(GamePlayBase& play, uint32_t seed);
+    GamePlayHarness(GamePlayBase& play, uint32_t seed, bool recordSounds = false);
+    ~GamePlayHarness();
+    GamePlayHarness(const GamePlayHarness&) = delete;
+    GamePlayHarness& operator=(const GamePlayHarness&) = delete;
 
     // Colours, colour codes resolved, then the layout applied.
     void StartLevel(const LevelLayout& layout, const std::vector<int>& colors);
@@ -22,6 +33,15 @@ public:
     void Drag(int fromColumn, int fromRow, int toColumn, int toRow);
     void Release();
     void Hover(int column, int row);
+    void SetLeftButton(bool down) { mLeftButton = down; }
+
+    // Plays one move over the cells of a solver move as the player would, by the cell
+    // events of the play object's mode: chain drags a path of three or more through them,
+    // group points at the first cell and clicks, swap clicks the two cells one after the
+    // other. False when the cells give no such gesture.
+    bool PlayMove(const std::vector<int>& cells);
+    // What was played while recording; null when sound is off.
+    PlaySoundRecorder* GetSounds() { return mSounds.get(); }
 
     // The cells of one move the solver found, chosen with the game's random numbers (cell
     // indices, ascending); empty when there is none.
@@ -33,4 +53,8 @@ public:
 private:
     GamePlayBase& mPlay;
     int mTicks = 0;
+    bool mLeftButton = false;
+    std::unique_ptr<PlaySoundRecorder> mSounds;
+    GamePlayServices mPreviousServices;
+    ModuleTimerHooks mPreviousTimerHooks;
 };

@@ -26,6 +26,18 @@ class DrawField : public GamePlayDraw {
 public:
     BrickBase* CreateBrick(int id) override { return ::CreateBrick(id); }
     BrickBase* CreateRandomBrick() override { return ::CreateBrick(1); }
+    // The turning state the drawing asks the play interface for.
+    bool IsRotationPending() const override { return mPending; }
+    int GetRotation() const override { return mQuarters; }
+    void SetRotationPending(bool pending, int quarters)
+    {
+        mPending = pending;
+        mQuarters = quarters;
+    }
+
+private:
+    bool mPending = false;
+    int mQuarters = 0;
 };
 
 struct FixtureCell {

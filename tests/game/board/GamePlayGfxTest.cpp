@@ -11,6 +11,7 @@
 #include "game/board/GamePlayGfx.h"
 #include "game/board/GfxBrickEffects.h"
 #include "game/board/Grid.h"
+#include "game/effects/ModuleTweens.h"
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/Callbacks.h"
 #include "tests/game/board/BoardArtFixture.h"
@@ -246,6 +247,60 @@ TEST_F(GamePlayGfxTest, ClearingTheBoardWhileEffectsRunFreesThemAll)
     play.LaunchBricksExchange(0, 0, 1, 0, new Count(&calls));
     play.LaunchEnergizerFly(true);
     Ticks(3);
+}
+
+double GfxTestTenMilliseconds()
+{
+    return 0.01;
+}
+
+TEST_F(GamePlayGfxTest, LightningHoldsTheBoardUntilTheBoltArrivesAndCallsBackOnce)
+{
+    const ModuleTimerHooks saved = gModuleTimerHooks;
+    gModuleTimerHooks.timeStep = &GfxTestTenMilliseconds;
+    int arrivals = 0;
+    struct Arrival : baseCallback {
+        int* n;
+        explicit Arrival(int* count) : n(count) {}
+        void Invoke() override { ++*n; }
+        baseCallback* Clone() const override { return new Arrival(n); }
+    };
+    play.LaunchLightning(135, 500, 300, 200, new Arrival(&arrivals));
+    play.LaunchLightning(135, 500, 340, 240, new Arrival(&arrivals));
+    EXPECT_EQ(sounds.Plays("SOUND_MEGA_BONUS_LIGHTNING_START"), 1) << "once per tick";
+    EXPECT_EQ(play.GetBoardEffects().Count(), 2);
+    EXPECT_EQ(play.CountLaunches("Lightning"), 2);
+    EXPECT_EQ(play.GetLaunches().back().mColumn, 340) << "a bolt is logged at its end point";
+    EXPECT_EQ(play.GetLaunches().back().mRow, 240);
+    int held = 0;
+    while (play.HasBoardEffects() && held < 3000) {
+        Ticks(1);
+        ++held;
+    }
+    gModuleTimerHooks = saved;
+    EXPECT_LT(held, 3000);
+    EXPECT_GT(held, 1) << "the bolt takes its time";
+    EXPECT_EQ(arrivals, 2);
+}
+
+TEST_F(GamePlayGfxTest, LaunchLogKeepsNamesAndCellsOfTheLatestLaunches)
+{
+    play.LaunchHint(2, 3);
+    play.LaunchBricksExchange(0, 0, 1, 0, nullptr);
+    play.LaunchShuffle();
+    ASSERT_EQ(play.GetLaunches().size(), 4u);
+    EXPECT_EQ(play.GetLaunches()[0].mName, "Hint");
+    EXPECT_EQ(play.GetLaunches()[0].mColumn, 2);
+    EXPECT_EQ(play.GetLaunches()[0].mRow, 3);
+    EXPECT_EQ(play.CountLaunches("BricksExchange"), 2) << "one entry per cell of the exchange";
+    EXPECT_EQ(play.GetLaunches()[3].mColumn, -1);
+    for (int i = 0; i < 2000; ++i)
+        play.LaunchNeighbourBlast(1, 1);
+    EXPECT_LE(play.GetLaunches().size(), 512u) << "the log stays short";
+    EXPECT_EQ(play.GetLaunches().back().mName, "NeighbourBlast");
+    play.ClearLaunches();
+    EXPECT_TRUE(play.GetLaunches().empty());
+    play.ClearEffects();
 }
 
 // Bricks that record the visual states they enter (+) and leave (-).

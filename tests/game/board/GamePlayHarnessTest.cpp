@@ -1,5 +1,9 @@
 #include "game/board/GamePlayHarness.h"
 
+#include "game/board/GamePlayFactory.h"
+#include "game/board/GamePlayServices.h"
+#include "game/effects/ModuleTweens.h"
+
 #include "game/board/LevelFile.h"
 #include "tests/game/board/PlayFixture.h"
 
@@ -10,6 +14,46 @@
 #include <iterator>
 
 namespace {
+
+double HarnessTestOtherClock()
+{
+    return 0.5;
+}
+
+// While a harness lives it owns the clock of the timed modules and the sounds of the play
+// services (silent, or a recorder); the game's fonts and texts stay; all is put back after.
+TEST(GamePlayHarnessTest, OwnsClockAndSoundsWhileItLivesAndPutsThemBack)
+{
+    const ModuleTimerHooks savedHooks = gModuleTimerHooks;
+    gModuleTimerHooks.timeStep = &HarnessTestOtherClock;
+    int gamePlays = 0;
+    GamePlayServices game;
+    game.mSoundNumberById = [](const std::string&) { return 3; };
+    game.mPlaySoundByNumber = [&](int) { ++gamePlays; };
+    game.mLocalizedString = [](const std::string& key) { return "[" + key + "]"; };
+    SetGamePlayServices(game);
+    for (bool record : {false, true}) {
+        {
+            auto play = CreateGamePlay(1);
+            GamePlayHarness harness(*play, 5, record);
+            EXPECT_FLOAT_EQ(ModuleTimeStep(), 0.01f) << "one update tick";
+            play->PlaySound("SOUND_A");
+            EXPECT_EQ(GetPlayText("x"), "[x]");
+            EXPECT_EQ(gamePlays, 0) << record;
+            if (record) {
+                EXPECT_EQ(harness.GetSounds()->CountPlayed("SOUND_A"), 1);
+            } else {
+                EXPECT_EQ(harness.GetSounds(), nullptr);
+            }
+        }
+        EXPECT_FLOAT_EQ(ModuleTimeStep(), 0.5f);
+        PlayEffectSound("SOUND_A");
+        EXPECT_EQ(gamePlays, 1) << record;
+        gamePlays = 0;
+    }
+    SetGamePlayServices(GamePlayServices());
+    gModuleTimerHooks = savedHooks;
+}
 
 #ifdef ZORVA_LEVEL_STAGE
 std::unique_ptr<LevelLayout> ReadShippedLevel(int number)
@@ -63,6 +107,47 @@ TEST(HarnessTest, ShippedLevelForTenThousandTicks)
         }
     }
 }
+
+// A mode's own play object on a shipped level for 10,000 ticks: a random legal move fed as
+// cell events whenever the board is quiet, now and then a bonus, a quarter turn of the
+// board; sounds recorded. The field stays whole and within the level's colours. One suite
+// per mode, so the three run side by side.
+void SoakMode(int type)
+{
+    auto layout = ReadShippedLevel(12);
+    ASSERT_TRUE(layout);
+    auto play = CreateGamePlay(type);
+    GamePlayHarness harness(*play, 2024 + uint32_t(type), true);
+    harness.StartLevel(*layout, {1, 3, 5, 7});
+    int moves = 0;
+    int quarters = 0;
+    for (int tick = 0; tick < 10000; ++tick) {
+        if (tick % 20 == 0 && !play->IsBusy() && !play->HasBoardEffects() && !play->IsRotationPending())
+            moves += harness.PlayMove(harness.PickSolverMove());
+        if (tick % 2500 == 1000)
+            play->UseBonus(tick / 2500 % 3, -1, -1);
+        if (tick % 1500 == 1400)
+            play->SetRotation(quarters);
+        if (tick % 1500 == 1499)
+            play->RotateFieldTo(++quarters);
+        harness.Tick();
+    }
+    EXPECT_EQ(harness.GetTicks(), 10000);
+    EXPECT_GT(moves, 40);
+    EXPECT_GT(harness.GetSounds()->GetPlayed().size(), 40u);
+    for (int i = 0; i < play->GetCellCount(); ++i) {
+        const FieldSlot slot = play->GetSlotAt(i);
+        ASSERT_NE(slot.mBrick, nullptr);
+        const int id = slot.mBrick->GetId();
+        if (slot.mCell->GetType() != kCellTypeNone) {
+            EXPECT_TRUE(id == kBrickEmpty || id == kBrickKey || id % 2 == 1) << id;
+        }
+    }
+}
+
+TEST(SwapSoakTest, ShippedLevelForTenThousandTicks) { SoakMode(1); }
+TEST(GroupSoakTest, ShippedLevelForTenThousandTicks) { SoakMode(2); }
+TEST(ChainSoakTest, ShippedLevelForTenThousandTicks) { SoakMode(3); }
 #endif
 
 TEST(HarnessTest, SameSeedSameGame)

@@ -158,6 +158,46 @@ TEST_F(MovementTest, ColumnSettlesInEveryRotation)
     }
 }
 
+// In every turn of the board, gaps refill from the model's top with the level's colours
+// only, one brick per column per tick, until no cell is empty.
+TEST_F(MovementTest, RefillInEveryRotationKeepsToTheLevelColours)
+{
+    for (int quarters = 0; quarters < 4; ++quarters) {
+        SCOPED_TRACE(quarters);
+        SetRandomState(uint32_t(40 + quarters));
+        TestPlay turned;
+        LevelLayout layout(10, 10);
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 6; ++column)
+                layout.SetCell(column, row, uint8_t(2 + (column + row) % 2 * 2), kCellTypeCell, 0, 0);
+        turned.SetLevelColors({5, 6, 9});
+        turned.ApplyLayout(layout);
+        turned.SetRotation(0);
+        turned.RotateFieldTo(quarters);
+        for (int i = 0; i < turned.GetCellCount(); i += 3)
+            if (turned.GetSlotAt(i).mCell->GetType() != kCellTypeNone)
+                turned.ReplaceBrick(i % 10, i / 10, kBrickEmpty);
+        auto before = turned.CaptureLayout();
+        turned.Settle();
+        int refilled = 0;
+        for (int i = 0; i < turned.GetCellCount(); ++i) {
+            const FieldSlot slot = turned.GetSlotAt(i);
+            if (slot.mCell->GetType() == kCellTypeNone)
+                continue;
+            const int id = slot.mBrick->GetId();
+            EXPECT_NE(id, kBrickEmpty);
+            EXPECT_TRUE(id == 2 || id == 4 || id == 5 || id == 6 || id == 9) << id;
+            refilled += id == 5 || id == 6 || id == 9;
+        }
+        // As many new bricks as gaps were made.
+        int gaps = 0;
+        for (int i = 0; i < 100; ++i)
+            gaps += before->At(i % 10, i / 10).mCellType != kCellTypeNone && before->At(i % 10, i / 10).mBrickCode == 0;
+        EXPECT_EQ(refilled, gaps);
+        EXPECT_GT(gaps, 10);
+    }
+}
+
 TEST(RotationTest, RotateFieldToAppliesTheDifferenceOfQuarters)
 {
     struct Case {
