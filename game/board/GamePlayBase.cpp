@@ -324,7 +324,7 @@ void GamePlayBase::Update()
             mSolver->ResetIdle();
             if (busy)
                 mResolvePending = true;
-        } else if (!mPaused && mHintsEnabled) {
+        } else if (!mPaused) {
             mSolver->TickIdle();
         }
         if (mResolvePending && !busy && !mPaused) {

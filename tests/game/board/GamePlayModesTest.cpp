@@ -132,6 +132,36 @@ TEST(ChainModeTest, ChainedBricksOnlyLoseChains)
         EXPECT_FALSE(f.play.IsChained(column, 0));
 }
 
+// A move the solver finds, played as the player's cell events, really removes bricks.
+TEST(SolverMoveTest, HintedMovesAreLegalInEveryMode)
+{
+    const std::vector<std::vector<std::string>> boards = {
+        {"1213", "3121", "2312"},
+        {"1122", "3312", "2231"},
+        {"12.1", "21.2", "1213"},
+    };
+    for (int type : {1, 2, 3}) {
+        int played = 0;
+        for (size_t b = 0; b < boards.size(); ++b) {
+            SCOPED_TRACE(type * 10 + int(b));
+            auto play = CreateGamePlay(type);
+            GamePlayHarness harness(*play, 11, false);
+            play->SetLevelColors({1, 2, 3});
+            play->ApplyLayout(LayoutFromRows(boards[b]));
+            if (play->GetSolver()->Solve() == 0)
+                continue;
+            std::vector<int> cells = harness.PickSolverMove();
+            ASSERT_FALSE(cells.empty());
+            ASSERT_TRUE(harness.PlayMove(cells));
+            // Swap mode explodes the line once the exchanged bricks have landed.
+            harness.Run(60);
+            EXPECT_GE(play->CountLaunches("BrickExplosion"), 3);
+            ++played;
+        }
+        EXPECT_GT(played, 0) << type;
+    }
+}
+
 TEST(GroupModeTest, HoverMarksGroupsOfThreeAndClickExplodesThem)
 {
     ModeFixture<GamePlayGroup> f({"1132", "1322"});
@@ -331,6 +361,50 @@ TEST(ExplodeCellTest, EnergizedBrickBlastsItsNeighboursFifteenTicksLater)
     EXPECT_TRUE(f.play.GetDelayedExplosions().empty());
     // The four neighbours go; the corners (not energized) stay.
     EXPECT_EQ(BoardRows(f.play, 3, 3), (std::vector<std::string>{"1_3", "___", "3_2"}));
+}
+
+TEST(BlastTest, BlastsAtTheBorderStayOnTheBoard)
+{
+    struct Case {
+        const char* name;
+        void (*blast)(GamePlayActions&);
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"3x3 in the corner", [](GamePlayActions& p) { p.Blast3x3(0, 0); }, {"__33", "__33", "3333"}},
+        {"5x5 in the corner", [](GamePlayActions& p) { p.Blast5x5(0, 0); }, {"___3", "___3", "__33"}},
+        {"neighbours in the corner", [](GamePlayActions& p) { p.BlastNeighbours(0, 0); }, {"3_33", "_333", "3333"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModeFixture<GamePlayGroup> f({"3333", "3333", "3333"});
+        c.blast(f.play);
+        EXPECT_EQ(BoardRows(f.play, 4, 3), c.after);
+    }
+}
+
+TEST(ShuffleTest, ShuffleExchangesBricksAndKeepsThem)
+{
+    ModeFixture<GamePlayGroup> f({"1234", "2341", "3412", "4123"});
+    auto before = f.play.CaptureLayout();
+    std::multiset<int> ids;
+    for (int i = 0; i < 100; ++i)
+        ids.insert(before->At(i % 10, i / 10).mBrickCode);
+    EXPECT_TRUE(f.play.UseBonus(0, -1, -1));
+    EXPECT_TRUE(f.play.HasBoardEffects());
+    EXPECT_GT(f.play.CountLaunches("BricksExchange"), 0);
+    EXPECT_EQ(f.play.CountLaunches("Shuffle"), 1);
+    // Exchanged bricks hide until their exchange is over.
+    f.harness.Run(200);
+    EXPECT_FALSE(f.play.HasBoardEffects());
+    auto after = f.play.CaptureLayout();
+    std::multiset<int> idsAfter;
+    for (int i = 0; i < 100; ++i) {
+        idsAfter.insert(after->At(i % 10, i / 10).mBrickCode);
+        EXPECT_FALSE(f.play.GetSlotAt(i).mBrick->IsBusy());
+    }
+    EXPECT_EQ(ids, idsAfter);
+    EXPECT_NE(*before, *after);
 }
 
 TEST(PlaySoundTest, OncePerTickAndQueuedSoundsDropWhenAlreadyPlayed)
