@@ -1,6 +1,7 @@
 // The game's program: one application object, its start-up, its run and its end.
 #include "game/app/GameApp.h"
 #include "game/app/ProfileManager.h"
+#include "game/effects/GfxParticleEffects.h"
 #include "game/ui/GameScreenControls.h"
 #include "game/ui/WindowNewProfile.h"
 
@@ -13,10 +14,13 @@ int main(int argc, char** argv)
         SetNewProfilePrompt(PromptForFirstProfile);
         // The screens' buttons and windows.
         SetScreenControls(GetGameScreenControls());
+        // The play effects' bursts come from the loaded particle files.
+        SetPyroEmitterMaker(&MakeLibraryPyroEmitter);
         app.SetArguments(argc, argv);
         app.Initialize();
         app.Run();
         status = app.mExitStatus;
+        SetPyroEmitterMaker(nullptr);
     }
     return status;
 }

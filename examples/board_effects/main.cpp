@@ -24,7 +24,9 @@
 #include "game/effects/EffectImages.h"
 #include "game/effects/FastMath.h"
 #include "game/effects/GfxImageEffects.h"
+#include "game/effects/GfxParticleEffects.h"
 #include "game/effects/PyroEmitterEffect.h"
+#include "game/effects/PyroLibraryManager.h"
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/Callbacks.h"
 
@@ -151,6 +153,9 @@ public:
 
 PyroEmitterEffect* MakeSparks(const std::string& name, float x, float y)
 {
+    // The particle files' own emitters first; sparks stand in for names they lack.
+    if (PyroEmitterEffect* emitter = MakeLibraryPyroEmitter(name, x, y))
+        return emitter;
     if (name == "energized_fly") {
         auto* trail = new SparkBurst(x, y, 0, 0, Color(120, 220, 255));
         trail->mTrail = true;
@@ -402,6 +407,7 @@ public:
         SetBoardArt(nullptr);
         SetEffectImageLookup(nullptr);
         SetPyroEmitterMaker(nullptr);
+        PyroLibraryManager::DeleteInstance();
         SetLampPanel(nullptr);
         SetGamePlayServices(GamePlayServices());
     }
@@ -444,6 +450,8 @@ public:
         SetEffectImageLookup([](const std::string& id) -> Image* {
             return static_cast<BoardEffectsApp*>(gZorvaApp)->mResourceManager->FindImage(id).GetImage();
         });
+        for (const char* file : {"particles.pyro", "particles_addition.pyro", "particles_map.pyro"})
+            PyroLibraryManager::GetInstance()->LoadLibrary(std::string("properties\\pyro\\") + file);
         SetPyroEmitterMaker(&MakeSparks);
         SetLampPanel(&gLamps);
         GamePlayServices services;

@@ -194,6 +194,9 @@ private:
         } else if (name == "pause") {
             const int result = Show(Singleton<WindowPause>::GetInstance());
             mStatus = "Pause result " + std::to_string(result);
+            // The pause window's Help button opens the help book, as in play.
+            if (result == WindowPause::kResultHelp)
+                Show(Singleton<WindowHelp>::GetInstance());
         } else {
             AskToLeave();
         }

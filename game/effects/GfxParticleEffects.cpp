@@ -29,6 +29,20 @@ GfxPyroSystem::GfxPyroSystem(const std::string& emitterName, float x, float y)
     mInstance->Start(x, y);
 }
 
+GfxPyroSystem::GfxPyroSystem(std::unique_ptr<PyroEmitterInstance> instance, float x, float y)
+    : mInstance(std::move(instance))
+{
+    mInstance->Start(x, y);
+}
+
+PyroEmitterEffect* MakeLibraryPyroEmitter(const std::string& name, float x, float y)
+{
+    PyroEmitterInstance* instance = nullptr;
+    if (!PyroLibraryManager::GetInstance()->CreateEmitterInstance(name, instance))
+        return nullptr;
+    return new GfxPyroSystem(std::unique_ptr<PyroEmitterInstance>(instance), x, y);
+}
+
 GfxPyroSystem::~GfxPyroSystem()
 {
     mInstance->Release();

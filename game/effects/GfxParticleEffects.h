@@ -6,6 +6,7 @@
 #include "game/effects/LiveValue.h"
 #include "game/effects/ModuleTweens.h"
 #include "game/effects/ParticleSystem.h"
+#include "game/effects/PyroEmitterEffect.h"
 #include "game/effects/PyroLibraryManager.h"
 
 #include "framework/files/Vector2.h"
@@ -39,18 +40,27 @@ private:
 
 // One emitter of the particle library in an effect list; ends when it is no longer alive
 // (no particles for 0.2 s of emitter time). A name no file knows draws nothing and ends soon.
-class GfxPyroSystem : public gfxBase {
+class GfxPyroSystem : public PyroEmitterEffect {
 public:
     GfxPyroSystem(const std::string& emitterName, float x, float y);
+    // Takes the instance (not null) and starts it at (x, y).
+    GfxPyroSystem(std::unique_ptr<PyroEmitterInstance> instance, float x, float y);
     ~GfxPyroSystem() override;
     int Update() override;
     void UpdateFraction(float frames) override;
     void Draw(Zorva::Graphics* g) override;
+    void MoveTo(float x, float y) override { mInstance->SetPosition(x, y); }
+    void Stop() override { mInstance->Stop(false); }
+    bool IsAlive() const override { return mInstance->IsAlive(); }
     PyroEmitterInstance* GetInstance() const { return mInstance.get(); }
 
 private:
     std::unique_ptr<PyroEmitterInstance> mInstance;
 };
+
+// The emitter maker the game installs with SetPyroEmitterMaker: an emitter of the loaded
+// particle files, or null for a name none of them has.
+PyroEmitterEffect* MakeLibraryPyroEmitter(const std::string& name, float x, float y);
 
 // One of the game's own particle systems in an effect list; ends when the system has
 // finished, or at once when its id is not registered.

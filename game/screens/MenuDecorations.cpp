@@ -9,7 +9,7 @@
 #include "game/effects/FastMath.h"
 #include "game/effects/GfxManager.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/ScreenEffects.h"
+#include "game/effects/GfxImageEffects.h"
 
 #include <cmath>
 
@@ -210,7 +210,7 @@ void MenuTitle::StartSparkles()
     const Point* points = language == 1 ? kFirst : kOther;
     const int count = language == 1 ? int(std::size(kFirst)) : int(std::size(kOther));
     for (int i = 0; i < count; ++i) {
-        mSparkles->Add(new ScreenFlareFlash(float(points[i].x), float(points[i].y), 0.5f, Color(255, 255, 255, 255)));
+        mSparkles->Add(new GfxFlareFlash(float(points[i].x), float(points[i].y), 0.5f, Color(255, 255, 255, 255)));
         if (language == 1 || i + 1 < count)
             mSparkles->Add(new GfxDelay(0.1f));
     }

@@ -61,8 +61,8 @@ MenuScreen::MenuScreen()
     mFireflies = std::make_unique<FlyingBugSwarm>(120, 50, 100, 10);
     mTitle = std::make_unique<MenuTitle>();
     mLamp = std::make_unique<MenuLamp>();
-    mFog.Spawn("title_fog", 420, 430);
-    mFarFog.Spawn("title_fog_far", 230, 330);
+    mFog.Start(420, 430);
+    mFarFog.Start(230, 330);
     for (int i = 0; i < 300; ++i) {
         mFog.Update(2.0f);
         mFarFog.Update(2.0f);
@@ -70,7 +70,7 @@ MenuScreen::MenuScreen()
     for (ButtonWidget* button : {mStartButton, mOptionsButton, mExitButton})
         if (button != nullptr)
             AddWidget(button);
-    mDust = std::make_unique<ScreenDustCloud>(30, 370, 400, 200, 10, "IMAGE_GFX_DUST_STAR");
+    mDust = std::make_unique<DustCloud>(30.0f, 370.0f, 400.0f, 200.0f, 10, GetImageById("IMAGE_GFX_DUST_STAR"));
     mWelcomePanel = controls != nullptr ? controls->MakeWelcomePanel(kPanelId, this) : nullptr;
     if (mWelcomePanel != nullptr) {
         mWelcomePanel->Move(320, 550);
@@ -105,7 +105,7 @@ void MenuScreen::Update()
     mFireflies->Update();
     mEffects.Update();
     if (mUpdateCount % 350 == 0)
-        mEffects.Add(new ScreenFallingLeaf(RandomFloat(280, 780), -10, 6.0f));
+        mEffects.Add(new GfxFallingLeaf(RandomFloat(280, 780), -10, 6.0f));
     MarkDirty();
 }
 

@@ -4,7 +4,7 @@
 #include "game/effects/GfxManager.h"
 #include "game/screens/BaseScreen.h"
 #include "game/screens/MenuDecorations.h"
-#include "game/screens/ScreenEffects.h"
+#include "game/effects/GfxParticleEffects.h"
 
 #include <memory>
 
@@ -32,9 +32,9 @@ public:
     std::unique_ptr<FlyingBugSwarm> mFireflies;
     std::unique_ptr<MenuTitle> mTitle;
     std::unique_ptr<MenuLamp> mLamp;
-    ScreenEmitterList mFog;
-    ScreenEmitterList mFarFog;
-    std::unique_ptr<ScreenDustCloud> mDust;
+    PyroEmitterInstance mFog{"title_fog"};
+    PyroEmitterInstance mFarFog{"title_fog_far"};
+    std::unique_ptr<DustCloud> mDust;
     GfxManager mEffects;
     Zorva::ButtonWidget* mWelcomePanel;
 

@@ -84,9 +84,9 @@ void TownBuilding::Update()
     mAnimator.Update();
     mEffects.Update();
     if (mAnimator.TakeFrameChanged() && !mFrameEffect.empty() && mFrameEffectCel == mAnimator.GetCurrentCel())
-        AddPyroBurst(&mEffects, mFrameEffect, float(mX + mFrameEffectX), float(mY + mFrameEffectY));
+        mEffects.Add(new GfxPyroSystem(mFrameEffect, float(mX + mFrameEffectX), float(mY + mFrameEffectY)));
     if (mFrameEffectCel == -1 && !mFrameEffect.empty() && mEffects.IsEmpty()) {
-        AddPyroBurst(&mEffects, mFrameEffect, float(mX + mFrameEffectX), float(mY + mFrameEffectY));
+        mEffects.Add(new GfxPyroSystem(mFrameEffect, float(mX + mFrameEffectX), float(mY + mFrameEffectY)));
         mFrameEffectCel = -2;
     }
 }
@@ -132,8 +132,8 @@ Town::Town()
     mClouds1 = std::make_unique<ScrollingImageLayer>(GetImageById("TOWN_CLOUDS1"), 0.02f, 15.0f, 0.0f);
     mClouds2 = std::make_unique<ScrollingImageLayer>(GetImageById("TOWN_CLOUDS2"), 0.03f, 175.0f, 13.0f);
     mClouds1->mWrapWidth = mClouds2->mWrapWidth = kMapWidth;
-    mStarDust = std::make_unique<ScreenDustCloud>(10, 25, 100, 120, 10, "IMAGE_GFX_DUST_STAR");
-    mParticleDust = std::make_unique<ScreenDustCloud>(0, 190, 280, 230, 30, "IMAGE_GFX_DUST_PARTICLE");
+    mStarDust = std::make_unique<DustCloud>(10.0f, 25.0f, 100.0f, 120.0f, 10, GetImageById("IMAGE_GFX_DUST_STAR"));
+    mParticleDust = std::make_unique<DustCloud>(0.0f, 190.0f, 280.0f, 230.0f, 30, GetImageById("IMAGE_GFX_DUST_PARTICLE"));
     static const TownPlaced kEmitters[] = {
         {"river_falls", 718, 477},   {"river_falls_clouds", 716, 540}, {"river_wave", 741, 447},
         {"river_wave", 764, 422},    {"river_wave", 792, 396},         {"river_wave", 826, 376},
@@ -222,7 +222,7 @@ void Town::SetLevel(bool animate, int level)
             if (animate) {
                 int x = 0, y = 0;
                 GetTownBuildingGfxPoint(i, x, y);
-                AddPyroBurst(&mEffects, "build_appear", float(x), float(y));
+                mEffects.Add(new GfxPyroSystem("build_appear", float(x), float(y)));
                 if (mRoad->mListener != nullptr)
                     mRoad->mListener->OnTownItemAppeared();
             }
@@ -295,7 +295,7 @@ void Town::UpdateFraction(float frames)
     mClouds2->UpdateFraction(frames);
     mStarDust->Update(frames);
     mParticleDust->Update(frames);
-    mRiverEmitters.Update(frames);
+    mRiverEmitters.UpdateTree(frames);
     sTownRiverPhase += 0.01f;
     WaveMesh(*mRiver, sTownRiverPhase, 3);
     mRoad->UpdateFraction(frames);
@@ -318,7 +318,7 @@ void Town::Draw(Graphics* g)
     DrawTownLayer(g, "TOWN_SHIP", 596, 88);
     if (mRiver->mImage != nullptr)
         mRiver->DrawAt(g, 535, 527);
-    mRiverEmitters.Draw(g);
+    mRiverEmitters.DrawTree(g);
     DrawTownLayer(g, "TOWN_RIVER_MASK", 525, 265);
     DrawTownLayer(g, "TOWN_TREES_RIVER1", 697, 519);
     DrawTownLayer(g, "TOWN_TREES_RIVER2", 739, 330);
@@ -332,8 +332,8 @@ void Town::Draw(Graphics* g)
     DrawTownLayer(g, "TOWN_TREES_RIGHT", 1287, 473);
     mStarDust->Draw(g);
     mParticleDust->Draw(g);
-    mStarDust->DrawAt(g, 680, 270);
-    mStarDust->DrawAt(g, 1040, 110);
+    mStarDust->DrawAt(g, 680.0f, 270.0f);
+    mStarDust->DrawAt(g, 1040.0f, 110.0f);
     mEffects.Draw(g);
     g->PopState();
 }

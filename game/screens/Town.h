@@ -3,7 +3,7 @@
 #include "game/effects/Animator.h"
 #include "game/effects/GfxManager.h"
 #include "game/screens/MenuDecorations.h"
-#include "game/screens/ScreenEffects.h"
+#include "game/effects/GfxParticleEffects.h"
 #include "game/screens/Singleton.h"
 #include "game/screens/TownRoad.h"
 
@@ -76,8 +76,8 @@ public:
     std::unique_ptr<DistortionMesh> mRiver;
     std::unique_ptr<TownSea> mSea;
     std::unique_ptr<ScrollingImageLayer> mClouds1, mClouds2;
-    std::unique_ptr<ScreenDustCloud> mStarDust, mParticleDust;
-    ScreenEmitterList mRiverEmitters;
+    std::unique_ptr<DustCloud> mStarDust, mParticleDust;
+    PyroEmitterList mRiverEmitters;
     GfxManager mEffects;
 
     Town();

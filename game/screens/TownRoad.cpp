@@ -10,7 +10,7 @@
 #include "game/effects/FastMath.h"
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/Callbacks.h"
-#include "game/screens/ScreenEffects.h"
+#include "game/effects/GfxParticleEffects.h"
 
 #include <algorithm>
 
@@ -209,11 +209,11 @@ void TownRoad::ShowGroupsUpTo(int group, bool animate)
             const float delay = float(i - first) * 0.12f;
             mEffects.Add(new GfxDelay(delay, new CB_Callback_P3<TownRoad, int, bool, bool>(
                                                  this, &TownRoad::SetPointState, i, true, animate)));
-            mEffects.Add(new GfxDelay(delay, MakePyroBurst("road_point_born", float(x), float(y))));
+            mEffects.Add(new GfxDelay(delay, new GfxPyroSystem("road_point_born", float(x), float(y))));
             mEffects.Add(new GfxDelay(
                 delay, new CB_CallbackStatic_P1<std::string>(&PlaySoundNamed, "SOUND_ROAD_POINT_APPEAR")));
         } else if (animate && point->IsVisible() && !point->IsVisibleAndCompleted() && i < mCurrent) {
-            AddPyroBurst(&mEffects, "road_point_completed", float(x), float(y - 5));
+            mEffects.Add(new GfxPyroSystem("road_point_completed", float(x), float(y - 5)));
             SetPointState(i, true, animate);
         } else {
             point->SetVisible(true, animate);
@@ -285,7 +285,7 @@ void TownRoad::Update()
             if (chosen != nullptr) {
                 int x = 0, y = 0;
                 chosen->GetPosition(x, y);
-                AddPyroBurst(&mEffects, "road_point_smoke", float(x), float(y - 5));
+                mEffects.Add(new GfxPyroSystem("road_point_smoke", float(x), float(y - 5)));
                 PlaySoundById("SOUND_ROAD_POINT_SMOKE");
             }
         }
@@ -298,7 +298,7 @@ void TownRoad::Update()
             if (point->GetGroup() <= group && point->IsVisible() && !point->IsVisibleAndCompleted()) {
                 int x = 0, y = 0;
                 point->GetPosition(x, y);
-                mEffects.Add(new GfxDelay(t, MakePyroBurst("road_point_flick", float(x - 1), float(y))));
+                mEffects.Add(new GfxDelay(t, new GfxPyroSystem("road_point_flick", float(x - 1), float(y))));
                 t += 0.1f;
             }
         }

@@ -12,13 +12,23 @@
 #include "game/screens/FadderShiftScreens.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "game/screens/ScreenControls.h"
-#include "game/screens/ScreenEffects.h"
+#include "game/effects/GfxParticleEffects.h"
+#include "game/effects/GfxTextEffects.h"
 #include "game/screens/Town.h"
 #include "platform/window/VirtualKeys.h"
 
 using namespace Zorva;
 
 namespace {
+
+// A celebration text of the town, its letters bursting in and out at the screen's centre.
+void AddTownBanner(GfxManager& effects, const std::string& text, const Color& color, float holdTime)
+{
+    auto* banner = new GfxParticledText(text, GetFontById("FONT_EFFECTS_BIG"), 400, 300);
+    banner->mColor = color;
+    banner->mHoldTime = holdTime;
+    effects.Add(banner);
+}
 
 int TownAppInteger(const char* name)
 {
@@ -103,8 +113,7 @@ void TownScreen::OnGameCompleted()
     // A road without points has no end to celebrate.
     if (LevelCount() == 0 || GetProfileInt("game_current_level") < LevelCount() || TownAppInteger("game_completed") != 0)
         return;
-    mEffects.Add(new ScreenBannerText(GetLocalizedString("game_game_completed"), GetFontById("FONT_EFFECTS_BIG"), 400,
-                                      300, Color(255, 255, 255, 255), 650));
+    AddTownBanner(mEffects, GetLocalizedString("game_game_completed"), Color(255, 255, 255, 255), 650);
     PlaySoundById("SOUND_GAME_COMPLETED");
     PlayVoiceById("VOICE_GAME_COMPLETED");
     SetTownAppInteger("game_completed", 1);
@@ -112,9 +121,8 @@ void TownScreen::OnGameCompleted()
 
 void TownScreen::OnRoadGroupCompleted()
 {
-    AddPyroBurst(&mEffects, "road_group_completed", 400, 300);
-    mEffects.Add(new ScreenBannerText(GetLocalizedString("game_stage_completed"), GetFontById("FONT_EFFECTS_BIG"), 400,
-                                      300, Color(255, 255, 0, 255), 250));
+    mEffects.Add(new GfxPyroSystem("road_group_completed", 400, 300));
+    AddTownBanner(mEffects, GetLocalizedString("game_stage_completed"), Color(255, 255, 0, 255), 250);
     PlaySoundById("SOUND_STAGE_COMPLETED");
     mEffects.Add(new GfxDelay(3.0f, new CB_CallbackStatic_P1<int>([](int) { PlayStageVoice(); }, 0)));
 }

@@ -7,6 +7,7 @@
 #include "game/app/MusicManager.h"
 #include "game/app/ProfileManager.h"
 #include "game/effects/FastMath.h"
+#include "game/effects/GfxImageEffects.h"
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/FadderShiftScreens.h"
 #include "framework/widgets/ButtonWidget.h"
@@ -90,7 +91,7 @@ void TrophyScreen::Update()
                         {430, 538, 0.3f}, {323, 499, 0.3f}, {354, 482, 0.3f}};
         for (const auto& flash : kFlashes)
             mEffects.Add(new GfxDelay(RandomFloat(0.1f, 1.5f),
-                                      new ScreenFlareFlash(flash.x, flash.y, flash.scale, Color(255, 255, 255, 255))));
+                                      new GfxFlareFlash(flash.x, flash.y, flash.scale, Color(255, 255, 255, 255))));
     }
     if (!mGlow && mFlower.mOpened == Flower::kPetalCount) {
         if (--mGlowCountdown <= 0) {
@@ -105,8 +106,11 @@ void TrophyScreen::Update()
         static const float kPlaces[][2] = {{590, 490}, {600, 410}, {260, 450}};
         const int ring = RandomInt(1, 3);
         const int place = RandomInt(1, 3);
-        mEffects.Add(new ScreenImageExpand(GetImageById(kRings[ring - 1]), kPlaces[place - 1][0],
-                                           kPlaces[place - 1][1], 0.2f, 1.0f, 0.8f));
+        auto* expand = new GfxImageExpand(kPlaces[place - 1][0], kPlaces[place - 1][1], GetImageById(kRings[ring - 1]));
+        expand->mStartScale = 0.2f;
+        expand->mEndScale = 1.0f;
+        expand->mSpeed = 0.8f;
+        mEffects.Add(expand);
     }
     if (mExplodePending) {
         if (t == 110)
@@ -135,13 +139,17 @@ void TrophyScreen::StartFlowerExplode()
     mFlower.GetItem(n, nullptr, &x, &y, &cx, &cy, nullptr);
     const float tx = float(x + cx);
     const float ty = float(y + cy);
-    mEffects.Add(new ScreenFluidStream(kCaveBallX, kCaveBallY, tx, ty, 0.8f,
-                                       new CB_Callback<TrophyScreen>(this, &TrophyScreen::OnFlowerItemExplode)));
-    mEffects.Add(new ScreenFluidStream(kCaveBallX, kCaveBallY, tx, ty, 0.9f, nullptr));
-    mEffects.Add(new ScreenFluidStream(kCaveBallX, kCaveBallY, tx, ty, 1.0f, nullptr));
-    AddPyroBurst(&mEffects, "cave_ball_explode", kCaveBallX, kCaveBallY);
+    const float speeds[] = {0.8f, 0.9f, 1.0f};
+    for (float speed : speeds) {
+        baseCallback* arrived =
+            speed == speeds[0] ? new CB_Callback<TrophyScreen>(this, &TrophyScreen::OnFlowerItemExplode) : nullptr;
+        auto* stream = new GfxFluids(kCaveBallX, kCaveBallY, tx, ty, arrived);
+        stream->mSpeedFactor = speed;
+        mEffects.Add(stream);
+    }
+    mEffects.Add(new GfxPyroSystem("cave_ball_explode", kCaveBallX, kCaveBallY));
     PlaySoundById("SOUND_CAVE_FLUID_START");
-    mEffects.Add(new GfxDelay(2.2f, MakePyroBurst("flower_item_exploded", 400, 300)));
+    mEffects.Add(new GfxDelay(2.2f, new GfxParticleSystem("flower_item_exploded", 400, 300)));
 }
 
 void TrophyScreen::OnFlowerItemExplode()
@@ -152,9 +160,13 @@ void TrophyScreen::OnFlowerItemExplode()
     mFlower.GetItem(mFlower.mOpened, &stone, &x, &y, &cx, &cy, &mesh);
     if (stone == nullptr)
         return;
-    mEffects.Add(new ScreenImageExpand(stone, float(x + stone->GetWidth() / 2), float(y + stone->GetHeight() / 2), 1.0f,
-                                       1.6f, 1.2f));
-    AddPyroBurst(&mEffects, "cave_fluid_explode", float(x + cx), float(y + cy));
+    auto* burst = new GfxExplodeImage(stone, mesh);
+    burst->mX = float(x);
+    burst->mY = float(y);
+    burst->mBurstX = float(cx);
+    burst->mBurstY = float(cy);
+    mEffects.Add(burst);
+    mEffects.Add(new GfxPyroSystem("cave_fluid_explode", float(x + cx), float(y + cy)));
     mGlowCountdown = 100;
     PlaySoundById("SOUND_CAVE_FLUID_EXPLODE");
 }
@@ -167,7 +179,7 @@ void TrophyScreen::Draw(Graphics* g)
     g->Translate(0, 50);
     if (Image* background = GetImageById("ROOM_BACKGROUND"))
         g->DrawImage(background, 0, 0);
-    mCaveEmitters.Draw(g);
+    mCaveEmitters.DrawTree(g);
     mFlower.Draw(g);
     const float t = float(mUpdateCount);
     const int a1 = int((FastSin(t * 0.031415924f) + 1) * 50);
@@ -195,15 +207,15 @@ void TrophyScreen::Draw(Graphics* g)
 
 void TrophyScreen::DrawDeferred(Graphics* g)
 {
-    mGlowEmitters.Draw(g);
+    mGlowEmitters.DrawTree(g);
 }
 
 void TrophyScreen::UpdateFraction(float frames)
 {
     BaseScreen::UpdateFraction(frames);
-    mCaveEmitters.Update(frames);
+    mCaveEmitters.UpdateTree(frames);
     mEffects.UpdateFraction(frames);
-    mGlowEmitters.Update(frames);
+    mGlowEmitters.UpdateTree(frames);
 }
 
 void TrophyScreen::Back()

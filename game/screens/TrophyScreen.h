@@ -4,7 +4,7 @@
 #include "game/effects/GfxManager.h"
 #include "game/screens/BaseScreen.h"
 #include "game/screens/Flower.h"
-#include "game/screens/ScreenEffects.h"
+#include "game/effects/GfxParticleEffects.h"
 
 namespace Zorva {
 class ButtonWidget;
@@ -16,8 +16,8 @@ class TrophyScreen : public BaseScreen, public Zorva::ButtonListener {
 public:
     Zorva::ButtonWidget* mBackButton; // from the installed controls; null without them
     Flower mFlower;
-    ScreenEmitterList mCaveEmitters;
-    ScreenEmitterList mGlowEmitters;
+    PyroEmitterList mCaveEmitters;
+    PyroEmitterList mGlowEmitters;
     GfxManager mEffects;
     bool mGlow = false;
     int mGlowCountdown = 60;

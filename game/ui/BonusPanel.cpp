@@ -7,6 +7,7 @@
 #include "game/app/VoiceHelper.h"
 #include "game/effects/DistortionMesh.h"
 #include "game/effects/FastMath.h"
+#include "game/effects/GfxParticleEffects.h"
 #include "game/effects/ImageWidget.h"
 #include "game/ui/ButtonGameBonus.h"
 
@@ -43,10 +44,7 @@ void WobbleCover(DistortionMesh* mesh, float phase, uint32_t seed, bool stillLas
 
 gfxBase* MakeHudParticleEffect(const char* emitter, float x, float y)
 {
-    (void)emitter;
-    (void)x;
-    (void)y;
-    return nullptr;
+    return new GfxPyroSystem(emitter, x, y);
 }
 
 void WobbleMeshLeft(DistortionMesh* mesh, float amount)
@@ -71,7 +69,8 @@ void WobbleMeshRight2(DistortionMesh* mesh, float amount)
 }
 
 BonusPanel::BonusPanel(const BonusPanelLook& look, ButtonListener* listener)
-    : mLook(look), mProgress(0.0f, 1.0f, 1.0f / look.fillUpdates, kDrainSpeed)
+    : mLook(look), mProgress(0.0f, 1.0f, 1.0f / look.fillUpdates, kDrainSpeed),
+      mSparkle(std::make_unique<PyroEmitterInstance>("bonus_ball_completed"))
 {
     mMouseVisible = false;
     mPanelImage = GetImageById(look.panelImage);
@@ -115,7 +114,7 @@ void BonusPanel::SetProgress(float value)
 
 void BonusPanel::Discharge(bool used)
 {
-    mSparkleEmitting = false;
+    mSparkle->Stop(!used);
     if (used) {
         mProgress.SetDirection(ValuePingPong::TowardStart);
         return;
@@ -135,7 +134,8 @@ void BonusPanel::SlideOut(float delay, bool animated)
     if (animated)
         return;
     Move(HiddenX(), mY);
-    mSparkleEmitting = false;
+    mSparkle->Stop(true);
+    mSparkle->Reset(true);
     mEffects.Clear();
 }
 
@@ -190,7 +190,7 @@ void BonusPanel::UpdateFraction(float step)
         PlayVoiceById(mLook.readyVoice);
     }
     if (mProgress.mValue == 1.0f)
-        mSparkleEmitting = true;
+        mSparkle->Start(float(mLook.ballX), float(mLook.ballY));
     if (mProgress.mValue == 0.0f)
         mProgress.SetDirection(ValuePingPong::TowardEnd);
 }
@@ -212,7 +212,18 @@ void BonusPanel::Draw(Graphics* g)
     DeferDraw(0);
 }
 
+bool BonusPanel::SparkleEmitting() const
+{
+    return mSparkle->IsEmitting();
+}
+
+void BonusPanel::StepSparkle(float step)
+{
+    mSparkle->Update(step);
+}
+
 void BonusPanel::DrawDeferred(Graphics* g)
 {
+    mSparkle->Draw(g);
     mEffects.Draw(g);
 }

@@ -15,6 +15,7 @@ class Image;
 class ButtonGameBonus;
 class DistortionMesh;
 class ImageWidget;
+class PyroEmitterInstance;
 class gfxBase;
 
 // What tells the two bonus panels apart.
@@ -58,8 +59,8 @@ public:
     Zorva::Image* mFillImage = nullptr;
     ValuePingPong mProgress;
     GfxManager mEffects;
-    // The sparkle over the ball of a full bar, while it emits.
-    bool mSparkleEmitting = false;
+    // The sparkle over the ball of a full bar; emitting while the bar is full.
+    std::unique_ptr<PyroEmitterInstance> mSparkle;
 
     BonusPanel(const BonusPanelLook& look, Zorva::ButtonListener* listener);
     ~BonusPanel() override;
@@ -67,6 +68,7 @@ public:
     // Clamped to 0..1; the bar then fills from there.
     void SetProgress(float value);
     float GetProgress() const { return mProgress.mValue; }
+    bool SparkleEmitting() const;
     // Used: the bar drains and the sparkle stops emitting. Not used (a level start): the
     // bar is empty at once and the sparkle is gone.
     void Discharge(bool used);
@@ -87,12 +89,11 @@ protected:
     virtual void DrawLamps(Zorva::Graphics* g) { (void)g; }
     // The left panel steps its sparkle every frame, the right one only while not paused.
     virtual bool StepsSparkleWhilePaused() const = 0;
-    // The sparkle's own step; it has nothing to step while no particle library runs.
-    void StepSparkle(float step) { (void)step; }
+    void StepSparkle(float step);
 };
 
-// The particle effect of an emitter at a place in the owner's coordinates; null while the
-// game runs without a particle library (an effect list ignores null).
+// The particle effect of an emitter at a place in the owner's coordinates (an emitter no
+// loaded file has draws nothing and ends at once).
 gfxBase* MakeHudParticleEffect(const char* emitter, float x, float y);
 
 // Moves the inner vertices of a cover mesh by gradient noise: the top row and the outer

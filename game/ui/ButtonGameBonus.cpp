@@ -2,6 +2,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "game/effects/FastMath.h"
+#include "game/effects/PyroLibraryManager.h"
 
 using namespace Zorva;
 
@@ -26,8 +27,10 @@ void LightningCircle::Draw(Graphics* g)
 }
 
 ButtonGameBonus::ButtonGameBonus(int id, ButtonListener* listener)
-    : ButtonBase(id, listener), mCircle(std::make_unique<LightningCircle>(kBallCentreX, kBallCentreY, kBallRadius))
+    : ButtonBase(id, listener), mCircle(std::make_unique<LightningCircle>(kBallCentreX, kBallCentreY, kBallRadius)),
+      mClouds(std::make_unique<PyroEmitterInstance>("bonus_ball_clouds"))
 {
+    mClouds->Start(float(kBallCentreX), float(kBallCentreY));
 }
 
 ButtonGameBonus::~ButtonGameBonus() = default;
@@ -36,4 +39,16 @@ void ButtonGameBonus::Update()
 {
     ButtonWidget::Update();
     mCircle->Update();
+}
+
+void ButtonGameBonus::UpdateFraction(float frames)
+{
+    ButtonBase::UpdateFraction(frames);
+    mClouds->Update(frames);
+}
+
+void ButtonGameBonus::Draw(Graphics* g)
+{
+    ButtonBase::Draw(g);
+    mClouds->Draw(g);
 }

@@ -7,6 +7,7 @@
 namespace Zorva {
 class Graphics;
 }
+class PyroEmitterInstance;
 
 // A circle of straight strokes around a centre, kept by the bonus buttons.
 class LightningCircle {
@@ -33,11 +34,15 @@ public:
     static constexpr int kBallRadius = 36;
 
     std::unique_ptr<LightningCircle> mCircle;
+    // Clouds around the ball, emitting from construction on.
+    std::unique_ptr<PyroEmitterInstance> mClouds;
 
     ButtonGameBonus(int id, Zorva::ButtonListener* listener);
     ~ButtonGameBonus() override;
 
     void Update() override;
+    void UpdateFraction(float frames) override;
+    void Draw(Zorva::Graphics* g) override;
     void PlayEnterSound() override {}
     void PlayDownSound() override {}
 };

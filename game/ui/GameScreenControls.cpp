@@ -6,6 +6,7 @@
 #include "game/ui/WindowBase.h"
 #include "game/ui/WindowButton.h"
 #include "game/ui/WindowConfirmBase.h"
+#include "game/ui/WindowHelp.h"
 #include "game/ui/WindowMessage.h"
 #include "game/ui/WindowOptions.h"
 #include "game/ui/WindowProfiles.h"
@@ -84,7 +85,7 @@ void GameScreenControls::ShowProfiles()
 
 void GameScreenControls::ShowHelp()
 {
-    // The help book comes with its own window; until then F1 opens nothing.
+    ShowWindow(Singleton<WindowHelp>::GetInstance(), true);
 }
 
 void GameScreenControls::ShowMessage(const std::string& text)

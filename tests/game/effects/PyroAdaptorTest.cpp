@@ -9,7 +9,9 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "game/effects/GfxParticleEffects.h"
 #include "game/effects/PyroDevice.h"
+#include "game/effects/PyroEmitterEffect.h"
 #include "game/effects/PyroLibraryManager.h"
 #include "pyro/PyroFileData.h"
 #include "tests/support/TempDir.h"
@@ -393,4 +395,36 @@ TEST_F(PyroManagerTest, TintedParticlesBlendOverTheBackground)
         }
     }
     EXPECT_NEAR(int((bits[32 * 64 + 32] >> 16) & 0xFF), 0xBE, 6); // the centre: about half white
+}
+
+TEST_F(PyroManagerTest, TheInstalledMakerStartsEmittersOfTheLoadedFilesOnly)
+{
+    PyroLibraryManager::GetInstance()->LoadFile(Write("good.pyro", kGoodFile));
+    SetPyroEmitterMaker(&MakeLibraryPyroEmitter);
+    EXPECT_EQ(CreatePyroEmitter("unknown", 1, 2), nullptr);
+    EXPECT_EQ(CreatePyroBurst("unknown", 1, 2), nullptr);
+
+    std::unique_ptr<PyroEmitterEffect> fog(CreatePyroEmitter("fog", 10, 20));
+    ASSERT_NE(fog, nullptr);
+    auto* system = dynamic_cast<GfxPyroSystem*>(fog.get());
+    ASSERT_NE(system, nullptr);
+    EXPECT_FLOAT_EQ(system->GetInstance()->X(), 10);
+    for (int i = 0; i < 50; ++i)
+        fog->UpdateFraction(1.0f);
+    EXPECT_GT(system->GetInstance()->ParticleCount(), 0);
+    fog->MoveTo(30, 40);
+    EXPECT_FLOAT_EQ(system->GetInstance()->X(), 30);
+    EXPECT_FLOAT_EQ(system->GetInstance()->Y(), 40);
+    EXPECT_EQ(fog->Update(), 0);
+    // Stopped, the living particles live out and the effect then ends.
+    fog->Stop();
+    EXPECT_FALSE(system->GetInstance()->IsEmitting());
+    int frames = 0;
+    while (fog->Update() == 0 && frames < 1000) {
+        fog->UpdateFraction(1.0f);
+        ++frames;
+    }
+    EXPECT_EQ(fog->Update(), gfxBase::kFinished);
+    EXPECT_GT(frames, 10);
+    SetPyroEmitterMaker(nullptr);
 }

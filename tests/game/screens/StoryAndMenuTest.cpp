@@ -5,7 +5,10 @@
 #include "game/effects/RandomFunctions.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/effects/ModuleTweens.h"
+#include "game/effects/PyroLibraryManager.h"
 #include "game/screens/MenuDecorations.h"
+#include "game/screens/MenuScreen.h"
 #include "game/screens/StoryScreen.h"
 #include "game/screens/Town.h"
 #include "game/screens/TownScreen.h"
@@ -233,6 +236,9 @@ TEST_F(ScreensTest, TownAdvancesAfterAWonLevelAndCelebratesTheLast)
 
 TEST_F(ScreensTest, TrophyRoomOpensTheNextPetalAndKeepsItInTheProfile)
 {
+    // The streams run on the game clock: one tick of it per frame here.
+    const ModuleTimerHooks savedHooks = gModuleTimerHooks;
+    gModuleTimerHooks.timeStep = [] { return 0.01; };
     TrophyScreen room;
     room.mFlower.mItems.clear();
     for (int id = 1; id <= 22; ++id) {
@@ -266,4 +272,46 @@ TEST_F(ScreensTest, TrophyRoomOpensTheNextPetalAndKeepsItInTheProfile)
     room.OnLeave();
     EXPECT_EQ(GetProfileInt("flower"), 22);
     app.SetInteger("game_completed", 0);
+    gModuleTimerHooks = savedHooks;
+}
+
+TEST_F(ScreensTest, ScreensRunTheParticleEmittersOfTheLoadedFiles)
+{
+    std::string emitters;
+    for (const char* name : {"title_fog", "title_fog_far", "cave_fire_left", "cave_fire_right", "cave_fire_right_water",
+                             "cave_fire_far", "cave_fire_far_ground", "cave_ball", "river_falls", "river_falls_clouds",
+                             "river_wave", "river_wave2", "river_wave3", "river_wave4"})
+        emitters += std::string("<emitter name=\"") + name + "\" texture=\"dot\" rate=\"50\" life_min=\"0.5\"/>";
+    data.WriteFile("screens.pyro",
+                   "<pyro version=\"1\"><texture id=\"dot\" kind=\"radial\" size=\"16\"/>" + emitters + "</pyro>");
+    ASSERT_TRUE(PyroLibraryManager::GetInstance()->LoadFile(data.File("screens.pyro")));
+
+    {
+        // The menu's fog is already spread when it first shows.
+        MenuScreen menu;
+        EXPECT_GT(menu.mFog.ParticleCount(), 0);
+        EXPECT_GT(menu.mFarFog.ParticleCount(), 0);
+        EXPECT_FLOAT_EQ(menu.mFog.X(), 420.0f);
+    }
+
+    Town* town = Town::GetInstance();
+    EXPECT_EQ(town->mRiverEmitters.Count(), 22);
+    for (int i = 0; i < 100; ++i)
+        town->UpdateFraction(1.0f);
+    EXPECT_EQ(town->mRiverEmitters.Count(), 22); // they keep running
+
+    TrophyScreen room;
+    room.OnAttach(app.mWidgetManager);
+    EXPECT_EQ(room.mCaveEmitters.Count(), 0);
+    room.OnEnter();
+    EXPECT_EQ(room.mCaveEmitters.Count(), 6);
+    for (int i = 0; i < 100; ++i)
+        room.UpdateFraction(1.0f);
+    EXPECT_EQ(room.mCaveEmitters.Count(), 6);
+    room.OnLeave(); // the fires go out with the room
+    for (int i = 0; i < 30; ++i)
+        room.UpdateFraction(1.0f);
+    EXPECT_EQ(room.mCaveEmitters.Count(), 0);
+    Town::DeleteInstance();
+    PyroLibraryManager::DeleteInstance();
 }

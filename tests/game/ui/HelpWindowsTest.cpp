@@ -1,10 +1,14 @@
 #include "game/effects/ActionObject.h"
 #include "game/effects/ActionScript.h"
 #include "game/effects/ActionScriptManager.h"
+#include "game/effects/PyroLibraryManager.h"
+#include "game/screens/MenuScreen.h"
 #include "game/ui/ButtonBase.h"
+#include "game/ui/GameScreenControls.h"
 #include "game/ui/WindowHelp.h"
 #include "game/ui/WindowHowToPlay.h"
 #include "tests/game/ui/UiTestSupport.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -320,3 +324,36 @@ TEST_F(HelpWindowsTest, HideLinksDecidesTheCreditLinkLines)
 }
 
 } // namespace
+
+TEST_F(HelpWindowsTest, F1OnTheMenuOpensTheHelpBookUntilItCloses)
+{
+    DemoScripts scripts;
+    SetScreenControls(GetGameScreenControls());
+    int opened = 0;
+    int stepsOpen = 0;
+    app.onStep = [&] {
+        auto* help = dynamic_cast<WindowHelp*>(app.GetDialog(WindowHelp::kDialogId));
+        if (help == nullptr)
+            return;
+        opened += stepsOpen == 0;
+        if (++stepsOpen == 3)
+            help->OnButtonRelease(WindowHelp::kCloseId);
+    };
+    {
+        MenuScreen menu;
+        menu.KeyDown(Platform::VK_F1);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(stepsOpen, 3) << "the key returns once the book is closed";
+        EXPECT_EQ(app.GetDialog(WindowHelp::kDialogId), nullptr);
+        app.ProcessSafeDeletes();
+        EXPECT_EQ(WindowHelp::PeekInstance(), nullptr);
+
+        stepsOpen = 0;
+        GetScreenControls()->ShowHelp(); // the town's road to it
+        EXPECT_EQ(opened, 2);
+    }
+    app.onStep = nullptr;
+    app.ProcessSafeDeletes();
+    SetScreenControls(nullptr);
+    PyroLibraryManager::DeleteInstance();
+}

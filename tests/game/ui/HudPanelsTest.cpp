@@ -11,6 +11,7 @@
 #include "game/effects/DistortionMesh.h"
 #include "game/effects/GfxManager.h"
 #include "game/effects/ImageWidget.h"
+#include "game/effects/PyroLibraryManager.h"
 #include "tests/game/ui/UiTestSupport.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
@@ -66,6 +67,7 @@ protected:
     {
         GamePanelsPtr::DeleteInstance();
         UiTest::TearDown();
+        PyroLibraryManager::DeleteInstance();
         VoiceHelper::DeleteInstance();
         ProfileManager::DeleteInstance();
     }
@@ -131,7 +133,7 @@ TEST_F(HudPanelsTest, BarsFillWithPlayTimeAndEnableTheirButtonsWhenFull)
         Frames(40);
         EXPECT_EQ(panel->GetProgress(), 1.0f);
         EXPECT_FALSE(panel->mButton->mDisabled);
-        EXPECT_TRUE(panel->mSparkleEmitting);
+        EXPECT_TRUE(panel->SparkleEmitting());
         Frames(100);
         EXPECT_EQ(Played(c.readySound), 1); // announced once
 
@@ -147,7 +149,7 @@ TEST_F(HudPanelsTest, BarsFillWithPlayTimeAndEnableTheirButtonsWhenFull)
 
         // Used: the bar drains in a second, then fills again.
         panel->Discharge(true);
-        EXPECT_FALSE(panel->mSparkleEmitting);
+        EXPECT_FALSE(panel->SparkleEmitting());
         Frames(50);
         EXPECT_NEAR(panel->GetProgress(), 0.5f, 0.01f);
         Frames(51);
@@ -171,17 +173,17 @@ TEST_F(HudPanelsTest, ProgressSetDirectlyIsClampedAndNotAnnounced)
         EXPECT_EQ(panel->GetProgress(), kept) << given;
     }
     panel->SetProgress(1.0f);
-    EXPECT_FALSE(panel->mSparkleEmitting);
+    EXPECT_FALSE(panel->SparkleEmitting());
     Frames(1);
     EXPECT_FALSE(panel->mButton->mDisabled);
-    EXPECT_TRUE(panel->mSparkleEmitting);
+    EXPECT_TRUE(panel->SparkleEmitting());
     Frames(50);
     EXPECT_EQ(Played("SOUND_MEGA_BONUS_READY"), 0); // it never moved, so it never arrived
 
     // A level start empties the bar at once; the next frame fills it again.
     panel->Discharge(false);
     EXPECT_EQ(panel->GetProgress(), 0.0f);
-    EXPECT_FALSE(panel->mSparkleEmitting);
+    EXPECT_FALSE(panel->SparkleEmitting());
     Frames(2);
     EXPECT_GT(panel->GetProgress(), 0.0f);
 }
@@ -213,7 +215,7 @@ TEST_F(HudPanelsTest, SlidingOutAtOnceDropsTheRunningEffects)
     EXPECT_EQ(panel->mEffects.Count(), 1); // an animated slide lets them run
     panel->SlideOut(0.0f, false);
     EXPECT_EQ(panel->mEffects.Count(), 0);
-    EXPECT_FALSE(panel->mSparkleEmitting);
+    EXPECT_FALSE(panel->SparkleEmitting());
 
     panel->PlayClickedEffect();
     EXPECT_EQ(panel->mEffects.Count(), 1); // the delay before the click's burst
@@ -397,4 +399,41 @@ TEST_F(HudPanelsTest, PanelRecordStartsEmpty)
     EXPECT_EQ(record->mRightPanel, nullptr);
     EXPECT_EQ(record->mTimerPanel, nullptr);
     EXPECT_EQ(GamePanelsPtr::GetInstance(), record);
+}
+
+TEST_F(HudPanelsTest, AFullBarKeepsItsSparkleEmittingOverTheBallAndTheBallItsClouds)
+{
+    data.WriteFile("hud.pyro", R"(<pyro version="1"><texture id="dot" kind="radial" size="16" hardness="0.5"/>
+      <emitter name="bonus_ball_completed" texture="dot" rate="100" life_min="0.5"/>
+      <emitter name="bonus_ball_clouds" texture="dot" rate="100" life_min="0.5"/>
+      <emitter name="bonus_ball_light" texture="dot" burst="10" duration="0" life_min="0.5"/></pyro>)");
+    ASSERT_TRUE(PyroLibraryManager::GetInstance()->LoadFile(data.File("hud.pyro")));
+    auto* panel = Add(new GamePanelLeft(&listener));
+    Frames(50);
+    EXPECT_GT(panel->mButton->mClouds->ParticleCount(), 0); // from the start, full bar or not
+    EXPECT_EQ(panel->mSparkle->ParticleCount(), 0);
+    EXPECT_EQ(panel->mEffects.Count(), 0);
+
+    panel->SetProgress(0.9999f);
+    Frames(50);
+    ASSERT_EQ(panel->GetProgress(), 1.0f);
+    EXPECT_EQ(panel->mEffects.Count(), 1); // the light of the announcement, still shining
+    EXPECT_TRUE(panel->SparkleEmitting());
+    EXPECT_GT(panel->mSparkle->ParticleCount(), 0);
+    EXPECT_FLOAT_EQ(panel->mSparkle->X(), 39.0f);
+    EXPECT_FLOAT_EQ(panel->mSparkle->Y(), 131.0f);
+
+    // Used: the sparkle stops emitting and its particles live out.
+    panel->Discharge(true);
+    EXPECT_FALSE(panel->SparkleEmitting());
+    EXPECT_GT(panel->mSparkle->ParticleCount(), 0);
+    Frames(150);
+    EXPECT_EQ(panel->mSparkle->ParticleCount(), 0);
+
+    // A level start removes them at once.
+    panel->SetProgress(1.0f);
+    Frames(50);
+    EXPECT_GT(panel->mSparkle->ParticleCount(), 0);
+    panel->Discharge(false);
+    EXPECT_EQ(panel->mSparkle->ParticleCount(), 0);
 }
