@@ -48,11 +48,6 @@ GfxPyroSystem::~GfxPyroSystem()
     mInstance->Release();
 }
 
-int GfxPyroSystem::Update()
-{
-    return mInstance->IsAlive() ? 0 : kFinished;
-}
-
 void GfxPyroSystem::UpdateFraction(float frames)
 {
     mInstance->Update(frames);

@@ -46,7 +46,6 @@ public:
     // Takes the instance (not null) and starts it at (x, y).
     GfxPyroSystem(std::unique_ptr<PyroEmitterInstance> instance, float x, float y);
     ~GfxPyroSystem() override;
-    int Update() override;
     void UpdateFraction(float frames) override;
     void Draw(Zorva::Graphics* g) override;
     void MoveTo(float x, float y) override { mInstance->SetPosition(x, y); }
