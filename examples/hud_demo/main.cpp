@@ -13,6 +13,7 @@
 //                 counting jumps to its end).
 // The menu button shows the level-completed window, a click on a mode button moves the
 // arrow under it, and the bonus balls drain their bars.
+#include "examples/common/SceneOverlay.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/ButtonListener.h"
@@ -289,39 +290,17 @@ private:
     int mShownTicks = 0;
 };
 
-// Draws the arrow above the scene's widgets and runs the window watch on every tick.
-class SceneOverlay : public Widget {
-public:
-    explicit SceneOverlay(HudScene* scene) : mScene(scene)
-    {
-        Resize(0, 0, 800, 600);
-        mMouseVisible = false;
-        mFlagsMod.mAddFlags |= WIDGETFLAGS_MARK_DIRTY;
-    }
-    void Update() override
-    {
-        Widget::Update();
-        mScene->WatchWindow();
-    }
-    void Draw(Graphics* g) override { mScene->DrawOverlay(g); }
-
-private:
-    HudScene* mScene;
-};
+using SceneOverlay = ExampleSupport::SceneOverlay<HudScene>;
 
 class HudDemoApp : public GameApp {
 public:
     DemoOptions mOptions;
     HudScene* mScene = nullptr;
-    SceneOverlay* mOverlay = nullptr;
+    SceneOverlay* mOverlay = nullptr; // drawn above the scene
 
     ~HudDemoApp() override
     {
-        for (Widget* widget : {static_cast<Widget*>(mOverlay), static_cast<Widget*>(mScene)}) {
-            if (widget != nullptr && mWidgetManager->HasWidget(widget))
-                mWidgetManager->RemoveWidget(widget);
-            delete widget;
-        }
+        ExampleSupport::RemoveAndDeleteWidgets(mWidgetManager, {mOverlay, mScene});
     }
 
     void HandleCommandLineArgument(const std::string& name, const std::string& value) override

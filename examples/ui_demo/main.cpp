@@ -15,6 +15,7 @@
 //   -page=N       the help book opens at page N (0 the introduction, 1 tips, 2 credits).
 // The Options board opens the options window and a click on the welcome plate the
 // profile list.
+#include "examples/common/SceneOverlay.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -262,39 +263,17 @@ private:
     std::string mStatus = "Click a board";
 };
 
-// Draws the scene's captions above its widgets and runs the window watch on every tick.
-class SceneOverlay : public Widget {
-public:
-    explicit SceneOverlay(DemoScene* scene) : mScene(scene)
-    {
-        Resize(0, 0, 800, 600);
-        mMouseVisible = false;
-        mFlagsMod.mAddFlags |= WIDGETFLAGS_MARK_DIRTY;
-    }
-    void Update() override
-    {
-        Widget::Update();
-        mScene->WatchWindow();
-    }
-    void Draw(Graphics* g) override { mScene->DrawOverlay(g); }
-
-private:
-    DemoScene* mScene;
-};
+using SceneOverlay = ExampleSupport::SceneOverlay<DemoScene>;
 
 class UiDemoApp : public GameApp {
 public:
     DemoOptions mOptions;
     DemoScene* mScene = nullptr;
-    SceneOverlay* mOverlay = nullptr;
+    SceneOverlay* mOverlay = nullptr; // drawn above the scene
 
     ~UiDemoApp() override
     {
-        for (Widget* widget : {static_cast<Widget*>(mOverlay), static_cast<Widget*>(mScene)}) {
-            if (widget != nullptr && mWidgetManager->HasWidget(widget))
-                mWidgetManager->RemoveWidget(widget);
-            delete widget;
-        }
+        ExampleSupport::RemoveAndDeleteWidgets(mWidgetManager, {mOverlay, mScene});
     }
 
     void HandleCommandLineArgument(const std::string& name, const std::string& value) override
