@@ -13,7 +13,7 @@
 //                 counting jumps to its end).
 // The menu button shows the level-completed window, a click on a mode button moves the
 // arrow under it, and the bonus balls drain their bars.
-#include "examples/common/SceneOverlay.h"
+#include "examples/common/SceneDemoApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/ButtonListener.h"
@@ -290,19 +290,8 @@ private:
     int mShownTicks = 0;
 };
 
-using SceneOverlay = ExampleSupport::SceneOverlay<HudScene>;
-
-class HudDemoApp : public GameApp {
+class HudDemoApp : public ExampleSupport::SceneDemoApp<HudScene, DemoOptions> {
 public:
-    DemoOptions mOptions;
-    HudScene* mScene = nullptr;
-    SceneOverlay* mOverlay = nullptr; // drawn above the scene
-
-    ~HudDemoApp() override
-    {
-        ExampleSupport::RemoveAndDeleteWidgets(mWidgetManager, {mOverlay, mScene});
-    }
-
     void HandleCommandLineArgument(const std::string& name, const std::string& value) override
     {
         if (name == "-hint")
@@ -312,37 +301,10 @@ public:
         else if (name == "-skip")
             mOptions.skipAfter = std::atoi(value.c_str());
         else
-            GameApp::HandleCommandLineArgument(name, value);
-    }
-
-    // Instead of the title screen's hand-over to the menu: the demo scene, in front.
-    void OnLoadingComplete() override
-    {
-        if (LoadingFailed()) {
-            GameApp::OnLoadingComplete();
-            return;
-        }
-        SetCursor(0);
-        mScene = new HudScene(mOptions);
-        mWidgetManager->AddWidget(mScene);
-        mWidgetManager->BringToFront(mScene);
-        mOverlay = new SceneOverlay(mScene);
-        mWidgetManager->AddWidget(mOverlay);
-        mWidgetManager->BringToFront(mOverlay);
+            SceneDemoApp::HandleCommandLineArgument(name, value);
     }
 };
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    int status = 0;
-    {
-        HudDemoApp app;
-        app.SetArguments(argc, argv);
-        app.Initialize();
-        app.Run();
-        status = app.mExitStatus;
-    }
-    return status;
-}
+int main(int argc, char** argv) { return ExampleSupport::RunDemoApp<HudDemoApp>(argc, argv); }

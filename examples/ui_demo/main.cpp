@@ -15,7 +15,7 @@
 //   -page=N       the help book opens at page N (0 the introduction, 1 tips, 2 credits).
 // The Options board opens the options window and a click on the welcome plate the
 // profile list.
-#include "examples/common/SceneOverlay.h"
+#include "examples/common/SceneDemoApp.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -263,19 +263,8 @@ private:
     std::string mStatus = "Click a board";
 };
 
-using SceneOverlay = ExampleSupport::SceneOverlay<DemoScene>;
-
-class UiDemoApp : public GameApp {
+class UiDemoApp : public ExampleSupport::SceneDemoApp<DemoScene, DemoOptions> {
 public:
-    DemoOptions mOptions;
-    DemoScene* mScene = nullptr;
-    SceneOverlay* mOverlay = nullptr; // drawn above the scene
-
-    ~UiDemoApp() override
-    {
-        ExampleSupport::RemoveAndDeleteWidgets(mWidgetManager, {mOverlay, mScene});
-    }
-
     void HandleCommandLineArgument(const std::string& name, const std::string& value) override
     {
         if (name == "-open")
@@ -289,37 +278,10 @@ public:
         else if (name == "-press")
             mOptions.pressAfter = std::atoi(value.c_str());
         else
-            GameApp::HandleCommandLineArgument(name, value);
-    }
-
-    // Instead of the title screen's hand-over to the menu: the demo scene, in front.
-    void OnLoadingComplete() override
-    {
-        if (LoadingFailed()) {
-            GameApp::OnLoadingComplete();
-            return;
-        }
-        SetCursor(0);
-        mScene = new DemoScene(mOptions);
-        mWidgetManager->AddWidget(mScene);
-        mWidgetManager->BringToFront(mScene);
-        mOverlay = new SceneOverlay(mScene);
-        mWidgetManager->AddWidget(mOverlay);
-        mWidgetManager->BringToFront(mOverlay);
+            SceneDemoApp::HandleCommandLineArgument(name, value);
     }
 };
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    int status = 0;
-    {
-        UiDemoApp app;
-        app.SetArguments(argc, argv);
-        app.Initialize();
-        app.Run();
-        status = app.mExitStatus;
-    }
-    return status;
-}
+int main(int argc, char** argv) { return ExampleSupport::RunDemoApp<UiDemoApp>(argc, argv); }
