@@ -2,7 +2,10 @@
 // the game, with its profile in a folder of its own (the player's profiles are untouched):
 //
 //   screens_demo menu|story|town|trophy [level] [petals] [map offset]
+//   screens_demo title
 //
+// "title" loads at a slow pace (about ten seconds in all), so that the title screen's
+// loading bar can be seen filling after the logos.
 // "town 3" shows the town after three won levels; "trophy 0 1" the trophy room with one
 // petal open. Settings and profiles go to $TMPDIR (or /tmp) plus "quenmoor_screens_demo",
 // emptied at start.
@@ -14,10 +17,12 @@
 #include "game/ui/GameScreenControls.h"
 #include "game/ui/WindowNewProfile.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -28,6 +33,13 @@ public:
     int mPetals = 0;
     int mOffset = 0;
     bool mOpened = false;
+    bool mSlowLoading = false;
+
+    void OnResourceLoaded() override
+    {
+        if (mSlowLoading && mLoadingTotal > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10000 / mLoadingTotal));
+    }
 
     void TickUpdate() override
     {
@@ -75,6 +87,7 @@ int main(int argc, char** argv)
         SetScreenControls(GetGameScreenControls());
         if (argc > 1 && kScreens.count(argv[1]) != 0)
             app.mScreen = kScreens.at(argv[1]);
+        app.mSlowLoading = argc > 1 && std::string(argv[1]) == "title";
         app.mLevel = argc > 2 ? std::atoi(argv[2]) : 0;
         app.mPetals = argc > 3 ? std::atoi(argv[3]) : 0;
         app.mOffset = argc > 4 ? std::atoi(argv[4]) : 0;

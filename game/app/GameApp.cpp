@@ -228,6 +228,7 @@ bool GameApp::LoadResourceGroup(const std::string& group)
     mResourceManager->StartLoadResources(group);
     while (mResourceManager->LoadNextResource()) {
         ++mLoadingDone;
+        OnResourceLoaded();
         if (mShutdown)
             return false;
     }

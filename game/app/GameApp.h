@@ -54,6 +54,8 @@ protected:
     [[noreturn]] void FailResources();
     // A required properties file; its own message has been shown when it fails.
     void LoadRequiredProperties(const std::string& path);
+    // Called on the loading thread after each resource of a group has loaded.
+    virtual void OnResourceLoaded() {}
 
 private:
     std::atomic<bool> mLoadingFailed{false};
