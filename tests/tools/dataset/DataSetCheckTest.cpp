@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -306,4 +307,31 @@ TEST(DataSetIndex, ManifestRulesAndErrors)
     EXPECT_EQ(index.Errors().back(), "d.xml line 1: invalid section 'Picture'");
     EXPECT_FALSE(index.LoadManifest("e.xml", "<ResourceManifest><Resources id=\"G\"><Image id=\"Q\"/></Resources></ResourceManifest>"));
     EXPECT_EQ(index.Errors().back(), "e.xml line 1: no path specified");
+}
+
+TEST(DataSetCheck, EveryEmitterTheGameNamesIsInTheParticleFiles)
+{
+    namespace fs = std::filesystem;
+    std::set<std::string> emitters;
+    for (const char* name : {"properties\\pyro\\particles.pyro", "properties\\pyro\\particles_addition.pyro",
+                             "properties\\pyro\\particles_map.pyro"}) {
+        std::string bytes;
+        ASSERT_TRUE(ReadDataFile(name, bytes)) << name;
+        const std::regex declared("<emitter name=\"([^\"]+)\"");
+        for (std::sregex_iterator it(bytes.begin(), bytes.end(), declared), end; it != end; ++it)
+            emitters.insert((*it)[1].str());
+    }
+    ASSERT_FALSE(emitters.empty());
+    const std::regex named("GfxPyroSystem\\(\"([^\"]+)\"");
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(ZORVA_GAME_SOURCE, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file() || it->path().extension() != ".cpp")
+            continue;
+        std::ifstream file(it->path(), std::ios::binary);
+        const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(source.begin(), source.end(), named), stop; m != stop; ++m)
+            EXPECT_EQ(emitters.count((*m)[1].str()), 1u)
+                << it->path().string() << " names emitter " << (*m)[1].str() << ", which no particle file declares";
+    }
+    EXPECT_FALSE(error) << error.message();
 }
