@@ -74,13 +74,14 @@ GameApp::~GameApp()
     }
     // The loading thread may still be making the managers it loads.
     WaitForLoadingThread();
+    // Widgets may still hold particle systems and scripts: they go before the libraries.
+    manager->RemoveAllWidgets(true, false);
     PyroLibraryManager::DeleteInstance();
     ParticleLibraryManager::DeleteInstance();
     MusicManager::DeleteInstance();
     // Its voice belongs to the sound manager, which goes with the application.
     VoiceHelper::DeleteInstance();
     ActionScriptManager::DeleteInstance();
-    manager->RemoveAllWidgets(true, false);
     mResourceManager->DeleteGroup("");
     ProfileManager::DeleteInstance();
 }
