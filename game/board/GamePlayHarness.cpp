@@ -2,6 +2,7 @@
 
 #include "game/board/Grid.h"
 #include "game/effects/RandomFunctions.h"
+#include "game/screens/Callbacks.h"
 
 #include <algorithm>
 
@@ -50,6 +51,13 @@ std::vector<int> PathThrough(const std::vector<int>& cells, int side)
     }
     return {};
 }
+// The level-complete callback of autoplay: finishing the level takes it out of the play
+// object, which is all autoplay looks at.
+class HarnessLevelEnd : public baseCallback {
+public:
+    void Invoke() override {}
+    baseCallback* Clone() const override { return new HarnessLevelEnd(); }
+};
 } // namespace
 
 GamePlayHarness::GamePlayHarness(GamePlayBase& play, uint32_t seed, bool recordSounds)
@@ -177,4 +185,36 @@ void GamePlayHarness::RemoveBricks(const std::vector<int>& cells)
         if (mPlay.HasCell(column, row))
             mPlay.ReplaceBrick(column, row, kBrickEmpty)->SetCell(column, row);
     }
+}
+
+GamePlayHarness::AutoplayResult GamePlayHarness::PlayToEnd(int maxTicks)
+{
+    AutoplayResult result;
+    if (!mPlay.HasLevelCompleteCallback())
+        mPlay.SetLevelCompleteCallback(new HarnessLevelEnd());
+    int stillWithoutMove = 0;
+    int stillTicks = 0;
+    for (; result.mTicks < maxTicks; ++result.mTicks) {
+        if (!mPlay.HasLevelCompleteCallback()) {
+            result.mEnd = AutoplayEnd::Won;
+            return result;
+        }
+        const bool still = !mPlay.IsBusy() && !mPlay.HasBoardEffects() && !mPlay.IsRotationPending();
+        stillTicks = still ? stillTicks + 1 : 0;
+        // The play object gets one still tick of its own first: the quiet-board rules (the
+        // key placed, the level finished, the no-moves help) run only then.
+        if (stillTicks >= 2) {
+            if (PlayMove(PickSolverMove())) {
+                ++result.mMoves;
+                stillWithoutMove = 0;
+            } else if (++stillWithoutMove >= kOutOfMovesTicks) {
+                result.mEnd = AutoplayEnd::OutOfMoves;
+                return result;
+            }
+        }
+        Tick();
+    }
+    if (!mPlay.HasLevelCompleteCallback())
+        result.mEnd = AutoplayEnd::Won;
+    return result;
 }

@@ -46,6 +46,24 @@ public:
     // The cells of one move the solver found, chosen with the game's random numbers (cell
     // indices, ascending); empty when there is none.
     std::vector<int> PickSolverMove();
+    enum class AutoplayEnd {
+        Won,        // the level finished
+        OutOfMoves, // the board stayed still without a move to play
+        TickLimit,  // neither within the ticks allowed
+    };
+    struct AutoplayResult {
+        AutoplayEnd mEnd = AutoplayEnd::TickLimit;
+        int mTicks = 0; // ticks played by this call
+        int mMoves = 0;
+    };
+    // Still ticks without a move after which the level counts as out of moves; enough for
+    // the play object's own no-moves help (a shuffle, broken boxes) to show.
+    static constexpr int kOutOfMovesTicks = 300;
+    // Plays the level to its end in the play object's mode: every tick the board is still
+    // (nothing falling, no board effect, no turn pending) and was still on the tick before,
+    // the solver is asked for a move, which is played by PlayMove. Installs a level-complete callback of its own when the
+    // play object has none.
+    AutoplayResult PlayToEnd(int maxTicks);
     // Takes the bricks of the given cells off the board, as an explosion would, so that
     // falling and refill take over; cells off the board are passed over.
     void RemoveBricks(const std::vector<int>& cells);
