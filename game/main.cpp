@@ -2,6 +2,7 @@
 #include "game/app/GameApp.h"
 #include "game/app/ProfileManager.h"
 #include "game/effects/GfxParticleEffects.h"
+#include "game/ui/GameBoardControls.h"
 #include "game/ui/GameScreenControls.h"
 #include "game/ui/WindowNewProfile.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
         SetNewProfilePrompt(PromptForFirstProfile);
         // The screens' buttons and windows.
         SetScreenControls(GetGameScreenControls());
+        // The board's rotate and mode buttons, plates and mode arrow.
+        InstallGameBoardServices();
         // The play effects' bursts come from the loaded particle files.
         SetPyroEmitterMaker(&MakeLibraryPyroEmitter);
         app.SetArguments(argc, argv);
