@@ -15,6 +15,7 @@
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/CustomCursor.h"
 #include "game/screens/GameStateManager.h"
+#include "game/screens/GameScreen.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/StoryScreen.h"
 #include "game/screens/Town.h"
@@ -297,8 +298,7 @@ void GameApp::StartScreens()
     mResourceManager->DeleteGroup("Loading");
     mTitleScreen = nullptr;
     CreateMenuScreen(mStateManager, "MenuScreen");
-    // The play screen joins here with its own issue; until then the town stays put when
-    // asked to play.
+    CreateGameScreen(mStateManager, "GameScreen");
     RegisterScreen(mStateManager, "TownScreen", new TownScreen());
     RegisterScreen(mStateManager, "TrophyScreen", new TrophyScreen());
     RegisterScreen(mStateManager, "StoryScreen", new StoryScreen());
@@ -317,6 +317,11 @@ void GameApp::StartScreens()
 void GameApp::CreateMenuScreen(GameStateManager* manager, const std::string& name)
 {
     RegisterScreen(manager, name, new MenuScreen());
+}
+
+void GameApp::CreateGameScreen(GameStateManager* manager, const std::string& name)
+{
+    RegisterScreen(manager, name, new GameScreen());
 }
 
 void GameApp::RegisterScreen(GameStateManager* manager, const std::string& name, BaseScreen* screen)

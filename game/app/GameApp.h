@@ -40,6 +40,7 @@ public:
     void StartScreens();
 
     void CreateMenuScreen(GameStateManager* manager, const std::string& name);
+    void CreateGameScreen(GameStateManager* manager, const std::string& name);
     // Gives the screen its manager and registers it under the name.
     static void RegisterScreen(GameStateManager* manager, const std::string& name, BaseScreen* screen);
 

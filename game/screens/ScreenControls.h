@@ -6,6 +6,7 @@ namespace Zorva {
 class ButtonListener;
 class ButtonWidget;
 } // namespace Zorva
+class PlayHud;
 
 // A wooden board on a nail, as the menu and the town hang them: the board image is also
 // its additive white glow and its hit mask, the label picture lies over it, and it is
@@ -58,6 +59,13 @@ public:
     virtual void Pause(int ticks) = 0;
     // Deletes the options and profiles windows (the menu's).
     virtual void DeleteMenuWindows() = 0;
+    // The play screen's HUD and windows, their buttons reporting to the listener; owned by
+    // the caller. Null without a HUD of the controls' own.
+    virtual PlayHud* MakePlayHud(Zorva::ButtonListener* listener)
+    {
+        (void)listener;
+        return nullptr;
+    }
 };
 
 // The installed controls, or null. Not owned.

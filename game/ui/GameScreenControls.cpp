@@ -2,6 +2,7 @@
 
 #include "game/app/GlobalLookups.h"
 #include "game/ui/ButtonWithNail.h"
+#include "game/ui/GamePlayHud.h"
 #include "game/ui/ProfilePanel.h"
 #include "game/ui/WindowBase.h"
 #include "game/ui/WindowButton.h"
@@ -112,6 +113,11 @@ void GameScreenControls::DeleteMenuWindows()
 {
     Singleton<WindowOptions>::DeleteInstance();
     Singleton<WindowProfiles>::DeleteInstance();
+}
+
+PlayHud* GameScreenControls::MakePlayHud(ButtonListener* listener)
+{
+    return new GamePlayHud(listener);
 }
 
 GameScreenControls* GetGameScreenControls()
