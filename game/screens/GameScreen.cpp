@@ -100,15 +100,27 @@ void WriteProfileBlob(const std::string& key, const Buffer* buffer)
         profile->SetBuffer(key, buffer);
 }
 
-// The hint masks of the profile: bit n of "hints_mask1" for hint n.
+// The hint masks of the profile: bit n of "hints_mask1" for hint n. Without a profile the
+// marks last for the run, so that each mode is explained once then too.
+int sHowToShownWithoutProfile = 0;
+
+bool HasProfileForHints()
+{
+    return ProfileManager::GetInstance()->HasCurrentProfile();
+}
+
 bool IsHowToHintShown(int hint)
 {
-    return (GetProfileInt("hints_mask1") & (1 << hint)) != 0;
+    const int mask = HasProfileForHints() ? GetProfileInt("hints_mask1") : sHowToShownWithoutProfile;
+    return (mask & (1 << hint)) != 0;
 }
 
 void MarkHowToHintShown(int hint)
 {
-    SetProfileInt("hints_mask1", GetProfileInt("hints_mask1") | (1 << hint));
+    if (HasProfileForHints())
+        SetProfileInt("hints_mask1", GetProfileInt("hints_mask1") | (1 << hint));
+    else
+        sHowToShownWithoutProfile |= 1 << hint;
 }
 
 const char* ModeTextKey(int mode)
@@ -245,6 +257,7 @@ void GameScreen::ResetRunState()
     sMovesNeeded = -1;
     sLevelCount = -1;
     sHowToPlayOpen = false;
+    sHowToShownWithoutProfile = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1153,36 +1166,4 @@ void GameScreen::ShowModeIntro(float delay, bool withVoice)
         mEffects.Add(new GfxDelay(delay, new CB_CallbackStatic_P1<int>(&PlayVoice, voice)));
     else
         PlayVoice(voice);
-}
-
-// ---------------------------------------------------------------------------------------
-// The board without a widget
-
-void PlayBoardRecord::Show(bool visible, bool)
-{
-    mVisible = visible;
-    mScreen->OnBoardAlpha(visible ? 1.0f : 0.0f);
-}
-
-void PlayBoardRecord::RotateTo(int quarters, bool animated)
-{
-    // The turn starts from the old quarters and ends on the new ones.
-    mScreen->OnBoardRotateStart(animated);
-    mQuarters = quarters % 4;
-    mScreen->OnBoardTransform(float(mQuarters) * kQuarterTurn, 1.0f);
-    mScreen->OnBoardRotateDone(animated);
-}
-
-void PlayBoardRecord::SetModeArrow(int modeIndex, bool)
-{
-    if (modeIndex >= 0 && modeIndex <= 2)
-        mModeIndex = modeIndex;
-}
-
-void PlayBoardRecord::AnimateModeButtons(float charge, bool)
-{
-    const bool completes = mCharge < 1.0f && charge >= 1.0f;
-    mCharge = charge;
-    if (completes)
-        mScreen->OnGameModesDone();
 }
