@@ -195,7 +195,7 @@ void RemovePlayServices()
 // ---------------------------------------------------------------------------------------
 // Construction
 
-GameScreen::GameScreen(PlayHud* hud)
+GameScreen::GameScreen(PlayHud* hud, bool boardWidget)
     : mHud(hud)
 {
     ScreenControls* controls = GetScreenControls();
@@ -208,7 +208,10 @@ GameScreen::GameScreen(PlayHud* hud)
         if (widget != nullptr)
             AddWidget(widget);
     }
-    mBoard = std::make_unique<PlayBoardRecord>(this);
+    if (boardWidget)
+        mBoard = std::make_unique<PlayBoardWidget>(this, this);
+    else
+        mBoard = std::make_unique<PlayBoardRecord>(this);
     if (Widget* board = mBoard->GetWidget())
         AddWidget(board);
     LoadBoardArt([](const std::string& id) { return GetImageById(id); });

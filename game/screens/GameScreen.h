@@ -77,8 +77,9 @@ public:
     int mTickCounter = 0;
 
     // The HUD (owned from here) is made by the installed screen controls when none is
-    // given, and is a plain record without them.
-    explicit GameScreen(PlayHud* hud = nullptr);
+    // given, and is a plain record without them. Without the board widget the board is a
+    // plain record too (headless play).
+    explicit GameScreen(PlayHud* hud = nullptr, bool boardWidget = true);
     ~GameScreen() override;
 
     // A play object of the mode (2 group, 3 chain, any other swap) that reports its level's

@@ -34,3 +34,46 @@ void PlayBoardRecord::AnimateModeButtons(float charge, bool)
     if (completes)
         mScreen->OnGameModesDone();
 }
+
+PlayBoardWidget::PlayBoardWidget(GameScreen* screen, Zorva::ButtonListener* buttons)
+    : mScreen(screen), mBoard(new Board(buttons))
+{
+    mBoard->mListener = this;
+}
+
+PlayBoardWidget::~PlayBoardWidget()
+{
+    delete mBoard;
+}
+
+bool PlayBoardWidget::IsVisible() const { return mBoard->mVisible; }
+
+void PlayBoardWidget::OnBoardRotateStart(bool animated) { mScreen->OnBoardRotateStart(animated); }
+
+void PlayBoardWidget::OnBoardRotateDone(bool animated) { mScreen->OnBoardRotateDone(animated); }
+
+void PlayBoardWidget::OnBoardTransform(float angle, float scale) { mScreen->OnBoardTransform(angle, scale); }
+
+void PlayBoardWidget::OnBoardAlpha(float alpha) { mScreen->OnBoardAlpha(alpha); }
+
+void PlayBoardWidget::OnMouseEnterBoard() { mScreen->OnMouseEnterBoard(); }
+
+void PlayBoardWidget::OnMouseLeaveBoard() { mScreen->OnMouseLeaveBoard(); }
+
+void PlayBoardWidget::OnMouseEnterCell(int column, int row) { mScreen->OnMouseEnterCell(column, row); }
+
+void PlayBoardWidget::OnMouseLeaveCell(int column, int row) { mScreen->OnMouseLeaveCell(column, row); }
+
+void PlayBoardWidget::OnMouseDownCell(int column, int row, int button)
+{
+    mScreen->OnMouseDownCell(column, row, button);
+}
+
+void PlayBoardWidget::OnMouseDragCell(int fromColumn, int fromRow, int column, int row)
+{
+    mScreen->OnMouseDragCell(fromColumn, fromRow, column, row);
+}
+
+void PlayBoardWidget::OnMouseUpCell(int column, int row) { mScreen->OnMouseUpCell(column, row); }
+
+void PlayBoardWidget::OnGameModesDone() { mScreen->OnGameModesDone(); }

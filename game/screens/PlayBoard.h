@@ -1,8 +1,11 @@
 #pragma once
 
+#include "game/board/Board.h"
+
 namespace Zorva {
+class ButtonListener;
 class Widget;
-}
+} // namespace Zorva
 class GameScreen;
 
 // The board as the play screen drives it: its fade, its quarter turns, the mode buttons
@@ -63,4 +66,44 @@ public:
     int mFlashes = 0;
     bool mControlsShown = true;
     bool mButtonsDisabled = false;
+};
+
+// The game's board widget, reporting its turns, fades and cell input to the play screen;
+// its buttons report to the screen's button listener.
+class PlayBoardWidget : public PlayBoard, public BoardListener {
+public:
+    PlayBoardWidget(GameScreen* screen, Zorva::ButtonListener* buttons);
+    ~PlayBoardWidget() override;
+
+    Zorva::Widget* GetWidget() override { return mBoard; }
+    bool IsVisible() const override;
+    void Show(bool visible, bool animated) override { mBoard->Show(visible, animated); }
+    void RotateTo(int quarters, bool animated) override { mBoard->RotateTo(quarters, animated); }
+    int GetRotationQuarters() const override { return mBoard->GetRotationQuarters(); }
+    bool IsTransforming() const override { return mBoard->IsTransforming(); }
+    bool CanRotate() const override { return mBoard->CanRotate(); }
+    void ResetTransform() override { mBoard->ResetTransform(); }
+    void SetFullAlpha() override { mBoard->SetFullAlpha(); }
+    void SetModeArrow(int modeIndex, bool animated) override { mBoard->SetModeArrow(modeIndex, animated); }
+    void AnimateModeButtons(float charge, bool animated) override { mBoard->AnimateModeButtons(charge, animated); }
+    void ResetModeButtons() override { mBoard->ResetModeButtons(); }
+    void HideControls(bool animated) override { mBoard->HideControls(animated); }
+    void ShowControls(bool animated) override { mBoard->ShowControls(animated); }
+    void SetButtonsDisabled(bool disabled) override { mBoard->SetButtonsDisabled(disabled); }
+
+    void OnBoardRotateStart(bool animated) override;
+    void OnBoardRotateDone(bool animated) override;
+    void OnBoardTransform(float angle, float scale) override;
+    void OnBoardAlpha(float alpha) override;
+    void OnMouseEnterBoard() override;
+    void OnMouseLeaveBoard() override;
+    void OnMouseEnterCell(int column, int row) override;
+    void OnMouseLeaveCell(int column, int row) override;
+    void OnMouseDownCell(int column, int row, int button) override;
+    void OnMouseDragCell(int fromColumn, int fromRow, int column, int row) override;
+    void OnMouseUpCell(int column, int row) override;
+    void OnGameModesDone() override;
+
+    GameScreen* mScreen; // not owned
+    Board* mBoard;       // owned
 };

@@ -145,7 +145,7 @@ protected:
     std::unique_ptr<GameScreen> MakeScreen(GameScreenTestHud** hud = nullptr)
     {
         auto* record = new GameScreenTestHud();
-        auto screen = std::make_unique<GameScreen>(record);
+        auto screen = std::make_unique<GameScreen>(record, false);
         record->screen = screen.get();
         if (hud != nullptr)
             *hud = record;
