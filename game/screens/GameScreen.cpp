@@ -25,7 +25,7 @@
 #include "game/screens/Flower.h"
 #include "game/screens/FullscreenFadder.h"
 #include "game/screens/PlayBoard.h"
-#include "game/screens/PlayHud.h"
+#include "game/screens/PlayScreenHud.h"
 #include "game/screens/ScreenControls.h"
 #include "game/screens/Town.h"
 #include "platform/window/VirtualKeys.h"
@@ -37,7 +37,7 @@ using namespace Zorva;
 
 namespace {
 
-constexpr float kQuarterTurn = 1.5707963f;
+constexpr float kScreenQuarterTurn = 1.5707963f;
 constexpr int kFirstSecondsWarning = 41; // the last 40 seconds tick and warn
 constexpr int kBonusPanelsLockTicks = 300;
 constexpr int kDefaultTypeMoves = 10;
@@ -195,16 +195,16 @@ void RemovePlayServices()
 // ---------------------------------------------------------------------------------------
 // Construction
 
-GameScreen::GameScreen(PlayHud* hud, bool boardWidget)
+GameScreen::GameScreen(PlayScreenHud* hud, bool boardWidget)
     : mHud(hud)
 {
     ScreenControls* controls = GetScreenControls();
     if (mHud == nullptr && controls != nullptr)
-        mHud = controls->MakePlayHud(this);
+        mHud = controls->MakePlayScreenHud(this);
     if (mHud == nullptr)
-        mHud = new PlayHudRecord();
-    for (Widget* widget : {mHud->GetMenuButton(), mHud->GetPanel(PlayHud::kLeftPanel),
-                           mHud->GetPanel(PlayHud::kRightPanel), mHud->GetTimerPanel()}) {
+        mHud = new PlayScreenHudRecord();
+    for (Widget* widget : {mHud->GetMenuButton(), mHud->GetPanel(PlayScreenHud::kLeftPanel),
+                           mHud->GetPanel(PlayScreenHud::kRightPanel), mHud->GetTimerPanel()}) {
         if (widget != nullptr)
             AddWidget(widget);
     }
@@ -284,7 +284,7 @@ void GameScreen::OnEnter()
     mTickCounter = 0;
     mBackground.StartZoom();
 
-    for (PlayHud::Panel panel : {PlayHud::kLeftPanel, PlayHud::kRightPanel}) {
+    for (PlayScreenHud::Panel panel : {PlayScreenHud::kLeftPanel, PlayScreenHud::kRightPanel}) {
         mHud->SlidePanel(panel, false, 0.0f, false);
         mHud->SlidePanel(panel, true, 0.0f, true);
     }
@@ -298,7 +298,7 @@ void GameScreen::OnEnter()
     mTimerWarningGiven = false;
 
     mEffects.Add(new GfxDelay(1.2f));
-    mEffects.Add(new GfxBoardAppear(float(mBoard->GetRotationQuarters()) * kQuarterTurn,
+    mEffects.Add(new GfxBoardAppear(float(mBoard->GetRotationQuarters()) * kScreenQuarterTurn,
                                     new CB_Callback<GameScreen>(this, &GameScreen::OnBoardAppeared)));
 
     PlayLevelMusic(GetProfileInt("game_current_level") + 1);
@@ -413,8 +413,8 @@ bool GameScreen::BuildLevel()
     PrepareNewLevel();
 
     mHud->TurnLampsOff();
-    mHud->DischargePanel(PlayHud::kLeftPanel, false);
-    mHud->DischargePanel(PlayHud::kRightPanel, false);
+    mHud->DischargePanel(PlayScreenHud::kLeftPanel, false);
+    mHud->DischargePanel(PlayScreenHud::kRightPanel, false);
     mHud->SetTotalSeconds(kLevelSeconds);
     mHud->RestartTimer(false);
     mTimerWarningGiven = false;
@@ -524,8 +524,8 @@ void GameScreen::SaveGameProgress()
     Buffer buffer;
     const int lamp = mHud->GetLastLitLamp();
     buffer.WriteByte(lamp < 0 ? 255 : uint8_t(lamp));
-    buffer.WriteInt32(int32_t(mHud->GetPanelProgress(PlayHud::kLeftPanel) * 100000.0f));
-    buffer.WriteInt32(int32_t(mHud->GetPanelProgress(PlayHud::kRightPanel) * 100000.0f));
+    buffer.WriteInt32(int32_t(mHud->GetPanelProgress(PlayScreenHud::kLeftPanel) * 100000.0f));
+    buffer.WriteInt32(int32_t(mHud->GetPanelProgress(PlayScreenHud::kRightPanel) * 100000.0f));
     // The layout block is always there, empty when no starting layout exists, so that the
     // reader finds the times where it looks for them.
     Buffer layout;
@@ -543,8 +543,8 @@ void GameScreen::SaveGameProgress()
 bool GameScreen::LoadGameProgress()
 {
     mHud->TurnLampsOff();
-    mHud->DischargePanel(PlayHud::kLeftPanel, false);
-    mHud->DischargePanel(PlayHud::kRightPanel, false);
+    mHud->DischargePanel(PlayScreenHud::kLeftPanel, false);
+    mHud->DischargePanel(PlayScreenHud::kRightPanel, false);
     mHud->RestartTimer(false);
 
     Buffer block;
@@ -566,10 +566,10 @@ bool GameScreen::LoadGameProgress()
     }
     if (!has(4))
         return fail();
-    mHud->SetPanelProgress(PlayHud::kLeftPanel, float(block.ReadInt32()) * 0.00001f);
+    mHud->SetPanelProgress(PlayScreenHud::kLeftPanel, float(block.ReadInt32()) * 0.00001f);
     if (!has(4))
         return fail();
-    mHud->SetPanelProgress(PlayHud::kRightPanel, float(block.ReadInt32()) * 0.00001f);
+    mHud->SetPanelProgress(PlayScreenHud::kRightPanel, float(block.ReadInt32()) * 0.00001f);
 
     if (!has(4))
         return fail();
@@ -632,8 +632,8 @@ void GameScreen::Update()
         mGamePlay->OnGameEvent(kEventLevelCompleted);
         mBoard->SetButtonsDisabled(true);
         mBoard->HideControls(true);
-        mHud->SlidePanel(PlayHud::kLeftPanel, false, 0.5f, true);
-        mHud->SlidePanel(PlayHud::kRightPanel, false, 0.5f, true);
+        mHud->SlidePanel(PlayScreenHud::kLeftPanel, false, 0.5f, true);
+        mHud->SlidePanel(PlayScreenHud::kRightPanel, false, 0.5f, true);
         mHud->SlideMenuButton(false, true);
         SetPanelsPaused(true);
         mHud->SlideTimer(false, 0.5f, true);
@@ -858,8 +858,8 @@ void GameScreen::OnTimeOut()
     mLevelState = kTimeOutShown;
     mHud->SlideTimer(false, 1.0f, true);
     SetPanelsPaused(true);
-    mHud->SlidePanel(PlayHud::kLeftPanel, false, 0.0f, true);
-    mHud->SlidePanel(PlayHud::kRightPanel, false, 0.0f, true);
+    mHud->SlidePanel(PlayScreenHud::kLeftPanel, false, 0.0f, true);
+    mHud->SlidePanel(PlayScreenHud::kRightPanel, false, 0.0f, true);
     mHud->SlideMenuButton(false, true);
 
     mHud->ShowMessage(GetLocalizedString("message_game_time_out"));
@@ -869,8 +869,8 @@ void GameScreen::OnTimeOut()
     StartLevel();
 
     SetPanelsPaused(false);
-    mHud->SlidePanel(PlayHud::kLeftPanel, true, 0.0f, true);
-    mHud->SlidePanel(PlayHud::kRightPanel, true, 0.0f, true);
+    mHud->SlidePanel(PlayScreenHud::kLeftPanel, true, 0.0f, true);
+    mHud->SlidePanel(PlayScreenHud::kRightPanel, true, 0.0f, true);
     mHud->SlideMenuButton(true, true);
     mBoard->Show(true, true);
     if (mGamePlay != nullptr) {
@@ -887,14 +887,14 @@ void GameScreen::OnTimeOut()
 
 void GameScreen::SetPanelsPaused(bool paused)
 {
-    mHud->SetPanelPaused(PlayHud::kLeftPanel, paused);
-    mHud->SetPanelPaused(PlayHud::kRightPanel, paused);
+    mHud->SetPanelPaused(PlayScreenHud::kLeftPanel, paused);
+    mHud->SetPanelPaused(PlayScreenHud::kRightPanel, paused);
 }
 
 void GameScreen::SetPanelsDisabled(bool disabled)
 {
-    mHud->SetPanelDisabled(PlayHud::kLeftPanel, disabled);
-    mHud->SetPanelDisabled(PlayHud::kRightPanel, disabled);
+    mHud->SetPanelDisabled(PlayScreenHud::kLeftPanel, disabled);
+    mHud->SetPanelDisabled(PlayScreenHud::kRightPanel, disabled);
 }
 
 void GameScreen::ResumeAfterWindow()
@@ -934,12 +934,12 @@ void GameScreen::ShowHelp()
         mGamePlay->SetPaused(true);
     SetPanelsPaused(true);
     mHud->SetTimerPaused(true);
-    mHud->SlidePanel(PlayHud::kLeftPanel, false, 0.0f, true);
-    mHud->SlidePanel(PlayHud::kRightPanel, false, 0.0f, true);
+    mHud->SlidePanel(PlayScreenHud::kLeftPanel, false, 0.0f, true);
+    mHud->SlidePanel(PlayScreenHud::kRightPanel, false, 0.0f, true);
     mHud->SlideTimer(false, 0.0f, true);
     mHud->ShowHelp();
-    mHud->SlidePanel(PlayHud::kLeftPanel, true, 0.0f, true);
-    mHud->SlidePanel(PlayHud::kRightPanel, true, 0.0f, true);
+    mHud->SlidePanel(PlayScreenHud::kLeftPanel, true, 0.0f, true);
+    mHud->SlidePanel(PlayScreenHud::kRightPanel, true, 0.0f, true);
     mHud->SlideTimer(true, 0.0f, true);
     ResumeAfterWindow();
 }
@@ -984,15 +984,15 @@ void GameScreen::OnButtonRelease(int id)
     }
     if (id == kShuffleId) {
         mGamePlay->UseBonus(0, -1, -1);
-        mHud->DischargePanel(PlayHud::kRightPanel, true);
-        mHud->PlayPanelClicked(PlayHud::kRightPanel);
+        mHud->DischargePanel(PlayScreenHud::kRightPanel, true);
+        mHud->PlayPanelClicked(PlayScreenHud::kRightPanel);
         PlaySoundById("SOUND_SHUFFLE_ACTION");
     } else if (id == kMegaBonusId) {
         for (int i = 0; i < 5; ++i)
             mGamePlay->UseBonus(3, -1, -1);
         mGamePlay->UseBonus(1, -40, -360);
-        mHud->DischargePanel(PlayHud::kLeftPanel, true);
-        mHud->PlayPanelClicked(PlayHud::kLeftPanel);
+        mHud->DischargePanel(PlayScreenHud::kLeftPanel, true);
+        mHud->PlayPanelClicked(PlayScreenHud::kLeftPanel);
         PlaySoundById("SOUND_MEGABONUS_ACTION");
     }
 }
@@ -1019,9 +1019,9 @@ void GameScreen::KeyDown(int key)
     if (!CheatKeysOn())
         return;
     if (key == 'M') {
-        mHud->SetPanelProgress(PlayHud::kLeftPanel, 0.99999f);
+        mHud->SetPanelProgress(PlayScreenHud::kLeftPanel, 0.99999f);
     } else if (key == 'S') {
-        mHud->SetPanelProgress(PlayHud::kRightPanel, 0.99999f);
+        mHud->SetPanelProgress(PlayScreenHud::kRightPanel, 0.99999f);
     } else if (key == 'Z') {
         ReloadSounds();
     } else if (key == 'H') {

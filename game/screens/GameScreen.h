@@ -15,7 +15,7 @@ class GamePlayBase;
 class IGamePlay;
 class LevelLayout;
 class PlayBoard;
-class PlayHud;
+class PlayScreenHud;
 
 // The screen where levels are played. It owns the HUD (menu button, bonus panels, time
 // bottle), the board with its rotate and mode buttons, the level's background, an effect
@@ -66,7 +66,7 @@ public:
     static constexpr float kLevelSeconds = 660.0f;
     static constexpr int kBuildAttempts = 10;
 
-    PlayHud* mHud;               // owned
+    PlayScreenHud* mHud;               // owned
     std::unique_ptr<PlayBoard> mBoard;
     GfxManager mEffects;
     GameBackground mBackground;
@@ -79,7 +79,7 @@ public:
     // The HUD (owned from here) is made by the installed screen controls when none is
     // given, and is a plain record without them. Without the board widget the board is a
     // plain record too (headless play).
-    explicit GameScreen(PlayHud* hud = nullptr, bool boardWidget = true);
+    explicit GameScreen(PlayScreenHud* hud = nullptr, bool boardWidget = true);
     ~GameScreen() override;
 
     // A play object of the mode (2 group, 3 chain, any other swap) that reports its level's

@@ -6,7 +6,7 @@ namespace Zorva {
 class ButtonListener;
 class ButtonWidget;
 } // namespace Zorva
-class PlayHud;
+class PlayScreenHud;
 
 // A wooden board on a nail, as the menu and the town hang them: the board image is also
 // its additive white glow and its hit mask, the label picture lies over it, and it is
@@ -61,7 +61,7 @@ public:
     virtual void DeleteMenuWindows() = 0;
     // The play screen's HUD and windows, their buttons reporting to the listener; owned by
     // the caller. Null without a HUD of the controls' own.
-    virtual PlayHud* MakePlayHud(Zorva::ButtonListener* listener)
+    virtual PlayScreenHud* MakePlayScreenHud(Zorva::ButtonListener* listener)
     {
         (void)listener;
         return nullptr;

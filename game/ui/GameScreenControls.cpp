@@ -2,7 +2,7 @@
 
 #include "game/app/GlobalLookups.h"
 #include "game/ui/ButtonWithNail.h"
-#include "game/ui/GamePlayHud.h"
+#include "game/ui/GameScreenHud.h"
 #include "game/ui/ProfilePanel.h"
 #include "game/ui/WindowBase.h"
 #include "game/ui/WindowButton.h"
@@ -115,9 +115,9 @@ void GameScreenControls::DeleteMenuWindows()
     Singleton<WindowProfiles>::DeleteInstance();
 }
 
-PlayHud* GameScreenControls::MakePlayHud(ButtonListener* listener)
+PlayScreenHud* GameScreenControls::MakePlayScreenHud(ButtonListener* listener)
 {
-    return new GamePlayHud(listener);
+    return new GameScreenHud(listener);
 }
 
 GameScreenControls* GetGameScreenControls()

@@ -19,7 +19,7 @@ public:
     int Ask(const std::string& question, bool secondWindow) override;
     void Pause(int ticks) override;
     void DeleteMenuWindows() override;
-    PlayHud* MakePlayHud(Zorva::ButtonListener* listener) override;
+    PlayScreenHud* MakePlayScreenHud(Zorva::ButtonListener* listener) override;
 };
 
 // The one instance the program installs with SetScreenControls.

@@ -13,7 +13,7 @@
 #include "game/screens/FullscreenFadder.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/PlayBoard.h"
-#include "game/screens/PlayHud.h"
+#include "game/screens/PlayScreenHud.h"
 #include "game/screens/Town.h"
 #include "platform/window/VirtualKeys.h"
 #include "tests/framework/app/TestApp.h"
@@ -32,7 +32,7 @@ namespace {
 
 // A HUD record that also remembers the windows it was asked to show and what the play
 // object looked like while the pause window was open.
-class GameScreenTestHud : public PlayHudRecord {
+class GameScreenTestHud : public PlayScreenHudRecord {
 public:
     int pauseResult = 0;
     int pauses = 0;
@@ -80,7 +80,7 @@ LevelLayout GameScreenTestLevel()
     return layout;
 }
 
-std::vector<uint8_t> BlobBytes(const std::string& key)
+std::vector<uint8_t> ScreenBlobBytes(const std::string& key)
 {
     Profile* profile = ProfileManager::GetInstance()->GetCurrentProfile();
     Buffer* blob = profile != nullptr ? profile->GetBuffer(key) : nullptr;
@@ -89,7 +89,7 @@ std::vector<uint8_t> BlobBytes(const std::string& key)
     return std::vector<uint8_t>(blob->GetData(), blob->GetData() + blob->GetSize());
 }
 
-void SetBlobBytes(const std::string& key, const std::vector<uint8_t>& bytes)
+void SetScreenBlobBytes(const std::string& key, const std::vector<uint8_t>& bytes)
 {
     Buffer buffer;
     buffer.SetDataVector(bytes);
@@ -195,8 +195,8 @@ TEST_F(GameScreenTest, LevelSavedMidwayRestoresBoardScoreTimeAndMode)
         EnterAndStart(*screen);
         for (int lamp = 0; lamp < 3; ++lamp)
             hud->SetLamp(lamp, true);
-        hud->SetPanelProgress(PlayHud::kLeftPanel, 0.5f);
-        hud->SetPanelProgress(PlayHud::kRightPanel, 0.25f);
+        hud->SetPanelProgress(PlayScreenHud::kLeftPanel, 0.5f);
+        hud->SetPanelProgress(PlayScreenHud::kRightPanel, 0.25f);
         hud->SetRemainingSeconds(300.0f);
         SetProfileInt("score_level_bricks", 120);
         screen->mBoard->RotateTo(1, false);
@@ -204,7 +204,7 @@ TEST_F(GameScreenTest, LevelSavedMidwayRestoresBoardScoreTimeAndMode)
         before = screen->mGamePlay->CaptureLayout();
         screen->mGamePlay->GetLevelColors(colorsBefore);
         Leave(*screen);
-        storedBoard = BlobBytes(StoredGameFieldKey(GameScreen::kModeChain));
+        storedBoard = ScreenBlobBytes(StoredGameFieldKey(GameScreen::kModeChain));
     }
     // Through the profile file, as quitting the game and starting it again does.
     ASSERT_TRUE(ProfileManager::GetInstance()->SaveCurrent());
@@ -219,7 +219,7 @@ TEST_F(GameScreenTest, LevelSavedMidwayRestoresBoardScoreTimeAndMode)
     EXPECT_EQ(std::vector<uint8_t>(storedBoard.end() - 9, storedBoard.end()),
               (std::vector<uint8_t>{255, 1, 5, 1, 2, 3, 4, 5, 254}));
     // The HUD record: lamp 2, the charges, the starting layout and its bits, the times.
-    const std::vector<uint8_t> progress = BlobBytes("game_progress");
+    const std::vector<uint8_t> progress = ScreenBlobBytes("game_progress");
     const std::vector<uint8_t> head = {2, 0x50, 0xC3, 0, 0, 0xA8, 0x61, 0, 0, 0xF0, 0x03, 0, 0};
     ASSERT_EQ(progress.size(), head.size() + 1008 + 4 + 4 + 4 + 1);
     EXPECT_EQ(std::vector<uint8_t>(progress.begin(), progress.begin() + 13), head);
@@ -242,8 +242,8 @@ TEST_F(GameScreenTest, LevelSavedMidwayRestoresBoardScoreTimeAndMode)
     screen->mGamePlay->GetLevelColors(colorsAfter);
     EXPECT_EQ(colorsAfter, colorsBefore);
     EXPECT_EQ(again->GetLastLitLamp(), 2);
-    EXPECT_FLOAT_EQ(again->GetPanelProgress(PlayHud::kLeftPanel), 0.5f);
-    EXPECT_FLOAT_EQ(again->GetPanelProgress(PlayHud::kRightPanel), 0.25f);
+    EXPECT_FLOAT_EQ(again->GetPanelProgress(PlayScreenHud::kLeftPanel), 0.5f);
+    EXPECT_FLOAT_EQ(again->GetPanelProgress(PlayScreenHud::kRightPanel), 0.25f);
     EXPECT_FLOAT_EQ(again->GetTotalSeconds(), 660.0f);
     EXPECT_FLOAT_EQ(again->GetRemainingSeconds(), 300.0f);
     EXPECT_EQ(GetProfileInt("score_level_bricks"), 120);
@@ -256,8 +256,8 @@ TEST_F(GameScreenTest, HudRecordIsWrittenByteForByte)
     GameScreenTestHud* hud = nullptr;
     auto screen = MakeScreen(&hud);
     hud->SetLamp(0, true);
-    hud->SetPanelProgress(PlayHud::kLeftPanel, 0.75f);
-    hud->SetPanelProgress(PlayHud::kRightPanel, 1.0f);
+    hud->SetPanelProgress(PlayScreenHud::kLeftPanel, 0.75f);
+    hud->SetPanelProgress(PlayScreenHud::kRightPanel, 1.0f);
     hud->SetTotalSeconds(660.0f);
     hud->SetRemainingSeconds(12.5f);
     screen->mStartLayout = std::make_unique<LevelLayout>(1, 1);
@@ -274,14 +274,14 @@ TEST_F(GameScreenTest, HudRecordIsWrittenByteForByte)
         0x20, 0x12, 0x0A, 0,                 // 660000 ms
         0xD4, 0x30, 0, 0,                    // 12500 ms
         254};
-    EXPECT_EQ(BlobBytes("game_progress"), expected);
+    EXPECT_EQ(ScreenBlobBytes("game_progress"), expected);
 
     // Without a starting layout the block is there, empty, and the record reads back whole.
     screen->mStartLayout.reset();
     screen->SaveGameProgress();
     const std::vector<uint8_t> empty = {0,    0xF8, 0x24, 0x01, 0, 0xA0, 0x86, 0x01, 0, 0,    0,    0,   0,
                                         0,    0,    0,    0,    0x20, 0x12, 0x0A, 0, 0xD4, 0x30, 0,   0, 254};
-    EXPECT_EQ(BlobBytes("game_progress"), empty);
+    EXPECT_EQ(ScreenBlobBytes("game_progress"), empty);
     hud->TurnLampsOff();
     EXPECT_TRUE(screen->LoadGameProgress());
     EXPECT_EQ(hud->GetLastLitLamp(), 0);
@@ -299,7 +299,7 @@ TEST_F(GameScreenTest, DamagedStoredBoardsAreClearedAndTheLevelIsBuilt)
         auto screen = MakeScreen();
         ASSERT_TRUE(screen->StartLevel());
         screen->SaveStoredGame();
-        good = BlobBytes(key);
+        good = ScreenBlobBytes(key);
     }
     ASSERT_GT(good.size(), size_t(20));
     const size_t tail = good.size() - 9; // 255, rotation, count 5, five colours, 254
@@ -344,14 +344,14 @@ TEST_F(GameScreenTest, DamagedStoredBoardsAreClearedAndTheLevelIsBuilt)
 
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
-        SetBlobBytes(key, damage.bytes);
+        SetScreenBlobBytes(key, damage.bytes);
         auto screen = MakeScreen();
         screen->mGamePlay = screen->CreateGamePlay(GameScreen::kModeGroup);
         EXPECT_FALSE(screen->RestoreStoredGame());
-        EXPECT_TRUE(BlobBytes(key).empty());
-        SetBlobBytes(key, damage.bytes);
+        EXPECT_TRUE(ScreenBlobBytes(key).empty());
+        SetScreenBlobBytes(key, damage.bytes);
         ASSERT_TRUE(screen->StartLevel());
-        EXPECT_TRUE(BlobBytes(key).empty());
+        EXPECT_TRUE(ScreenBlobBytes(key).empty());
         std::unique_ptr<LevelLayout> layout = screen->mGamePlay->CaptureLayout();
         ASSERT_NE(layout, nullptr);
         EXPECT_EQ(CountBreakableCells(*layout), 6);
@@ -369,24 +369,24 @@ TEST_F(GameScreenTest, DamagedHudRecordsApplyWhatTheyHoldAndAreEmptied)
     auto screen = MakeScreen(&hud);
     for (int lamp = 0; lamp < 4; ++lamp)
         hud->SetLamp(lamp, true);
-    hud->SetPanelProgress(PlayHud::kLeftPanel, 0.5f);
-    hud->SetPanelProgress(PlayHud::kRightPanel, 0.5f);
+    hud->SetPanelProgress(PlayScreenHud::kLeftPanel, 0.5f);
+    hud->SetPanelProgress(PlayScreenHud::kRightPanel, 0.5f);
     hud->SetTotalSeconds(660.0f);
     hud->SetRemainingSeconds(100.0f);
     screen->mStartLayout = std::make_unique<LevelLayout>(GameScreenTestLevel());
     screen->SaveGameProgress();
-    const std::vector<uint8_t> good = BlobBytes("game_progress");
+    const std::vector<uint8_t> good = ScreenBlobBytes("game_progress");
     const size_t bitsAt = 13 + 1008;
 
     // The bit length claims far more than the bytes hold: the layout still loads.
     std::vector<uint8_t> bytes = good;
     bytes[bitsAt + 3] = 0x7F;
-    SetBlobBytes("game_progress", bytes);
+    SetScreenBlobBytes("game_progress", bytes);
     screen->mStartLayout.reset();
     EXPECT_TRUE(screen->LoadGameProgress());
     ASSERT_NE(screen->mStartLayout, nullptr);
     EXPECT_EQ(*screen->mStartLayout, GameScreenTestLevel());
-    EXPECT_FALSE(BlobBytes("game_progress").empty());
+    EXPECT_FALSE(ScreenBlobBytes("game_progress").empty());
 
     struct Damage {
         const char* name;
@@ -415,11 +415,11 @@ TEST_F(GameScreenTest, DamagedHudRecordsApplyWhatTheyHoldAndAreEmptied)
     cases.push_back({"layout of a huge width", bytes, 3, 0.5f, 660.0f});
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
-        SetBlobBytes("game_progress", damage.bytes);
+        SetScreenBlobBytes("game_progress", damage.bytes);
         EXPECT_FALSE(screen->LoadGameProgress());
-        EXPECT_TRUE(BlobBytes("game_progress").empty());
+        EXPECT_TRUE(ScreenBlobBytes("game_progress").empty());
         EXPECT_EQ(hud->GetLastLitLamp(), damage.lamp);
-        EXPECT_FLOAT_EQ(hud->GetPanelProgress(PlayHud::kLeftPanel), damage.left);
+        EXPECT_FLOAT_EQ(hud->GetPanelProgress(PlayScreenHud::kLeftPanel), damage.left);
         EXPECT_FLOAT_EQ(hud->GetRemainingSeconds(), damage.remaining);
         // The level is still played.
         ASSERT_TRUE(screen->StartLevel());
@@ -432,11 +432,11 @@ TEST_F(GameScreenTest, LampBytesLightTheRunFromLampZero)
     GameScreenTestHud* hud = nullptr;
     auto screen = MakeScreen(&hud);
     for (auto [lamp, lastLit] : {std::pair{2, 2}, {255, -1}, {4, 4}, {9, 4}, {127, 4}, {128, -1}}) {
-        hud->SetPanelProgress(PlayHud::kLeftPanel, 0.0f);
+        hud->SetPanelProgress(PlayScreenHud::kLeftPanel, 0.0f);
         screen->SaveGameProgress();
-        std::vector<uint8_t> bytes = BlobBytes("game_progress");
+        std::vector<uint8_t> bytes = ScreenBlobBytes("game_progress");
         bytes[0] = uint8_t(lamp);
-        SetBlobBytes("game_progress", bytes);
+        SetScreenBlobBytes("game_progress", bytes);
         EXPECT_TRUE(screen->LoadGameProgress());
         EXPECT_EQ(hud->GetLastLitLamp(), lastLit) << lamp;
         hud->TurnLampsOff();
@@ -482,11 +482,11 @@ TEST_F(GameScreenTest, LevelFlowStartSwitchBonusesPauseWinAndLose)
     EXPECT_EQ(GetProfileInt("game_type"), GameScreen::kModeChain);
     EXPECT_EQ(GetProfileInt("game_type_moves"), 0);
     EXPECT_EQ(board->mModeIndex, 2);
-    EXPECT_FALSE(BlobBytes(StoredGameFieldKey(GameScreen::kModeGroup)).empty());
+    EXPECT_FALSE(ScreenBlobBytes(StoredGameFieldKey(GameScreen::kModeGroup)).empty());
     Run(*screen, 400);
     EXPECT_FALSE(board->mButtonsDisabled);
     // And back: the stored group board is used again.
-    std::vector<uint8_t> groupBoard = BlobBytes(StoredGameFieldKey(GameScreen::kModeGroup));
+    std::vector<uint8_t> groupBoard = ScreenBlobBytes(StoredGameFieldKey(GameScreen::kModeGroup));
     screen->OnButtonRelease(GameScreen::kGroupModeId);
     EXPECT_EQ(screen->mGamePlay->GetGameType(), GameScreen::kModeGroup);
     Run(*screen, 400);
@@ -551,13 +551,13 @@ TEST_F(GameScreenTest, BonusButtonsSpendTheirBarsOnTheirBonus)
     auto screen = MakeScreen(&hud);
     EnterAndStart(*screen);
     // Each bonus: the bar is spent and the play object gets the bonus's effects.
-    hud->SetPanelProgress(PlayHud::kRightPanel, 1.0f);
+    hud->SetPanelProgress(PlayScreenHud::kRightPanel, 1.0f);
     screen->OnButtonRelease(GameScreen::kShuffleId);
-    EXPECT_FLOAT_EQ(hud->GetPanelProgress(PlayHud::kRightPanel), 0.0f);
+    EXPECT_FLOAT_EQ(hud->GetPanelProgress(PlayScreenHud::kRightPanel), 0.0f);
     Run(*screen, 400);
-    hud->SetPanelProgress(PlayHud::kLeftPanel, 1.0f);
+    hud->SetPanelProgress(PlayScreenHud::kLeftPanel, 1.0f);
     screen->OnButtonRelease(GameScreen::kMegaBonusId);
-    EXPECT_FLOAT_EQ(hud->GetPanelProgress(PlayHud::kLeftPanel), 0.0f);
+    EXPECT_FLOAT_EQ(hud->GetPanelProgress(PlayScreenHud::kLeftPanel), 0.0f);
     EXPECT_GT(screen->mGamePlay->GetEffectCount(), 0);
 }
 
@@ -568,7 +568,7 @@ TEST_F(GameScreenTest, AWonLevelIsNotResumedButTheNextIsBuilt)
         ASSERT_TRUE(screen->StartLevel());
         Leave(*screen);
     }
-    EXPECT_FALSE(BlobBytes(StoredGameFieldKey(2)).empty());
+    EXPECT_FALSE(ScreenBlobBytes(StoredGameFieldKey(2)).empty());
     SetProfileInt("game_need_next_level", 1);
     SetProfileInt("score_level_bricks", 99);
     auto screen = MakeScreen();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/effects/GfxImageEffects.h"
-#include "game/screens/PlayHud.h"
+#include "game/screens/PlayScreenHud.h"
 
 namespace Zorva {
 class ButtonListener;
@@ -16,7 +16,7 @@ class TimerPanel;
 // right, the mega-bonus panel (id 3), the shuffle panel (id 4) and the time bottle, and the
 // play screen's windows. While it lives, the panels are published in GamePanelsPtr and the
 // left panel's lamps are where the bonus flares fly.
-class GamePlayHud : public PlayHud, public LampPanel {
+class GameScreenHud : public PlayScreenHud, public LampPanel {
 public:
     static constexpr int kMenuButtonId = 0;
 
@@ -25,8 +25,8 @@ public:
     GamePanelRight* mRightPanel;
     TimerPanel* mTimerPanel;
 
-    explicit GamePlayHud(Zorva::ButtonListener* listener);
-    ~GamePlayHud() override;
+    explicit GameScreenHud(Zorva::ButtonListener* listener);
+    ~GameScreenHud() override;
 
     Zorva::Widget* GetMenuButton() override;
     Zorva::Widget* GetPanel(Panel panel) override;

@@ -10,14 +10,14 @@ class Widget;
 // two bonus panels (the mega bonus on the left with its five lamps, the shuffle on the
 // right), the time bottle, and the pause, help, how-to-play, level-completed and message
 // windows. The controls sit above the screens, so the installed screen controls make it
-// (ScreenControls::MakePlayHud); without them the play screen keeps a plain record of the
-// same values (MakePlayHudRecord), with no widgets and no windows.
-class PlayHud {
+// (ScreenControls::MakePlayScreenHud); without them the play screen keeps a plain record of
+// the same values (PlayScreenHudRecord), with no widgets and no windows.
+class PlayScreenHud {
 public:
     enum Panel { kLeftPanel = 0, kRightPanel = 1 };
 
     // Deletes the widgets it made; the caller has taken them out of the tree first.
-    virtual ~PlayHud() = default;
+    virtual ~PlayScreenHud() = default;
 
     // The widgets in the order they are added to the screen: the menu button, the left
     // panel, the right panel and the time bottle. Null for a piece without a widget.
@@ -72,7 +72,7 @@ public:
 // The HUD of a play screen without controls: the values of the panels and the bottle
 // kept as they are set, no widgets, and windows that close at once (the pause answers 0).
 // Its bottle never runs by itself.
-class PlayHudRecord : public PlayHud {
+class PlayScreenHudRecord : public PlayScreenHud {
 public:
     static constexpr int kLampCount = 5;
 
