@@ -64,11 +64,18 @@ void AudioMixer::MixVoice(Voice& voice, float* acc, size_t frames)
     }
 }
 
-void AudioMixer::FeedSources()
+bool AudioMixer::FeedSources()
 {
     std::lock_guard<std::mutex> lock(mSourcesLock);
     for (MixerSource* source : mSources)
         source->Feed();
+    return !mSources.empty();
+}
+
+void AudioMixer::SetSourceAddedHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> sourcesLock(mSourcesLock);
+    mSourceAdded = std::move(hook);
 }
 
 int AudioMixer::AcquireVoice(std::shared_ptr<const SampleBuffer> sample)
@@ -148,9 +155,15 @@ int AudioMixer::ActiveVoiceCount()
 
 void AudioMixer::AddSource(MixerSource* source)
 {
-    std::lock_guard<std::mutex> sourcesLock(mSourcesLock);
-    std::lock_guard<std::mutex> lock(mLock);
-    mSources.push_back(source);
+    std::function<void()> added;
+    {
+        std::lock_guard<std::mutex> sourcesLock(mSourcesLock);
+        std::lock_guard<std::mutex> lock(mLock);
+        mSources.push_back(source);
+        added = mSourceAdded;
+    }
+    if (added)
+        added();
 }
 
 void AudioMixer::RemoveSource(MixerSource* source)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -40,8 +41,11 @@ public:
     // Mixes frames of output into out (2 x frames values).
     void Render(int16_t* out, size_t frames);
     // Tops up every source's decoded data; called by the device's feeder (never the
-    // audio callback).
-    void FeedSources();
+    // audio callback). False when there is no source to feed.
+    bool FeedSources();
+    // Called (outside the mixer's locks) each time a source is added: a feeder resting
+    // while there was nothing to feed wakes up.
+    void SetSourceAddedHook(std::function<void()> hook);
 
     // Voices, addressed by slot. AcquireVoice answers -1 when every slot is taken. A new
     // voice is stopped at frame 0, gains 1, step of the sample's own rate.
@@ -83,6 +87,7 @@ private:
     // Held by FeedSources for its whole round and by RemoveSource, so a source is never
     // removed while it is being fed. Taken before mLock, never after it.
     std::mutex mSourcesLock;
+    std::function<void()> mSourceAdded; // guarded by mSourcesLock
 };
 
 // Linear interpolation between two samples at a 32-bit fraction.

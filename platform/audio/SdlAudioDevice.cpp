@@ -40,6 +40,14 @@ std::shared_ptr<SdlAudioDevice> SdlAudioDevice::Open()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    SdlAudioDevice* raw = device.get();
+    device->Mixer().SetSourceAddedHook([raw] {
+        {
+            std::lock_guard<std::mutex> lock(raw->mFeederMutex);
+            raw->mSourceAdded = true;
+        }
+        raw->mFeederWake.notify_all();
+    });
     device->mFeeder = std::thread(&SdlAudioDevice::FeederLoop, device.get());
     SDL_PauseAudioDevice(device->mDeviceId, 0);
     return device;
@@ -49,6 +57,7 @@ SdlAudioDevice::~SdlAudioDevice()
 {
     if (mDeviceId == 0)
         return;
+    Mixer().SetSourceAddedHook(nullptr);
     {
         std::lock_guard<std::mutex> lock(mFeederMutex);
         mStopFeeder = true;
@@ -70,10 +79,15 @@ void SdlAudioDevice::FeederLoop()
 {
     std::unique_lock<std::mutex> lock(mFeederMutex);
     while (!mStopFeeder) {
+        mSourceAdded = false;
         lock.unlock();
-        Mixer().FeedSources();
+        const bool feeding = Mixer().FeedSources();
         lock.lock();
-        mFeederWake.wait_for(lock, kFeedInterval, [this] { return mStopFeeder; });
+        // With nothing to feed the feeder rests until a source comes.
+        if (feeding)
+            mFeederWake.wait_for(lock, kFeedInterval, [this] { return mStopFeeder; });
+        else
+            mFeederWake.wait(lock, [this] { return mStopFeeder || mSourceAdded; });
     }
 }
 

@@ -11,7 +11,8 @@
 namespace Platform {
 
 // The real output: SDL2's audio device with the mixer in its callback, and a feeder
-// thread that decodes music ahead of the callback so the callback never decodes.
+// thread that decodes music ahead of the callback so the callback never decodes (it
+// rests while the mixer has no source).
 class SdlAudioDevice : public AudioDevice {
 public:
     // Null (and a debug message) when SDL opens no audio device.
@@ -29,6 +30,7 @@ private:
     std::mutex mFeederMutex;
     std::condition_variable mFeederWake;
     bool mStopFeeder = false;
+    bool mSourceAdded = false; // a source came since the feeder last looked
 };
 
 } // namespace Platform

@@ -241,6 +241,36 @@ TEST(AudioMixer, FullVoiceTableRefusesANewVoice)
     EXPECT_EQ(AudioVoice::Create(nullptr, buffer), nullptr);
 }
 
+// The feeder rests while there is nothing to feed: the mixer says so, and a source added
+// later calls the hook that wakes it (once per source, outside the mixer's locks).
+TEST(AudioMixer, SourcesToFeedAndTheAddedHook)
+{
+    struct CountingSource : MixerSource {
+        int feeds = 0;
+        void MixInto(float*, size_t) override {}
+        void Feed() override { ++feeds; }
+    };
+    AudioMixer mixer(4);
+    EXPECT_FALSE(mixer.FeedSources());
+    int added = 0;
+    mixer.SetSourceAddedHook([&] {
+        ++added;
+        // Outside the locks: the hook may use the mixer.
+        EXPECT_TRUE(mixer.FeedSources());
+    });
+    CountingSource source;
+    mixer.AddSource(&source);
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(mixer.FeedSources());
+    EXPECT_EQ(source.feeds, 2);
+    mixer.RemoveSource(&source);
+    EXPECT_FALSE(mixer.FeedSources());
+    mixer.SetSourceAddedHook(nullptr);
+    mixer.AddSource(&source);
+    EXPECT_EQ(added, 1);
+    mixer.RemoveSource(&source);
+}
+
 TEST(AudioDevice, OverrideIsHandedOutAndNoDeviceIsNoFailure)
 {
     {
