@@ -421,6 +421,22 @@ ZORVA_AVX2 int FillOverOpaqueAvx2(uint32_t* dest, int count, uint32_t color, uin
     return i;
 }
 
+ZORVA_AVX2 int FillKeep32Avx2(uint32_t* dest, int count, uint32_t color, uint32_t keep, uint32_t channelMask)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k = _mm256_set1_epi16(short(keep));
+    const __m256i mask = _mm256_set1_epi32(int(channelMask));
+    const __m256i c = _mm256_set1_epi32(int(color));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i d = Load8(dest + i);
+        const __m256i low = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), k), 8);
+        const __m256i high = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), k), 8);
+        Store8(dest + i, _mm256_add_epi32(c, _mm256_and_si256(_mm256_packus_epi16(low, high), mask)));
+    }
+    return i;
+}
+
 // Sixteen low halves in order: the in-lane pack interleaves the 64-bit quarters, the
 // permute puts them back.
 ZORVA_AVX2 inline __m256i LowHalves16(__m256i first, __m256i second)
@@ -472,6 +488,7 @@ int OverAnyAvx2(uint32_t*, const uint32_t*, int) { return 0; }
 int NativeOver32Avx2(uint32_t*, const uint32_t*, int) { return 0; }
 int NarrowAvx2(uint16_t*, const uint32_t*, int) { return 0; }
 int FillOverOpaqueAvx2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
+int FillKeep32Avx2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
 template <int, int>
 int NativeOver16Avx2(uint16_t*, const uint32_t*, int)
 {
@@ -544,7 +561,8 @@ void FillOverOpaqueRow(uint32_t* dest, int count, uint32_t color, uint32_t alpha
 
 void FillKeepRow32(uint32_t* dest, int count, uint32_t color, uint32_t keep, uint32_t channelMask)
 {
-    int i = FillKeep32Sse2(dest, count, color, keep, channelMask);
+    int i = UseWide() ? FillKeep32Avx2(dest, count, color, keep, channelMask) : 0;
+    i += FillKeep32Sse2(dest + i, count - i, color, keep, channelMask);
     for (; i < count; ++i)
         dest[i] = FillKeep32Pixel(dest[i], color, keep, channelMask);
 }

@@ -12,7 +12,74 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Zorva {
+
+namespace {
+
+// The bilinear taps of the rotated blit: the texels about a point (top pair, bottom pair,
+// each left then right), their weights w = alpha x area >> 16 (then x tint >> 8 when
+// tinting), the weights' sum T and the colour channels weighted and summed (red, green,
+// blue). Every sum stays below 2^16 (the areas add up to at most 2^16, alphas and tint to
+// at most 255), so 16-bit lanes give the exact integer results.
+struct RotateTapSums {
+    uint32_t T;
+    uint32_t sum[3];
+    uint64_t lanes; // the sums as 16-bit lanes: blue, green, red, then one left unused
+};
+
+inline RotateTapSums RotateTapsScalar(const uint32_t tx[4], const uint32_t area[4], bool tint, uint32_t A)
+{
+    RotateTapSums r{0, {0, 0, 0}, 0};
+    for (int k = 0; k < 4; ++k) {
+        uint32_t w = ((tx[k] >> 24) * area[k]) >> 16;
+        if (tint)
+            w = (w * A) >> 8;
+        r.T += w;
+        r.sum[0] += ((tx[k] >> 16) & 0xFF) * w;
+        r.sum[1] += ((tx[k] >> 8) & 0xFF) * w;
+        r.sum[2] += (tx[k] & 0xFF) * w;
+    }
+    r.lanes = uint64_t(r.sum[2]) | uint64_t(r.sum[1]) << 16 | uint64_t(r.sum[0]) << 32;
+    return r;
+}
+
+#if defined(__SSE2__)
+// pairs: the top pair in the low 64 bits of top, the bottom pair in those of bottom.
+inline RotateTapSums RotateTapsSse2(__m128i top, __m128i bottom, const uint32_t area[4], bool tint, __m128i A)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_unpacklo_epi8(top, zero);      // texel 0, texel 1: B G R A each
+    const __m128i down = _mm_unpacklo_epi8(bottom, zero); // texel 2, texel 3
+    const __m128i alphaUp = _mm_shufflehi_epi16(_mm_shufflelo_epi16(up, 0xFF), 0xFF);
+    const __m128i alphaDown = _mm_shufflehi_epi16(_mm_shufflelo_epi16(down, 0xFF), 0xFF);
+    const __m128i areaUp = _mm_set_epi16(short(area[1]), short(area[1]), short(area[1]), short(area[1]),
+                                         short(area[0]), short(area[0]), short(area[0]), short(area[0]));
+    const __m128i areaDown = _mm_set_epi16(short(area[3]), short(area[3]), short(area[3]), short(area[3]),
+                                           short(area[2]), short(area[2]), short(area[2]), short(area[2]));
+    __m128i wUp = _mm_mulhi_epu16(alphaUp, areaUp);
+    __m128i wDown = _mm_mulhi_epu16(alphaDown, areaDown);
+    if (tint) {
+        wUp = _mm_srli_epi16(_mm_mullo_epi16(wUp, A), 8);
+        wDown = _mm_srli_epi16(_mm_mullo_epi16(wDown, A), 8);
+    }
+    __m128i sums = _mm_add_epi16(_mm_mullo_epi16(up, wUp), _mm_mullo_epi16(down, wDown));
+    sums = _mm_add_epi16(sums, _mm_srli_si128(sums, 8));
+    const __m128i weights = _mm_add_epi16(wUp, wDown);
+    RotateTapSums r;
+    r.T = uint32_t(_mm_extract_epi16(weights, 0)) + uint32_t(_mm_extract_epi16(weights, 4));
+    r.sum[0] = uint32_t(_mm_extract_epi16(sums, 2));
+    r.sum[1] = uint32_t(_mm_extract_epi16(sums, 1));
+    r.sum[2] = uint32_t(_mm_extract_epi16(sums, 0));
+    r.lanes = uint64_t(_mm_cvtsi128_si64(sums)) & 0x0000FFFFFFFFFFFFull;
+    return r;
+}
+#endif
+
+} // namespace
 
 void DDImage::FastStretchToSurface(MemoryImage* source, const Rect& clippedDest, const DoubleRect& srcPart,
                                    const Color& color, int drawMode, bool mirror)
@@ -121,10 +188,11 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
                       : white && t.colorOrderRGB && t.Is32()       ? kWhite32
                                                                    : kNormal;
 
-    // The rows, with the texel fetch and the rule chosen once rather than per pixel.
-    auto draw = [&](auto texel, auto rule) {
+    // The rows, with the texel fetch and the rule chosen once rather than per pixel: taps
+    // weighs the four texels about a point.
+    auto draw = [&](auto taps, auto rule) {
         constexpr Kind K = decltype(rule)::value;
-        const bool tint = drawMode == 0 && !white;
+        const bool tint = K == kNormal && drawMode == 0 && !white;
         for (int64_t i = 0; i < rows.Count(); ++i) {
             RotatedRow row;
             if (!rows.Row(i, row))
@@ -132,26 +200,14 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
             int64_t X = row.s, Y = row.u;
             for (int64_t col = 0; col <= row.last - row.first; ++col, X += rows.StepX(), Y += rows.StepY()) {
                 const int64_t cx = X >> 16, cy = Y >> 16;
-                const uint32_t tx[4] = {texel(cx, cy), texel(cx + 1, cy), texel(cx, cy + 1), texel(cx + 1, cy + 1)};
                 const uint32_t fx = (uint32_t(X) & 0xFFFE) | 1, fy = (uint32_t(Y) & 0xFFFE) | 1;
                 const uint32_t gx = 0x10000 - fx, gy = 0x10000 - fy;
                 const uint32_t area[4] = {(gx * gy) >> 16, (fx * gy) >> 16, (gx * fy) >> 16, (fx * fy) >> 16};
-                uint32_t w[4];
-                uint32_t T = 0;
-                for (int k = 0; k < 4; ++k) {
-                    w[k] = uint32_t((uint64_t(tx[k] >> 24) * area[k]) >> 16);
-                    if (K == kNormal && tint)
-                        w[k] = (w[k] * A) >> 8;
-                    T += w[k];
-                }
+                const RotateTapSums weighed = taps(cx, cy, area, tint);
+                const uint32_t T = weighed.T;
                 if (T == 0)
                     continue;
-                uint32_t sum[3] = {0, 0, 0}; // red, green, blue, times 256
-                for (int k = 0; k < 4; ++k) {
-                    sum[0] += ((tx[k] >> 16) & 0xFF) * w[k];
-                    sum[1] += ((tx[k] >> 8) & 0xFF) * w[k];
-                    sum[2] += (tx[k] & 0xFF) * w[k];
-                }
+                const uint32_t* sum = weighed.sum; // red, green, blue, times 256
                 const int dx = int(row.destX + col), dy = int(row.destY);
                 uint32_t out = 0;
                 if constexpr (K == kWhitePacked16) {
@@ -162,11 +218,22 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
                     continue;
                 } else if constexpr (K == kWhite32) {
                     uint32_t& d = t.Row32(dy)[dx];
+#if defined(__SSE2__)
+                    // Per channel sum + d x (256 - T) stays within 255 x 256: 16-bit lanes hold it.
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i kept = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero),
+                                                         _mm_set1_epi16(short(256 - T)));
+                    const __m128i blended =
+                        _mm_srli_epi16(_mm_add_epi16(_mm_cvtsi64_si128(int64_t(weighed.lanes)), kept), 8);
+                    d = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero))) & 0x00FFFFFF;
+                    (void)out;
+#else
                     for (int k = 0; k < 3; ++k) {
                         const int sh = 16 - 8 * k;
                         out |= (((sum[k] + ((d >> sh) & 0xFF) * (256 - T)) >> 8) & 0xFF) << sh;
                     }
                     d = out;
+#endif
                     continue;
                 } else if constexpr (K == kNormal) {
                     const uint32_t d = t.Get(dx, dy);
@@ -192,27 +259,46 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
             }
         }
     };
-    auto withRule = [&](auto texel) {
+    auto withRule = [&](auto taps) {
         switch (kind) {
         case kWhitePacked16:
-            draw(texel, std::integral_constant<Kind, kWhitePacked16>{});
+            draw(taps, std::integral_constant<Kind, kWhitePacked16>{});
             break;
         case kWhite32:
-            draw(texel, std::integral_constant<Kind, kWhite32>{});
+            draw(taps, std::integral_constant<Kind, kWhite32>{});
             break;
         case kNormal:
-            draw(texel, std::integral_constant<Kind, kNormal>{});
+            draw(taps, std::integral_constant<Kind, kNormal>{});
             break;
         case kAdditive:
-            draw(texel, std::integral_constant<Kind, kAdditive>{});
+            draw(taps, std::integral_constant<Kind, kAdditive>{});
             break;
         }
     };
     const int64_t origin = int64_t(srcRect.mY) * stride + srcRect.mX;
-    if (palette != nullptr)
-        withRule([&](int64_t sx, int64_t sy) { return palette[indices[origin + sy * stride + sx]]; });
-    else
-        withRule([&](int64_t sx, int64_t sy) { return bits[origin + sy * stride + sx]; });
+    if (palette != nullptr) {
+        withRule([&](int64_t sx, int64_t sy, const uint32_t area[4], bool tint) {
+            const uint8_t* at = indices + origin + sy * stride + sx;
+            const uint32_t tx[4] = {palette[at[0]], palette[at[1]], palette[at[stride]], palette[at[stride + 1]]};
+            return RotateTapsScalar(tx, area, tint, A);
+        });
+    } else {
+#if defined(__SSE2__)
+        const __m128i tintVector = _mm_set1_epi16(short(A));
+        withRule([&](int64_t sx, int64_t sy, const uint32_t area[4], bool tint) {
+            const uint32_t* at = bits + origin + sy * stride + sx;
+            return RotateTapsSse2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride)), area, tint,
+                                  tintVector);
+        });
+#else
+        withRule([&](int64_t sx, int64_t sy, const uint32_t area[4], bool tint) {
+            const uint32_t* at = bits + origin + sy * stride + sx;
+            const uint32_t tx[4] = {at[0], at[1], at[stride], at[stride + 1]};
+            return RotateTapsScalar(tx, area, tint, A);
+        });
+#endif
+    }
     Unlock();
 }
 
