@@ -53,6 +53,9 @@ struct Screen {
         result = app.mDisplay->Init(window.get(), true);
         if (result == 0 && use3D != app.mDisplay->mIs3D)
             result = -1;
+        // Frame times, not the monitor's pace.
+        if (result == 0)
+            app.mDisplay->mDevice->SetPresentRateLimit(0);
     }
     ~Screen()
     {

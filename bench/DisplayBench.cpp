@@ -53,6 +53,8 @@ struct Screen {
         result = app.mDisplay->Init(window.get(), windowed);
         if (result != 0)
             return;
+        // Presents as fast as they go: the cost of one, not the monitor's pace.
+        app.mDisplay->mDevice->SetPresentRateLimit(0);
         // Something to look at: bands of colour.
         Graphics g(app.mDisplay->GetScreenImage());
         for (int i = 0; i < 16; ++i) {

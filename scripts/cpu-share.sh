@@ -3,7 +3,8 @@
 #   scripts/cpu-share.sh BUILD_DIR [SECONDS]
 # Runs build/bin/sample_app in four ways (moving rectangle and still screen, software and
 # 3D drawing) on its own Xvfb, waits for the window and a settling second, then counts the
-# process's user and system time over SECONDS (default 10) of wall time.
+# process's user and system time over SECONDS (default 10) of wall time; then the same two
+# software runs headless, on SDL's dummy video driver.
 set -euo pipefail
 build=${1:?build directory}; secs=${2:-10}
 app=$build/bin/sample_app
@@ -34,13 +35,18 @@ done
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 run() { # name, switches...
   local name=$1; shift
-  HOME=$work/home DISPLAY=$disp SDL_AUDIODRIVER=dummy "$app" -windowed "$@" >"$work/log" 2>&1 &
-  apid=$!
-  for _ in $(seq 600); do
-    DISPLAY=$disp xwininfo -root -tree 2>/dev/null | grep -q "Quenmoor Sample" && break
-    kill -0 "$apid" 2>/dev/null || break
-    sleep 0.1
-  done
+  if [ "${HEADLESS:-0}" = 1 ]; then
+    HOME=$work/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$app" -windowed "$@" >"$work/log" 2>&1 &
+    apid=$!
+  else
+    HOME=$work/home DISPLAY=$disp SDL_AUDIODRIVER=dummy "$app" -windowed "$@" >"$work/log" 2>&1 &
+    apid=$!
+    for _ in $(seq 600); do
+      DISPLAY=$disp xwininfo -root -tree 2>/dev/null | grep -q "Quenmoor Sample" && break
+      kill -0 "$apid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   sleep 3
   local c0 t0 c1 t1
   c0=$(cpu "$apid"); t0=$(date +%s.%N)
@@ -55,3 +61,5 @@ run "software, moving"
 run "software, still" -idle
 run "3d, moving" -3d
 run "3d, still" -3d -idle
+HEADLESS=1 run "headless, moving"
+HEADLESS=1 run "headless, still" -idle

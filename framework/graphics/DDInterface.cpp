@@ -114,6 +114,7 @@ void DDInterface::Cleanup()
     mPresentsWaitForVBlank = false;
     mCursorDrawn = false;
     mFrontChanged = false;
+    mPrimaryBehind = false;
 }
 
 int DDInterface::Init(Platform::Window* window, bool windowed)
@@ -133,6 +134,9 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
 
     if (Decide3D(window) && mD3DTester->mFreshResult && mApp != nullptr)
         mApp->On3DTestDone();
+
+    // The 3D device draws through the window's renderer: the screen is shown through it too.
+    mDevice->SetPresentThrough3D(mIs3D);
 
     mHwnd = window;
     mWidth = mSettings.mWidth;
@@ -171,6 +175,8 @@ int DDInterface::Init(Platform::Window* window, bool windowed)
         mRefreshRate = uint32_t(rate);
     }
     mMsPerFrame = int32_t(1000 / mRefreshRate);
+    // Frames beyond what the monitor shows are never presented (60 a second where it does not tell).
+    mDevice->SetPresentRateLimit(rate > 0 ? rate : 60);
 
     SurfaceDesc cursorDesc;
     cursorDesc.caps = SurfaceDesc::kOffscreen | SurfaceDesc::kSystemMemory;
@@ -402,10 +408,25 @@ void DDInterface::SetSeparateDrawSurface(bool separate)
 
 uint32_t DDInterface::PresentPrimary()
 {
-    const uint32_t result = ToDirectXResult(mDevice->Present(*mPrimarySurface));
+    return PresentSurface(*mPrimarySurface);
+}
+
+uint32_t DDInterface::PresentSurface(const Platform::Surface& shown, const ScreenArea* changed)
+{
+    const uint32_t result =
+        ToDirectXResult(changed != nullptr ? mDevice->PresentArea(shown, *changed) : mDevice->Present(shown));
     mWindowArea = mDevice->PresentationArea(mPrimarySurface->Width(), mPrimarySurface->Height());
     mFrontChanged = false;
     return result;
+}
+
+void DDInterface::CatchUpPrimary()
+{
+    ScopedLock lock(mCritSect);
+    if (!mPrimaryBehind || mPrimarySurface == nullptr || mDrawSurface == nullptr)
+        return;
+    mPrimarySurface->Blt(nullptr, *mDrawSurface, nullptr, 0);
+    mPrimaryBehind = false;
 }
 
 bool DDInterface::Redraw(const Rect* region)
@@ -447,8 +468,21 @@ bool DDInterface::Redraw(const Rect* region)
     const char* step;
     uint32_t result = DD_OK;
     const bool vsyncWait = mSettings.mWaitForVSync && !mSettings.mSleepPacedVSync;
-    if (mIsWindowed && !mSeparateDrawSurface) {
+    bool shownDirectly = false;
+    if (mIsWindowed && !mSeparateDrawSurface && !vsyncWait && mCursorImage == nullptr && !mAspectCorrected
+        && mPrimarySurface->Width() == mDrawSurface->Width() && mPrimarySurface->Height() == mDrawSurface->Height()) {
+        // Nothing is drawn over the frame and it covers the window's picture: the draw surface
+        // is shown as it stands, in the present's one copy (a region: the window keeps the last
+        // frame around it). The primary is brought up to date only when the cursor thread
+        // needs it (see CatchUpPrimary).
         step = "Redraw Windowed";
+        result = PresentSurface(*mDrawSurface, region != nullptr ? &src : nullptr);
+        mPrimaryBehind = true;
+        mCursorDrawn = false;
+        shownDirectly = true;
+    } else if (mIsWindowed && !mSeparateDrawSurface) {
+        step = "Redraw Windowed";
+        CatchUpPrimary();
         mCursorDrawnX = mCursorX.load();
         mCursorDrawnY = mCursorY.load();
         DrawCursor(mDrawSurface.get(), false);
@@ -486,7 +520,7 @@ bool DDInterface::Redraw(const Rect* region)
         DrawCursor(mSecondarySurface.get(), true);
         result = ToDirectXResult(mPrimarySurface->Flip());
     }
-    if (!Failed(result))
+    if (!Failed(result) && !shownDirectly)
         result = PresentPrimary();
     mInRedraw = false;
     return !CheckResult(result, step);

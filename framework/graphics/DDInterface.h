@@ -191,8 +191,13 @@ private:
     void FillPixelFormat();
     // Gives the wait-for-vsync setting to the device and learns whether presents now wait.
     void ApplyVSyncSetting();
-    // Presents the primary through the device; the device's failure as a DirectX-style result.
+    // Presents the primary (or a surface of its size and layout standing in for it) through
+    // the device; the device's failure as a DirectX-style result.
     uint32_t PresentPrimary();
+    uint32_t PresentSurface(const Platform::Surface& shown, const Platform::ScreenArea* changed = nullptr);
+    // Copies the draw surface onto the primary when the last presents showed the draw
+    // surface directly. Main thread.
+    void CatchUpPrimary();
     // The split present of the windowed vertical sync; false when it gave up.
     bool SplitBlit(const Platform::ScreenArea& dest, const Platform::ScreenArea& src, uint32_t& result);
     // The cursor area at a position, cut to a rectangle, with its offset inside the area.
@@ -209,6 +214,7 @@ private:
     Platform::ScreenArea mWindowArea; // where the primary lands in the window
     std::atomic<bool> mFrontChanged{false};
     int mVSyncApplied = -1; // the wait-for-vsync setting last given to the device; -1 none yet
+    bool mPrimaryBehind = false; // the draw surface was shown directly; the primary holds an older frame
 };
 
 } // namespace Zorva

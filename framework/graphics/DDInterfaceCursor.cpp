@@ -15,6 +15,9 @@ bool DDInterface::SetCursorImage(MemoryImage* image)
     if (image == mCursorImage)
         return false;
     mCursorImage = image;
+    // The cursor thread draws onto the primary from now on: it must hold the last frame.
+    if (image != nullptr)
+        CatchUpPrimary();
     // Built now, on the main thread, so the cursor thread only reads them.
     if (image != nullptr) {
         image->GetNativeColorData(this);

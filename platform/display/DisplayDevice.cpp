@@ -1,6 +1,7 @@
 #include "platform/display/DisplayDevice.h"
 
 #include "platform/display/SdlDisplayDevice.h"
+#include "platform/system/Clock.h"
 
 namespace Platform {
 
@@ -10,6 +11,33 @@ bool PresentsKeepToRefresh(double freeMs, double tiedMs, int refreshRate)
     if (!(tiedMs >= 0.75 * period && tiedMs <= 1.35 * period))
         return false;
     return tiedMs - (freeMs > 0 ? freeMs : 0) >= 0.4 * period;
+}
+
+void PresentPacer::SetRate(int perSecond)
+{
+    mRate = perSecond > 0 ? perSecond : 0;
+    mStarted = false;
+}
+
+void PresentPacer::Wait()
+{
+    if (mRate <= 0)
+        return;
+    Clock& clock = GetClock();
+    const uint64_t frequency = clock.HighResFrequency();
+    // Rounded up: the turns are never closer than the rate allows.
+    const uint64_t period = (frequency + uint64_t(mRate) - 1) / uint64_t(mRate);
+    uint64_t now = clock.HighResCounter();
+    if (mStarted && now < mNext) {
+        const uint64_t wait = mNext - now;
+        clock.Sleep(uint32_t((wait * 1000 + frequency - 1) / frequency));
+        now = clock.HighResCounter();
+    }
+    // A present a little late keeps the even turns; one after a pause starts them again.
+    mNext = mStarted && now < mNext + period ? mNext + period : now + period;
+    if (mNext < now + period / 2)
+        mNext = now + period / 2;
+    mStarted = true;
 }
 
 DisplayDevice::~DisplayDevice() = default;

@@ -32,6 +32,22 @@ struct DisplayMode {
 // refresh (a slower pace would not be the monitor's) and clearly slower than free ones.
 bool PresentsKeepToRefresh(double freeMs, double tiedMs, int refreshRate);
 
+// Holds presents to at most a number a second: Wait sleeps (on the program's clock) until
+// the present's turn. Presents that come one after another keep to even turns; after a
+// pause the turns start again from the present that ends it.
+class PresentPacer {
+public:
+    // 0 or below: no limit.
+    void SetRate(int perSecond);
+    int Rate() const { return mRate; }
+    void Wait();
+
+private:
+    int mRate = 0;
+    bool mStarted = false;
+    uint64_t mNext = 0; // high-resolution counts
+};
+
 class DisplayDevice {
 public:
     virtual ~DisplayDevice();
@@ -47,8 +63,17 @@ public:
     virtual SurfaceResult GetScanLine(uint32_t& line) = 0;
     // Waits for the start of the vertical blank; Unsupported where the system cannot.
     virtual SurfaceResult WaitForVerticalBlank() = 0;
-    // Shows the primary in the window.
+    // Shows the primary in the window; any surface of the primary's size and layout may
+    // stand in for it (InvalidParams for another).
     virtual SurfaceResult Present(const Surface& primary) = 0;
+    // Shows the picture where only the area (picture pixels) changed since the last present:
+    // a device that keeps the frame it showed copies the area alone, and the window keeps
+    // the last frame around it. By default the whole picture is shown.
+    virtual SurfaceResult PresentArea(const Surface& primary, const ScreenArea& area)
+    {
+        (void)area;
+        return Present(primary);
+    }
     // Ties later presents to the monitor's refresh (or frees them); false where the
     // window's renderer cannot.
     virtual bool SetVSync(bool on) { (void)on; return false; }
@@ -61,6 +86,13 @@ public:
     // corner kept on the desktop.
     virtual void ResizeClientAboutCentre(int width, int height) = 0;
 
+    // At most perSecond presents a second (0: no limit): a present waits for its turn.
+    void SetPresentRateLimit(int perSecond) { mPacer.SetRate(perSecond); }
+    int PresentRateLimit() const { return mPacer.Rate(); }
+    // The primaries made from now on are shown through the renderer the 3D device draws
+    // with, whatever the cheapest way to show them would be.
+    void SetPresentThrough3D(bool on) { mPresentThrough3D = on; }
+
     // Full screen: the layout of the pictures; only 16 and 32 bits per pixel can be shown.
     SurfaceResult SetDisplayMode(int width, int height, int bitsPerPixel);
     bool IsFullScreenMode() const { return mModeSet; }
@@ -71,6 +103,9 @@ public:
 protected:
     // Called with each new primary, before it is handed out.
     virtual SurfaceResult OnPrimaryCreated(const Surface& primary) { (void)primary; return SurfaceResult::Ok; }
+
+    PresentPacer mPacer;
+    bool mPresentThrough3D = false;
 
 private:
     bool mModeSet = false;

@@ -1,5 +1,6 @@
 #include "platform/display/FakeDisplayDevice.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Platform {
@@ -27,6 +28,24 @@ SurfaceResult FakeDisplayDevice::Present(const Surface& primary)
     for (int y = 0; y < lastFrameHeight; ++y)
         std::memcpy(lastFrame.data() + rowBytes * size_t(y), primary.Pixels() + size_t(primary.Pitch()) * size_t(y),
                     rowBytes);
+    return SurfaceResult::Ok;
+}
+
+SurfaceResult FakeDisplayDevice::PresentArea(const Surface& primary, const ScreenArea& area)
+{
+    if (lastFrameWidth != primary.Width() || lastFrameHeight != primary.Height()
+        || lastFrameBitsPerPixel != primary.BitsPerPixel())
+        return Present(primary);
+    ++presents;
+    const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, lastFrameWidth);
+    const int bottom = std::min(area.y + area.height, lastFrameHeight);
+    const size_t bytes = size_t(lastFrameBitsPerPixel / 8);
+    const size_t rowBytes = size_t(lastFrameWidth) * bytes;
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(lastFrame.data() + rowBytes * size_t(y) + size_t(left) * bytes,
+                    primary.Pixels() + size_t(primary.Pitch()) * size_t(y) + size_t(left) * bytes,
+                    size_t(std::max(right - left, 0)) * bytes);
     return SurfaceResult::Ok;
 }
 

@@ -33,6 +33,8 @@ public:
     SurfaceResult GetScanLine(uint32_t& line) override;
     SurfaceResult WaitForVerticalBlank() override;
     SurfaceResult Present(const Surface& primary) override;
+    // Only the area of the kept frame changes (all of it when the size changed).
+    SurfaceResult PresentArea(const Surface& primary, const ScreenArea& area) override;
     bool SetVSync(bool on) override
     {
         vsyncRequests.push_back(on);

@@ -1,5 +1,6 @@
 #include "platform/display/SdlDevice3D.h"
 
+#include "platform/display/ScreenPresenter.h"
 #include "platform/window/Window.h"
 
 #include <SDL.h>
@@ -9,27 +10,6 @@
 namespace Platform {
 
 namespace {
-
-// An OpenGL renderer whose driver draws on the processor (Mesa's llvmpipe, softpipe, swrast):
-// 3D through it is many times slower than the framework's own software drawing.
-bool IsSoftwareOpenGL(const std::string& rendererName)
-{
-    if (rendererName.rfind("opengl", 0) != 0 || SDL_GL_GetCurrentContext() == nullptr)
-        return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (getString == nullptr)
-        return false;
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const unsigned char* name = getString(kGlRenderer);
-    if (name == nullptr)
-        return false;
-    const std::string text(reinterpret_cast<const char*>(name));
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (text.find(software) != std::string::npos)
-            return true;
-    return false;
-}
 
 uint32_t SdlFormat(Texture3DFormat format)
 {
@@ -163,9 +143,7 @@ Adapter3DInfo SdlDevice3D::Adapter() const
     SDL_RendererInfo info;
     if (mRenderer != nullptr && SDL_GetRendererInfo(mRenderer, &info) == 0 && info.name != nullptr) {
         adapter.description = info.name;
-        adapter.softwareRendering = (info.flags & SDL_RENDERER_SOFTWARE) != 0
-                                 || adapter.description == "software"
-                                 || IsSoftwareOpenGL(adapter.description);
+        adapter.softwareRendering = RendererDrawsOnProcessor(mRenderer);
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     adapter.driverName = driver != nullptr ? driver : "";

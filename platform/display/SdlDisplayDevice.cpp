@@ -61,6 +61,8 @@ bool SdlDisplayDevice::SetVSync(bool on)
     // or a driver that ignores it): the pace of a burst of presents tells.
     constexpr int kBurst = 10;
     mPresentsWait = false;
+    if (mPresenter.Route() != PresentRoute::Renderer)
+        return false;
     if (!on)
         return mPresenter.SetVSync(false);
     mPresenter.SetVSync(false);
@@ -74,16 +76,32 @@ bool SdlDisplayDevice::SetVSync(bool on)
 
 SurfaceResult SdlDisplayDevice::OnPrimaryCreated(const Surface& primary)
 {
-    if (!mPresenter.Init(*mWindow, primary.Width(), primary.Height(), primary.Layout(), mError))
+    if (!mPresenter.Init(*mWindow, primary.Width(), primary.Height(), primary.Layout(), mError, mPresentThrough3D))
         return SurfaceResult::NoDisplay;
+    mPrimaryWidth = primary.Width();
+    mPrimaryHeight = primary.Height();
+    mPrimaryLayout = primary.Layout();
     return SurfaceResult::Ok;
 }
 
 SurfaceResult SdlDisplayDevice::Present(const Surface& primary)
 {
+    return Show(primary, nullptr);
+}
+
+SurfaceResult SdlDisplayDevice::PresentArea(const Surface& primary, const ScreenArea& area)
+{
+    return Show(primary, &area);
+}
+
+SurfaceResult SdlDisplayDevice::Show(const Surface& primary, const ScreenArea* area)
+{
     if (!mPresenter.IsReady())
         return SurfaceResult::NoDisplay;
-    if (!mPresenter.Present(primary.Pixels(), primary.Pitch(), mError))
+    if (primary.Width() != mPrimaryWidth || primary.Height() != mPrimaryHeight || primary.Layout() != mPrimaryLayout)
+        return SurfaceResult::InvalidParams;
+    mPacer.Wait();
+    if (!mPresenter.Present(primary.Pixels(), primary.Pitch(), mError, area))
         return SurfaceResult::NoDisplay;
     return SurfaceResult::Ok;
 }

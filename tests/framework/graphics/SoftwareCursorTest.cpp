@@ -169,6 +169,28 @@ TEST_P(SoftwareCursorTest, ImageChangesAndNoImage)
     EXPECT_EQ(mDisplay.device->lastFrame, clean);
 }
 
+// Frames without a cursor are shown straight from the draw surface; a cursor set after
+// them and moved by the cursor thread shows over the last of those frames, never an older one.
+TEST_P(SoftwareCursorTest, CursorSetAfterFramesWithoutOneShowsOverTheLastFrame)
+{
+    const std::vector<uint8_t> older = FrameAt(50, 50, false);
+    std::mt19937 random(9);
+    DisplayTest::Randomize(*D().mDrawSurface, random);
+    const std::vector<uint8_t> last = FrameAt(50, 50, false);
+    ASSERT_NE(last, older);
+    EXPECT_TRUE(D().SetCursorImage(&mCursor));
+    const int presents = mDisplay.device->presents;
+    D().SetCursorPos(100, 80);
+    D().PresentIfFrontChanged();
+    EXPECT_EQ(mDisplay.device->presents, presents + 1);
+    const std::vector<uint8_t> shown = mDisplay.device->lastFrame;
+    EXPECT_EQ(shown, FrameAt(100, 80, true));
+    // Far from the cursor the frame is the last one.
+    const size_t bytes = size_t(mDisplay.device->lastFrameBitsPerPixel / 8);
+    for (const size_t offset : {size_t(0), (size_t(kHeight - 1) * kWidth + kWidth - 1) * bytes})
+        EXPECT_EQ(std::memcmp(shown.data() + offset, last.data() + offset, bytes), 0) << offset;
+}
+
 // While a present runs the cursor thread only leaves the position for it.
 TEST_P(SoftwareCursorTest, DuringAPresentOnlyThePositionIsStored)
 {
