@@ -1,11 +1,22 @@
 #include "game/board/GamePlayBase.h"
 
+#include "framework/app/ZorvaAppBase.h"
+#include "framework/files/StringFunctions.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/ProfileManager.h"
+#include "game/app/VoiceHelper.h"
 #include "game/board/BrickColored.h"
 #include "game/board/CellFlags.h"
+#include "game/board/GamePlayServices.h"
+#include "game/board/Grid.h"
+#include "game/board/HintsHelper.h"
+#include "game/board/HintsManager.h"
 #include "game/board/KeyWay.h"
+#include "game/board/PlayHud.h"
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/Callbacks.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -45,7 +56,97 @@ constexpr int kRandomBoxChance = 3;
 constexpr int kExplodeMasterKey = 3;
 constexpr int kEnergyMasterKey = 4;
 constexpr float kWayFadeDelay = 1.8f;
+constexpr int kMatchComboKey = 0;
+constexpr int kBigComboKey = 1;
+constexpr int kSuperBigComboKey = 2;
+constexpr int kSwapMasterKey = 5;
+constexpr int kDefaultFullModeMoves = 10;
+constexpr int kLastLamp = 4;
+constexpr int kRulesLampCount = 5;
+constexpr float kKeyHoldSeconds = 1.0f;
+constexpr int kMinShuffleBricks = 8;
+constexpr int kLandingGapTicks = 5;
+constexpr int kCheatFinishAfterTicks = 300;
+constexpr int kHintsFromTick = 1000;
+constexpr int kModeHintFromTick = 2000;
+constexpr int kBreakCellHintDraws = 102;
+
+std::optional<int>& FullModeMovesMemory()
+{
+    static std::optional<int> moves;
+    return moves;
+}
+
+std::optional<int>& LastLandingTick()
+{
+    static std::optional<int> tick;
+    return tick;
+}
+
+std::function<bool(int*, int*)>& MousePointSource()
+{
+    static std::function<bool(int*, int*)> source;
+    return source;
+}
+
+// The current profile, only while a profile manager exists: play never makes one.
+int RulesProfileInt(const char* key)
+{
+    return ProfileManager::PeekInstance() != nullptr ? GetProfileInt(key) : 0;
+}
+
+void RulesSetProfileInt(const char* key, int value)
+{
+    if (ProfileManager::PeekInstance() != nullptr)
+        SetProfileInt(key, value);
+}
+
+void RulesAddProfileInt(const char* key, int amount) { RulesSetProfileInt(key, RulesProfileInt(key) + amount); }
+
+bool RulesCheatKeys() { return Zorva::gZorvaApp != nullptr && Zorva::gZorvaApp->GetBoolean("cheat_keys", false); }
+
+// Texts of combos: the localised key and the count.
+std::string ComboText(const char* key, int count) { return Zorva::FormatString("%s %d", GetPlayText(key).c_str(), count); }
 } // namespace
+
+int GamePlayBase::GetFullModeMoves()
+{
+    std::optional<int>& moves = FullModeMovesMemory();
+    if (!moves)
+        moves = Zorva::gZorvaApp != nullptr ? Zorva::gZorvaApp->GetInteger("set_game_type_moves", kDefaultFullModeMoves)
+                                            : kDefaultFullModeMoves;
+    return *moves;
+}
+
+void GamePlayBase::ResetProgramMemory()
+{
+    ResetRandomBrickMemory();
+    FullModeMovesMemory().reset();
+    LastLandingTick().reset();
+}
+
+void GamePlayBase::SetMousePointSource(std::function<bool(int*, int*)> source)
+{
+    MousePointSource() = std::move(source);
+}
+
+int GamePlayBase::BigMatchSize(int gameType)
+{
+    switch (gameType) {
+    case 2: return 7;
+    case 3: return 6;
+    default: return 5;
+    }
+}
+
+int GamePlayBase::SuperBigMatchSize(int gameType)
+{
+    switch (gameType) {
+    case 2: return 9;
+    case 3: return 8;
+    default: return 0;
+    }
+}
 
 void GamePlayBase::SetCurrentLevelSource(std::function<int()> source)
 {
@@ -59,7 +160,10 @@ void GamePlayBase::SetLeftButtonSource(std::function<bool()> source)
 
 bool GamePlayBase::IsLeftButtonDown()
 {
-    return LeftButtonSource() && LeftButtonSource()();
+    if (LeftButtonSource())
+        return LeftButtonSource()();
+    const Zorva::ZorvaAppBase* app = Zorva::gZorvaApp;
+    return app != nullptr && app->mWidgetManager != nullptr && app->mWidgetManager->IsLeftButtonDown();
 }
 
 void GamePlayBase::ResetRandomBrickMemory()
@@ -172,7 +276,7 @@ void GamePlayBase::ApplyLayout(const LevelLayout& layout)
                 ReplaceBrick(column, row, kBrickEmpty)->SetCell(column, row);
             }
             if (cell.mCellFlags & kCellKeyStart)
-                keyStart = row * width + column;
+                keyStart = row * side + column;
         }
     }
     if (mBreakableCellsLeft == 0 && keyPresent)
@@ -312,9 +416,6 @@ void GamePlayBase::FinishLevel()
 
 void GamePlayBase::Update()
 {
-    // The shared part of a tick: the field's holds and the shake, the solver fed while the
-    // player is idle and a new move count once the field has settled, the combos and the
-    // key way's animation.
     ++mTickCounter;
     StepAll();
     DecayShake();
@@ -332,8 +433,124 @@ void GamePlayBase::Update()
             mResolvePending = false;
         }
     }
+    PlaceKeyIfDue(busy);
+
+    bool levelEnding = false;
+    if (mBreakableCellsLeft == kKeyPhase && !busy && !mPaused) {
+        int column = -1;
+        int row = -1;
+        if (GetFieldWay()->GetTargetCell(&column, &row) && IsInside(column, row) &&
+            (GetCellFlags(column, row) & kCellKeyhole) && GetBrickId(column, row) == kBrickKey) {
+            levelEnding = true;
+            ClearSelection();
+            // The level ends once every gap of the last explosions is filled again.
+            if (!HasEmptyCell())
+                FinishLevel();
+        }
+    }
+    if (mBreakableCellsLeft == kNoKeyPhase && !busy && !mPaused) {
+        ClearSelection();
+        FinishLevel();
+    }
+    if (PlayHud* hud = GetPlayHud(); hud != nullptr && !hud->HasTimeLeft()) {
+        ClearSelection();
+        levelEnding = true;
+    }
+    if (mSolver && !busy && !mPaused) {
+        if (GetMoveCount() > 0)
+            mFruitlessShuffles = 0;
+        else if (!HasBoardEffects())
+            HandleNoMoves();
+    }
+    if (!mPaused && mHintsEnabled && mBreakableCellsLeft < 0 && !levelEnding) {
+        const int period = (int(GetFieldWay()->GetDistanceMap().size()) + 30) * 10;
+        if (mTickCounter % period == 0)
+            ShowWayWave();
+    }
     mComboManager->Tick();
+    UpdateContextHints();
     GetFieldWay()->StepFrame();
+}
+
+void GamePlayBase::PlaceKeyIfDue(bool busy)
+{
+    if (mBreakableCellsLeft != 0 || busy || mPaused)
+        return;
+    mBreakableCellsLeft = kKeyPhase;
+    const int side = GetCellsPerSide();
+    int start = -1;
+    int hole = -1;
+    for (int index = 0; index < GetCellCount() && (start < 0 || hole < 0); ++index) {
+        const uint32_t flags = GetCellFlags(index % side, index / side);
+        if (start < 0 && (flags & kCellKeyStart))
+            start = index;
+        if (hole < 0 && (flags & kCellKeyhole))
+            hole = index;
+    }
+    if (start < 0 || hole < 0) {
+        mBreakableCellsLeft = kNoKeyPhase;
+        return;
+    }
+    const int column = start % side;
+    const int row = start / side;
+    PlaceNewBrick(kBrickKey, column, row)->EnterState(kBrickStateAppear, 0);
+    AddHold(column, row, kKeyHoldSeconds);
+    GetFieldWay()->SetKeyPresent(true);
+    LaunchKeyAppear(column, row);
+    LaunchHoleAppear(hole % side, hole / side);
+    SetWayCellsMarked(true);
+}
+
+bool GamePlayBase::HasEmptyCell() const
+{
+    const int side = GetCellsPerSide();
+    for (int index = 0; index < GetCellCount(); ++index)
+        if (GetCellType(index % side, index / side) != kCellTypeNone && GetBrickId(index % side, index / side) == kBrickEmpty)
+            return true;
+    return false;
+}
+
+int GamePlayBase::FindKeySlot() const
+{
+    const int side = GetCellsPerSide();
+    for (int index = 0; index < GetCellCount(); ++index)
+        if (GetBrickId(index % side, index / side) == kBrickKey)
+            return index;
+    return -1;
+}
+
+void GamePlayBase::HandleNoMoves()
+{
+    const int side = GetCellsPerSide();
+    bool anyUnboxed = false;
+    int movable = 0;
+    for (int index = 0; index < GetCellCount(); ++index) {
+        const int column = index % side;
+        const int row = index / side;
+        if (GetCellType(column, row) == kCellTypeNone)
+            continue;
+        const BrickBase* brick = GetBrick(column, row);
+        if (brick->GetId() == kBrickEmpty)
+            return; // bricks are still falling in
+        const bool boxed = brick->HasFlags(kBrickBoxed);
+        if (!boxed)
+            anyUnboxed = true;
+        if (!boxed && !brick->HasFlags(kBrickChained | kBrickDoubleChained))
+            ++movable;
+    }
+    // A board that shuffles keep leaving without a move is given up like a nearly empty one.
+    if (anyUnboxed && movable >= kMinShuffleBricks && mFruitlessShuffles < kFruitlessShuffleLimit) {
+        ++mFruitlessShuffles;
+        PlayRandomVoice("VOICE_NO_MOVES", 1, 3, 1.0f);
+        if (PlayHud* hud = GetPlayHud())
+            hud->DischargeShuffle();
+        Shuffle(-1, -1);
+        PlaySound("SOUND_NO_MOVES");
+        LaunchNoMovesMessage();
+        return;
+    }
+    if (!MarkRandomBoxes())
+        RulesSetProfileInt("game_type_moves", GetFullModeMoves());
 }
 
 void GamePlayBase::UpdateAnimations(float frames)
@@ -352,6 +569,7 @@ void GamePlayBase::OnBrickExploded(int column, int row, int colorId, bool chainB
         } else {
             LaunchBrickExplosion(column, row, colorId);
         }
+        RulesAddProfileInt("score_level_bricks", 1);
     }
     if (cellBroken && IsInside(column, row)) {
         GetFieldWay()->SetSegmentLit(GetSlot(column, row).mIndex, true);
@@ -376,4 +594,255 @@ void GamePlayBase::OnSolverMove(int cellCount, const int* cellIndices)
         GetBrick(index % side, index / side)->EnterState(kBrickStateHint, 0);
         LaunchHint(index % side, index / side);
     }
+}
+
+void GamePlayBase::OnMoveMade()
+{
+    RulesSetProfileInt("game_type_moves", std::min(RulesProfileInt("game_type_moves") + 1, GetFullModeMoves()));
+}
+
+void GamePlayBase::OnBigMatch(int column, int row, int count)
+{
+    const int big = BigMatchSize(GetGameType());
+    const int super = SuperBigMatchSize(GetGameType());
+    if (count >= big) {
+        AddShake(1.0f);
+        if (super > 0 && count >= super) {
+            mComboManager->RegisterHit(kSuperBigComboKey, column, row);
+            Blast5x5(column, row);
+            RulesAddProfileInt("score_level_bonus", 10);
+            const float chance = count >= 10 ? 0.7f : 0.4f;
+            if (RandomInt(0, 3) == 0)
+                PlayRandomVoice("VOICE_YEAH", 2, 4, chance);
+            else
+                PlayRandomVoice("VOICE_BIG_MATCH", 1, 3, chance);
+        } else {
+            mComboManager->RegisterHit(kBigComboKey, column, row);
+            Blast3x3(column, row);
+            RulesAddProfileInt("score_level_bonus", 20);
+            PlayRandomVoice("VOICE_GREAT", 1, 2, 0.2f);
+        }
+    }
+    mComboManager->RegisterHit(kMatchComboKey, column, row);
+    LaunchLampFlare(column, row, new CB_Callback<GamePlayBase>(this, &GamePlayBase::AddEnergizerLamp));
+}
+
+void GamePlayBase::AddEnergizerLamp()
+{
+    PlayHud* hud = GetPlayHud();
+    int last = hud != nullptr ? hud->GetLastLitLamp() : -1;
+    if (last == kLastLamp) {
+        hud->TurnLampsOff();
+        last = -1;
+    }
+    const int lamp = (last + 1) % kRulesLampCount;
+    if (hud != nullptr)
+        hud->SetLamp(lamp, true);
+    PlaySoundEx("SOUND_ENERGIZER_LAMP", float(lamp), 0);
+    if (lamp == kLastLamp)
+        LaunchLampsFlight(new CB_Callback<GamePlayBase>(this, &GamePlayBase::OnEnergizerLampsFull));
+}
+
+void GamePlayBase::OnEnergizerLampsFull()
+{
+    PlayHud* hud = GetPlayHud();
+    if (hud != nullptr && hud->GetLastLitLamp() == kLastLamp)
+        hud->TurnLampsOff();
+    LaunchEnergizerStart();
+    LaunchEnergizerFly(true);
+}
+
+void GamePlayBase::OnComboProgress(int key, int count, int column, int row)
+{
+    switch (key) {
+    case kMatchComboKey: PlaySoundEx("SOUND_COMBO", float(count - 3), 0); break;
+    case kBigComboKey:
+        RulesAddProfileInt("score_level_combo", 5 * count);
+        LaunchFlyText(ComboText("game_big_combo", count), column, row);
+        if (count > 2)
+            PlayRandomVoice("VOICE_INCREDIBLE", 1, 2, 0.5f);
+        else
+            PlayRandomVoice("VOICE_AMAZING", 1, 2, 0.4f);
+        break;
+    case kSuperBigComboKey:
+        RulesAddProfileInt("score_level_combo", 5 * count);
+        LaunchFlyText(ComboText("game_super_big_combo", count), column, row);
+        PlayRandomVoice("VOICE_INCREDIBLE", 1, 2, 0.6f);
+        break;
+    case kExplodeMasterKey:
+    case kEnergyMasterKey:
+        if (count == (key == kExplodeMasterKey ? 18 : 6)) {
+            AddShake(1.0f);
+            PlaySound("SOUND_FIELD_SHAKE");
+        }
+        break;
+    case kWrongMoveKey:
+        if (GetMoveCount() >= 2)
+            ChainRandomBrick(0.0f);
+        break;
+    default: break;
+    }
+}
+
+void GamePlayBase::OnComboEnd(int key, int count, int column, int row)
+{
+    switch (key) {
+    case kMatchComboKey:
+        LaunchFlyText(ComboText("game_combo", count), column, row);
+        PlaySoundEx("SOUND_COMBO_FINAL", 0.0f, 0);
+        if (!IsVoicePlaying()) {
+            const float chance = count >= 10 ? 0.6f : 0.4f;
+            if (RandomInt(0, 1) == 0)
+                PlayRandomVoice("VOICE_YEAH", 1, 5, chance);
+            else
+                PlayRandomVoice("VOICE_COMBO", 1, 3, chance);
+        }
+        break;
+    case kExplodeMasterKey:
+        LaunchFlyText(ComboText("game_explode_master", count), column, row);
+        PlaySoundEx("SOUND_COMBO_FINAL", 2.0f, 0);
+        PlayRandomVoice("VOICE_EXPLODE_MASTER", 1, 2, 0.5f);
+        break;
+    case kEnergyMasterKey:
+        LaunchFlyText(ComboText("game_energy_master", count), column, row);
+        PlaySoundEx("SOUND_COMBO_FINAL", 2.0f, 0);
+        if (!IsVoicePlaying())
+            PlayRandomVoice("VOICE_ENERGY_MASTER", 1, 3, 0.5f);
+        break;
+    case kSwapMasterKey:
+        LaunchFlyText(ComboText("game_swap_master", count), column, row);
+        PlaySoundEx("SOUND_COMBO_FINAL", 0.0f, 0);
+        PlayRandomVoice("VOICE_SWAP_MASTER", 1, 3, 0.3f);
+        break;
+    default: break;
+    }
+    if (key != kWrongMoveKey)
+        RulesAddProfileInt("score_level_combo", 4 * count);
+}
+
+void GamePlayBase::OnBrickLanded(int /*x*/, int /*y*/)
+{
+    std::optional<int>& last = LastLandingTick();
+    if (!last || mTickCounter < *last)
+        last = mTickCounter - kLandingGapTicks;
+    if (mTickCounter - *last >= kLandingGapTicks) {
+        PlaySoundEx("SOUND_BRICK_LANDED", float(3 * RandomInt(0, 3)), 0);
+        last = mTickCounter;
+    }
+}
+
+void GamePlayBase::OnKey(int keyCode)
+{
+    if (!RulesCheatKeys())
+        return;
+    switch (keyCode) {
+    case 0x47: RulesSetProfileInt("game_type_moves", GetFullModeMoves()); break;
+    case 0x0D:
+        if (mTickCounter > kCheatFinishAfterTicks)
+            FinishLevel();
+        break;
+    case 0x6D:
+        if (PlayHud* hud = GetPlayHud())
+            hud->SetRemainingSeconds(hud->GetRemainingSeconds() - 10.0f);
+        break;
+    case 0x57: ShowWayWave(); break;
+    default: break;
+    }
+    int x = 0;
+    int y = 0;
+    int column = -1;
+    int row = -1;
+    bool pointKnown = false;
+    if (MousePointSource()) {
+        pointKnown = MousePointSource()(&x, &y);
+    } else if (Zorva::gZorvaApp != nullptr && Zorva::gZorvaApp->mWidgetManager != nullptr) {
+        x = Zorva::gZorvaApp->mWidgetManager->mLastMouseX;
+        y = Zorva::gZorvaApp->mWidgetManager->mLastMouseY;
+        pointKnown = true;
+    }
+    if (pointKnown && GetGrid()->PointToCell(x, y, &column, &row) && IsInside(column, row)) {
+        BrickBase* brick = GetBrick(column, row);
+        if (keyCode == 0x43) {
+            if (brick->HasFlags(kBrickChained))
+                brick->SetFlags(kBrickDoubleChained);
+            brick->SetFlags(kBrickChained);
+        } else if (keyCode == 0x42) {
+            brick->SetFlags(kBrickBoxed);
+        } else if (keyCode == 0x45) {
+            brick->SetFlags(kBrickEnergized);
+        }
+        if (mSolver)
+            mSolver->Solve();
+    } else if (keyCode == 0x43) {
+        ChainRandomBrick(0.0f);
+    }
+}
+
+void GamePlayBase::UpdateContextHints()
+{
+    // The play screen makes the helper when it is entered; without one nothing is shown.
+    HintsHelper* hints = HintsHelper::PeekInstance();
+    if (hints == nullptr || mPaused || !mHintsEnabled || HasSelection() || IsRotationPending() || !hints->AnyHintLeft() ||
+        !hints->CanShowHint() || mTickCounter < kHintsFromTick || mTickCounter % 10 != 0)
+        return;
+    if (PlayHud* hud = GetPlayHud()) {
+        if (hud->GetMegaBonusProgress() == 1.0f)
+            hints->ShowHint(kHintMegaBonus, 40, 365, 20);
+        if (hud->GetShuffleProgress() == 1.0f)
+            hints->ShowHint(kHintShuffle, 760, 365, 20);
+        if (!hud->IsTimerStopped() && hud->GetRemainingSeconds() / hud->GetTotalSeconds() < 0.6f)
+            hints->ShowHint(kHintTimer, 50, 190, 0);
+    }
+
+    const int level = RulesProfileInt("game_current_level");
+    if (level > 0 && mTickCounter > kModeHintFromTick && !hints->IsHintShown(kHintGameModes) &&
+        float(RulesProfileInt("game_type_moves")) / float(GetFullModeMoves()) >= 1.0f)
+        hints->ShowHint(kHintGameModes, 400, 530, 0);
+
+    const Grid* grid = GetGrid();
+    const int side = GetCellsPerSide();
+    auto centreX = [&](int index) { return int(grid->GetCellCenterX(index % side, index / side)); };
+    auto centreY = [&](int index) { return int(grid->GetCellCenterY(index % side, index / side)); };
+    if (level != 0) {
+        hints->MarkHintShown(kHintBreakCells);
+    } else if (!hints->IsHintShown(kHintBreakCells)) {
+        int index = -1;
+        bool breakable = false;
+        for (int draw = 0; draw < kBreakCellHintDraws && !breakable; ++draw) {
+            index = RandomBelow(GetCellCount());
+            breakable = (GetCellFlags(index % side, index / side) & kCellBreakable) != 0;
+        }
+        if (breakable) {
+            hints->ShowHint(kHintBreakCells, centreX(index), centreY(index), 0);
+            return;
+        }
+    }
+
+    if (mBreakableCellsLeft != kKeyPhase)
+        return;
+    if (!hints->IsHintShown(kHintKeyAppear) && !IsBusy()) {
+        if (const int key = FindKeySlot(); key >= 0)
+            hints->ShowHint(kHintKeyAppear, centreX(key), centreY(key), 15);
+        return;
+    }
+    if (!hints->IsHintShown(kHintHoleAppear) && hints->IsHintShown(kHintKeyAppear)) {
+        int column = -1;
+        int row = -1;
+        if (GetFieldWay()->GetTargetCell(&column, &row))
+            hints->ShowHint(kHintHoleAppear, centreX(column + row * side), centreY(column + row * side), 15);
+        return;
+    }
+    if ((hints->IsHintShown(kHintBoardRotate) && hints->IsHintShown(kHintBoardRotate2)) || IsBusy() ||
+        !hints->IsHintShown(kHintHoleAppear))
+        return;
+    const int key = FindKeySlot();
+    if (key < 0)
+        return;
+    const int column = key % side;
+    const int row = key / side;
+    if (HasCell(column, row + 1) && (GetCellFlags(column, row + 1) & kCellKeyWay))
+        return;
+    const int x = HasCell(column + 1, row) && (GetCellFlags(column + 1, row) & kCellKeyWay) ? 660 : 140;
+    hints->ShowHint(kHintBoardRotate, x, 140, 0);
+    hints->ShowHint(kHintBoardRotate2, x, 140, 0);
 }

@@ -66,12 +66,30 @@ public:
 
     void OnBrickExploded(int column, int row, int colorId, bool chainBroken, bool secondChainBroken,
                          bool boxBroken, bool cellBroken, int explosionType) override;
-    void OnMoveMade() override {}
-    void OnBigMatch(int, int, int) override {}
+    // Scores go to the current profile: bricks, bonuses of big matches, combos and the
+    // moves that charge the mode-change counter.
+    void OnMoveMade() override;
+    void OnBigMatch(int column, int row, int count) override;
     void OnSolverMove(int cellCount, const int* cellIndices) override;
-    void OnBrickLanded(int, int) override {}
-    void OnComboProgress(int, int, int, int) override {}
-    void OnComboEnd(int, int, int, int) override {}
+    // At most one landing sound every 5 ticks, however many bricks land.
+    void OnBrickLanded(int x, int y) override;
+    void OnComboProgress(int key, int count, int column, int row) override;
+    void OnComboEnd(int key, int count, int column, int row) override;
+
+    // The energizer: every match lights the next of the left panel's five lamps; the fifth
+    // sends a spark that energizes a random brick.
+    void AddEnergizerLamp();
+    void OnEnergizerLampsFull();
+    // Debug keys, only with the application boolean "cheat_keys".
+    void OnKey(int keyCode) override;
+    // The arrow hints of play: full bonus panels, the timer, the mode-change counter, a
+    // breakable cell on the first level, the key, the keyhole and the rotate buttons.
+    void UpdateContextHints();
+    // The big-match and super-big-match sizes of a game type (0: never).
+    static int BigMatchSize(int gameType);
+    static int SuperBigMatchSize(int gameType);
+    // The application integer "set_game_type_moves" (default 10), read once per run.
+    static int GetFullModeMoves();
 
     // Cell index -> way steps from the key start, through orthogonal way cells.
     void ComputeWayDistances(std::map<int, int>& distances, int index, int distance) const;
@@ -84,18 +102,26 @@ public:
     // Where the play object learns the current level number (the player's profile in the
     // game); levels above 8 get random boxes. Without a source the level counts as 0.
     static void SetCurrentLevelSource(std::function<int()> source);
-    // Whether the left mouse button is down (the widget manager in the game); without a
-    // source it is up.
+    // Whether the left mouse button is down; without a source, the application's widget
+    // manager tells (up when there is none).
     static void SetLeftButtonSource(std::function<bool()> source);
     static bool IsLeftButtonDown();
     // Forgets the game type and colour the random brick factory remembers between play
     // objects (a new program run).
     static void ResetRandomBrickMemory();
+    // Forgets everything remembered for the whole program run: the random brick factory,
+    // the last landing sound and the full mode-change count.
+    static void ResetProgramMemory();
+    // Where the debug keys find the mouse (screen pixels); false when it is unknown.
+    // Without a source, the widget manager's last mouse position.
+    static void SetMousePointSource(std::function<bool(int*, int*)> source);
 
     ISolver* GetSolver() const { return mSolver.get(); }
     ComboManager* GetComboManager() const { return mComboManager.get(); }
     int GetTickCounter() const { return mTickCounter; }
     int GetBreakableCellsLeft() const { return mBreakableCellsLeft; }
+    // Shuffles in a row, since the board last had a move, that left it without one.
+    int GetFruitlessShuffles() const { return mFruitlessShuffles; }
     bool HasRandomBoxes() const { return mRandomBoxes; }
     bool IsResolvePending() const { return mResolvePending; }
     int GetSelectedColumn() const { return mSelectedColumn; }
@@ -103,8 +129,18 @@ public:
     // The cells of the last hint move.
     const std::vector<int>& GetHintCells() const { return mHintCells; }
 
+    // Shuffles in a row without a move after which the board is given up as the no-moves
+    // path does with a nearly empty board (boxes broken, else the mode-change counter full).
+    static constexpr int kFruitlessShuffleLimit = 8;
+
 protected:
     void SetSolver(std::unique_ptr<ISolver> solver) { mSolver = std::move(solver); }
+    void PlaceKeyIfDue(bool busy);
+    void HandleNoMoves();
+    bool HasEmptyCell() const;
+    // The first slot index holding the key, -1 when none.
+    int FindKeySlot() const;
+    int mFruitlessShuffles = 0;
 
     int mTickCounter = 0;
     int mSelectedColumn = -1;

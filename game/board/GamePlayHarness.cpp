@@ -1,5 +1,7 @@
 #include "game/board/GamePlayHarness.h"
 
+#include "framework/files/StringFunctions.h"
+#include "game/app/ProfileManager.h"
 #include "game/board/Grid.h"
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/Callbacks.h"
@@ -65,7 +67,7 @@ GamePlayHarness::GamePlayHarness(GamePlayBase& play, uint32_t seed, bool recordS
 {
     gModuleTimerHooks.timeStep = &HarnessTimeStep;
     SetRandomState(seed);
-    GamePlayBase::ResetRandomBrickMemory();
+    GamePlayBase::ResetProgramMemory();
     GamePlayBase::SetLeftButtonSource([this] { return mLeftButton; });
     if (recordSounds) {
         mSounds = std::make_unique<PlaySoundRecorder>();
@@ -217,4 +219,57 @@ GamePlayHarness::AutoplayResult GamePlayHarness::PlayToEnd(int maxTicks)
     if (!mPlay.HasLevelCompleteCallback())
         result.mEnd = AutoplayEnd::Won;
     return result;
+}
+
+void GamePlayHarness::OnScriptLevelComplete()
+{
+    mScriptCompleted = true;
+}
+
+void GamePlayHarness::TickRecorded(ScriptedRun& run)
+{
+    Tick();
+    for (const GamePlayGfx::Launch& launch : mPlay.GetLaunches())
+        run.mEvents.push_back(Zorva::FormatString("%d %s %d %d", mTicks, launch.mName.c_str(), launch.mColumn,
+                                                  launch.mRow));
+    mPlay.ClearLaunches();
+    if (mScriptCompleted && !run.mCompleted) {
+        run.mCompleted = true;
+        run.mCompletedTick = mTicks;
+        run.mEvents.push_back(Zorva::FormatString("%d completed", mTicks));
+    }
+}
+
+bool GamePlayHarness::TickUntilSettled(ScriptedRun& run, int maxTicks)
+{
+    while (mTicks < maxTicks) {
+        TickRecorded(run);
+        if (!mPlay.IsBusy() && !mPlay.HasBoardEffects() && !mPlay.IsRotationPending())
+            return true;
+    }
+    return false;
+}
+
+GamePlayHarness::ScriptedRun GamePlayHarness::PlayScript(const std::vector<std::vector<int>>& moves, int maxTicks)
+{
+    ScriptedRun run;
+    mScriptCompleted = false;
+    mPlay.SetLevelCompleteCallback(new CB_Callback<GamePlayHarness>(this, &GamePlayHarness::OnScriptLevelComplete));
+    for (const std::vector<int>& move : moves) {
+        if (run.mCompleted || !TickUntilSettled(run, maxTicks))
+            break;
+        const std::vector<int> cells = move.empty() ? PickSolverMove() : move;
+        if (PlayMove(cells))
+            ++run.mMovesPlayed;
+    }
+    while (!run.mCompleted && mTicks < maxTicks)
+        TickRecorded(run);
+    if (ProfileManager::PeekInstance() != nullptr) {
+        run.mScoreBricks = GetProfileInt("score_level_bricks");
+        run.mScoreBonus = GetProfileInt("score_level_bonus");
+        run.mScoreCombo = GetProfileInt("score_level_combo");
+        run.mModeMoves = GetProfileInt("game_type_moves");
+    }
+    run.mFinalBoard = mPlay.FormatDump("final");
+    return run;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Plays a play object without a screen: seeds the game's random numbers (and starts the
@@ -68,7 +69,34 @@ public:
     // falling and refill take over; cells off the board are passed over.
     void RemoveBricks(const std::vector<int>& cells);
 
+    // What a scripted run saw: every launch of the play object as "tick name column row"
+    // and the level's end as "tick completed", the profile's level scores (0 without a
+    // profile), the moves played and the board at the end.
+    struct ScriptedRun {
+        std::vector<std::string> mEvents;
+        bool mCompleted = false;
+        int mCompletedTick = -1;
+        int mMovesPlayed = 0;
+        int mScoreBricks = 0;
+        int mScoreBonus = 0;
+        int mScoreCombo = 0;
+        int mModeMoves = 0;
+        std::string mFinalBoard;
+        bool operator==(const ScriptedRun&) const = default;
+    };
+    // Plays the moves in order, each once the board has settled (no busy brick, no board
+    // effect, no turn), an empty move meaning one the solver finds; then runs on until the
+    // level ends. Stops after maxTicks ticks in all. Installs its own level-complete
+    // callback and empties the launch log as it reads it.
+    ScriptedRun PlayScript(const std::vector<std::vector<int>>& moves, int maxTicks);
+
 private:
+    void OnScriptLevelComplete();
+    // Ticks until the board has settled or the tick budget is spent; false then.
+    bool TickUntilSettled(ScriptedRun& run, int maxTicks);
+    void TickRecorded(ScriptedRun& run);
+
+    bool mScriptCompleted = false;
     GamePlayBase& mPlay;
     int mTicks = 0;
     bool mLeftButton = false;

@@ -19,7 +19,11 @@ struct ModeFixture {
         : harness(play, 99, true)
     {
         play.SetLevelColors(colors);
-        play.ApplyLayout(LayoutFromRows(rows));
+        LevelLayout layout = LayoutFromRows(rows);
+        // A cracked cell far from the bricks under test keeps the level running: a level
+        // with nothing to break and no key ends (and drops the selection) at once.
+        layout.SetCell(9, 9, 4, kCellTypeCell, 0, kCellBreakable);
+        play.ApplyLayout(layout);
     }
     Play play;
     GamePlayHarness harness;

@@ -1,0 +1,54 @@
+#include "game/ui/ArrowHintWindows.h"
+
+#include "game/app/GlobalLookups.h"
+#include "game/board/HintsManager.h"
+#include "game/ui/WindowArrowHint.h"
+#include "game/ui/WindowArrowHint2.h"
+
+void ArrowHintWindows::Open(int number, int x, int y, int gap)
+{
+    HintsManager::Hint hint;
+    if (!HintsManager::GetInstance()->GetHint(number, &hint))
+        return;
+    if (hint.mImage != nullptr) {
+        WindowArrowHint* window = WindowArrowHint::GetInstance();
+        window->PointAt(x, y, gap);
+        window->mText = hint.mText;
+        window->mPicture = hint.mImage;
+        ShowWindow(window, true);
+    } else {
+        WindowArrowHint2* window = WindowArrowHint2::GetInstance();
+        window->PointAt(x, y, gap);
+        window->mText = hint.mText;
+        ShowWindow(window, true);
+    }
+}
+
+bool ArrowHintWindows::IsOpen() const
+{
+    WindowArrowHint* picture = WindowArrowHint::PeekInstance();
+    WindowArrowHint2* text = WindowArrowHint2::PeekInstance();
+    return (picture != nullptr && HasWidget(picture)) || (text != nullptr && HasWidget(text));
+}
+
+void ArrowHintWindows::TakeDownPictureWindow()
+{
+    if (WindowArrowHint* window = WindowArrowHint::PeekInstance())
+        RemoveWidgetIfPresent(window);
+}
+
+void ArrowHintWindows::DeleteWindows()
+{
+    if (WindowArrowHint* picture = WindowArrowHint::PeekInstance())
+        RemoveWidgetIfPresent(picture);
+    if (WindowArrowHint2* text = WindowArrowHint2::PeekInstance())
+        RemoveWidgetIfPresent(text);
+    WindowArrowHint::DeleteInstance();
+    WindowArrowHint2::DeleteInstance();
+}
+
+ArrowHintWindows* GetArrowHintWindows()
+{
+    static ArrowHintWindows windows;
+    return &windows;
+}
