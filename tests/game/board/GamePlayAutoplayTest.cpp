@@ -59,6 +59,9 @@ TEST(AutoplayTest, StopsAtTheTickLimit)
     LevelLayout layout(10, 10);
     for (int i = 0; i < 100; ++i)
         layout.SetCell(i % 10, i / 10, kRandomBrickCode, kCellTypeCell, 0, 0);
+    // A key that has no way to its keyhole: the level cannot end.
+    layout.At(0, 0).mCellFlags = kCellKeyStart;
+    layout.At(9, 9).mCellFlags = kCellKeyhole;
     harness.StartLevel(layout, {1, 2, 3});
     const GamePlayHarness::AutoplayResult result = harness.PlayToEnd(40);
     EXPECT_EQ(result.mEnd, GamePlayHarness::AutoplayEnd::TickLimit);

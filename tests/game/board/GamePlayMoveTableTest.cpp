@@ -176,9 +176,10 @@ TEST(SwapMoveTableTest, SwapsThatMakeLinesAndSwapsThatBounce)
         {"swap into a column", {"2341", "2413", "4234"}, Clicks({{1, 2}, {0, 2}}), {"_341", "_413", "_434"}, 1,
          {"0,2 3"}, 0},
         {"two bricks of one colour bounce", {"1221", "3434"}, Clicks({{1, 0}, {2, 0}}), {"1221", "3434"}, 0, {}, 1},
-        // The bricks above the exploded row fall into its gaps.
+        // The bricks above the exploded row fall into its gaps; five make a big match,
+        // whose 3 x 3 blast around the swapped cell takes the bricks beside it too.
         {"swap makes an L of five", {"1423", "1432", "2114", "1343"}, Clicks({{0, 2}, {0, 3}}),
-         {"___3", "_422", "_434", "2343"}, 1, {"0,2 5"}, 0},
+         {"___3", "__22", "_434", "__43"}, 1, {"0,2 5"}, 0},
         {"no line bounces back", {"1234", "3412"}, Clicks({{0, 0}, {1, 0}}), {"1234", "3412"}, 0, {}, 1},
         {"not neighbours: the selection moves", {"1121", "3434"}, Clicks({{0, 0}, {3, 0}, {3, 0}}),
          {"1121", "3434"}, 0, {}, 0},
