@@ -1,0 +1,342 @@
+// The whole game under random input for a given time with a fixed seed.
+//
+//   random_input_run [--seconds N] [--seed S] [--data FOLDER] [--no-mode-switch]
+//
+// The game runs in a child process with settings, profiles and its single-instance lock in
+// a temporary home. Random clicks, drags, keys and window events go into SDL's event queue,
+// so they take the program's own way: the platform's translation into window messages,
+// the application's window procedure and input queue, the widgets. Each run of the game
+// ends with a close request of the window once the time is up. When the game ends before
+// that (a random click on the menu's exit), it is started again with the next seed, in the
+// same home, so the profiles made so far are resumed. Exits 0 when every start ended
+// cleanly; non-zero with the reason on standard error after a crash, a sanitizer report, a
+// fatal error of the game or a game that did not end within a minute of its close request.
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/GameApp.h"
+#include "game/app/ProfileManager.h"
+#include "game/effects/GfxParticleEffects.h"
+#include "game/effects/PyroEmitterEffect.h"
+#include "game/screens/GameStateManager.h"
+#include "game/ui/GameScreenControls.h"
+#include "game/ui/WindowNewProfile.h"
+#include "platform/window/Window.h"
+#include "tests/game/e2e/RandomInput.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+#include <filesystem>
+#include <map>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <typeinfo>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The child's exit statuses besides the game's own.
+constexpr int kEndedByClose = 0;
+constexpr int kEndedEarly = 3;  // the game ended before the close request (its own exit)
+constexpr int kUsage = 64;
+
+// Time a game has to end after its close request before it counts as hung.
+constexpr auto kCloseGrace = std::chrono::seconds(60);
+// One tick of the input generator, as the game's update tick.
+constexpr auto kInputTick = std::chrono::milliseconds(10);
+constexpr int kMaxCatchUp = 50;
+
+struct Options {
+    double seconds = 120;
+    uint64_t seed = 1;
+    std::string data;
+    bool modeSwitch = true;
+};
+
+std::string TypeName(const void* object, const std::type_info& type)
+{
+    if (object == nullptr)
+        return "none";
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name != nullptr ? name : type.name();
+    std::free(name);
+    return result;
+}
+
+// The game with random input fed in at every step of its main loop (nested loops of modal
+// windows included), paced by the wall clock, so input keeps coming while the game is
+// minimised, paused or busy.
+class RandomInputGame : public GameApp {
+public:
+    RandomInputGame(const Options& options, uint64_t seed, Clock::time_point end)
+        : mInput(seed), mEnd(end)
+    {
+        mInput.SetModeToggles(options.modeSwitch);
+        if (!options.data.empty())
+            mWorkingFolder = options.data;
+    }
+
+    bool CloseSent() const { return mCloseSent; }
+    const RandomRun::InputStats& Stats() const { return mInput.Stats(); }
+    // Every screen and window seen on top, with the ticks they were seen in.
+    const std::map<std::string, int>& Seen() const { return mSeen; }
+
+    void LoadSettings() override
+    {
+        GameApp::LoadSettings();
+        mWindowed = true; // full screen is reached through the random Alt+Enter
+    }
+
+    // Every step of every loop, the paused game's included (it pauses while out of focus,
+    // and only input brings it back).
+    bool StepStateMachine(bool* updated) override
+    {
+        Inject();
+        return GameApp::StepStateMachine(updated);
+    }
+
+    void TickUpdate() override
+    {
+        GameApp::TickUpdate();
+        NoteScreen();
+    }
+
+private:
+    void Inject()
+    {
+        if (mMainWindow == nullptr || mMainWindow->Handle() == nullptr || mShutdown)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (mCloseSent)
+            return;
+        if (now >= mEnd) {
+            mCloseSent = true;
+            for (SDL_Event& event : RandomRun::RandomInput::CloseEvents(mMainWindow->Id()))
+                SDL_PushEvent(&event);
+            return;
+        }
+        if (mNextStep == Clock::time_point())
+            mNextStep = now;
+        // The generator keeps to the wall clock, but a long stall (loading, a screen-mode
+        // switch) does not bring more than half a second of input at once afterwards.
+        int steps = 0;
+        while (mNextStep <= now && steps < kMaxCatchUp) {
+            mNextStep += kInputTick;
+            ++steps;
+        }
+        if (mNextStep <= now)
+            mNextStep = now + kInputTick;
+        if (steps == 0)
+            return;
+        RandomRun::WindowView view = View();
+        mPushed.clear();
+        for (int i = 0; i < steps; ++i)
+            mInput.Step(view, mPushed);
+        for (SDL_Event& event : mPushed)
+            SDL_PushEvent(&event);
+    }
+
+    RandomRun::WindowView View()
+    {
+        RandomRun::WindowView view;
+        view.window = mMainWindow->Id();
+        SDL_GetWindowSize(mMainWindow->Handle(), &view.width, &view.height);
+        if (mWidgetManager != nullptr)
+            CollectTargets(mWidgetManager, 0, 0, view);
+        return view;
+    }
+
+    // Widgets that take the mouse, in window pixels: where the picture of the logical
+    // screen lands in the window (scaled and centred in full screen).
+    void CollectTargets(Zorva::WidgetContainer* container, int x, int y, RandomRun::WindowView& view)
+    {
+        const Zorva::Rect& screen = mWidgetManager->mScreenRect;
+        const Zorva::Rect& window = mWidgetManager->mWindowRect;
+        const bool scaled = screen.mWidth > 0 && screen.mHeight > 0 && window.mWidth > 0 && window.mHeight > 0;
+        const double sx = scaled ? double(window.mWidth) / screen.mWidth : 1.0;
+        const double sy = scaled ? double(window.mHeight) / screen.mHeight : 1.0;
+        const int ox = scaled ? window.mX - int(screen.mX * sx) : 0;
+        const int oy = scaled ? window.mY - int(screen.mY * sy) : 0;
+        for (Zorva::Widget* widget : container->mWidgets) {
+            if (!widget->mVisible || widget->mDisabled)
+                continue;
+            const int wx = x + widget->mX;
+            const int wy = y + widget->mY;
+            if (widget->mMouseVisible && widget->mWidth > 0 && widget->mHeight > 0)
+                view.targets.push_back({ox + int(wx * sx), oy + int(wy * sy), std::max(1, int(widget->mWidth * sx)),
+                                        std::max(1, int(widget->mHeight * sy))});
+            CollectTargets(widget, wx, wy, view);
+        }
+    }
+
+    void NoteScreen()
+    {
+        std::string name;
+        if (mStateManager != nullptr && mStateManager->GetCurrentState() != nullptr) {
+            GameState* state = mStateManager->GetCurrentState();
+            name = TypeName(state, typeid(*state));
+        } else if (mTitleScreen != nullptr) {
+            name = "TitleScreen";
+        }
+        if (mWidgetManager != nullptr && mWidgetManager->mModalWidget != nullptr) {
+            Zorva::Widget* modal = mWidgetManager->mModalWidget;
+            name += " / " + TypeName(modal, typeid(*modal));
+        }
+        ++mSeen[name];
+    }
+
+    RandomRun::RandomInput mInput;
+    Clock::time_point mEnd;
+    Clock::time_point mNextStep;
+    bool mCloseSent = false;
+    std::vector<SDL_Event> mPushed;
+    std::map<std::string, int> mSeen;
+};
+
+// One start of the game in this (child) process; the exit status for the parent.
+int RunGameOnce(const Options& options, uint64_t seed, Clock::time_point end, int start)
+{
+    int status;
+    {
+        RandomInputGame game(options, seed, end);
+        SetNewProfilePrompt(PromptForFirstProfile);
+        SetScreenControls(GetGameScreenControls());
+        SetPyroEmitterMaker(&MakeLibraryPyroEmitter);
+        const char* arguments[] = {"quenmoor"};
+        game.SetArguments(1, arguments);
+        game.Initialize();
+        game.Run();
+        SetPyroEmitterMaker(nullptr);
+        status = game.mExitStatus != 0 ? game.mExitStatus : game.CloseSent() ? kEndedByClose : kEndedEarly;
+        std::printf("start %d (seed %llu): %s\n", start, static_cast<unsigned long long>(seed),
+                    game.Stats().Summary().c_str());
+        for (const auto& [name, ticks] : game.Seen())
+            std::printf("  %6d ticks on %s\n", ticks, name.c_str());
+        std::fflush(stdout);
+    }
+    return status;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--seconds" && hasValue)
+            options.seconds = std::atof(argv[++i]);
+        else if (arg == "--seed" && hasValue)
+            options.seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--data" && hasValue)
+            options.data = argv[++i];
+        else if (arg == "--no-mode-switch")
+            options.modeSwitch = false;
+        else
+            return false;
+    }
+    return options.seconds > 0;
+}
+
+// Waits for the child; kills it (and says so) once the time is over.
+int WaitForChild(pid_t child, Clock::time_point killAt, bool& hung)
+{
+    hung = false;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return status;
+        if (done < 0)
+            return -1;
+        if (Clock::now() >= killAt && !hung) {
+            hung = true;
+            ::kill(child, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: %s [--seconds N] [--seed S] [--data FOLDER] [--no-mode-switch]\n", argv[0]);
+        return kUsage;
+    }
+
+    // A home of the run's own: settings, profiles, screenshots and the instance lock.
+    std::string pattern = (std::filesystem::temp_directory_path() / "random-input.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path home = pattern;
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    const Clock::time_point begin = Clock::now();
+    const Clock::time_point end = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
+    std::printf("random input for %g s, seed %llu\n", options.seconds, static_cast<unsigned long long>(options.seed));
+    std::fflush(stdout);
+
+    int result = 0;
+    int start = 0;
+    for (;; ++start) {
+        const uint64_t seed = options.seed + uint64_t(start) * 1000003u;
+        const pid_t child = ::fork();
+        if (child < 0) {
+            std::perror("fork");
+            result = 1;
+            break;
+        }
+        if (child == 0)
+            std::exit(RunGameOnce(options, seed, end, start));
+
+        bool hung = false;
+        const int status = WaitForChild(child, end + kCloseGrace, hung);
+        if (hung) {
+            std::fprintf(stderr, "start %d (seed %llu): the game did not end within %lld s of its close request\n",
+                         start, static_cast<unsigned long long>(seed),
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kCloseGrace).count()));
+            result = 1;
+            break;
+        }
+        if (WIFSIGNALED(status)) {
+            std::fprintf(stderr, "start %d (seed %llu): the game died of signal %d (%s)\n", start,
+                         static_cast<unsigned long long>(seed), WTERMSIG(status), strsignal(WTERMSIG(status)));
+            result = 1;
+            break;
+        }
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (code == kEndedEarly && Clock::now() < end) {
+            std::printf("start %d ended by the game's own exit after %.1f s; starting again\n", start,
+                        std::chrono::duration<double>(Clock::now() - begin).count());
+            std::fflush(stdout);
+            continue;
+        }
+        if (code != kEndedByClose && code != kEndedEarly) {
+            std::fprintf(stderr, "start %d (seed %llu): the game ended with status %d\n", start,
+                         static_cast<unsigned long long>(seed), code);
+            result = 1;
+        }
+        break;
+    }
+    std::printf("%s after %.1f s and %d start(s)\n", result == 0 ? "passed" : "FAILED",
+                std::chrono::duration<double>(Clock::now() - begin).count(), start + 1);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return result;
+}
