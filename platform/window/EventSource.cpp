@@ -16,7 +16,19 @@ void EventSource::Pump()
     while (SDL_PollEvent(&event)) {
         mScratch.clear();
         mTranslator.Translate(event, mScratch);
-        mQueue.insert(mQueue.end(), mScratch.begin(), mScratch.end());
+        for (const WindowMessage& message : mScratch) {
+            // Moves in a row with the same buttons held become one move to the last place, as
+            // the framework's window procedure expects of a window system: otherwise a mouse
+            // reporting hundreds of moves a second floods the application's input queue,
+            // which a paused loop empties at ten messages a second.
+            WindowMessage* last = mQueue.empty() ? nullptr : &mQueue.back();
+            if (message.message == WM_MOUSEMOVE && last != nullptr && last->message == WM_MOUSEMOVE
+                && last->window == message.window && last->wParam == message.wParam) {
+                last->lParam = message.lParam;
+                continue;
+            }
+            mQueue.push_back(message);
+        }
     }
 }
 

@@ -12,7 +12,8 @@ namespace Platform {
 // The message stream of the process: SDL events translated into window messages,
 // messages posted by the program itself, and periodic timers. Timer messages come only
 // when nothing else is waiting, and a timer that fell behind is due once, not once per
-// missed interval. Main thread only (it pumps SDL).
+// missed interval. Mouse moves waiting in a row (same window, same buttons and keys) are
+// one move to the latest place. Main thread only (it pumps SDL).
 class EventSource {
 public:
     // Takes the next message; false when none is waiting.

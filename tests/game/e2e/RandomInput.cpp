@@ -172,6 +172,22 @@ std::vector<SDL_Event> RandomInput::CloseEvents(uint32_t window)
     return {e};
 }
 
+std::vector<SDL_Event> RandomInput::ComeBackEvents(uint32_t window, bool minimised)
+{
+    std::vector<SDL_Event> events;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window;
+    if (minimised) {
+        e.window.event = SDL_WINDOWEVENT_RESTORED;
+        events.push_back(e);
+    }
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    events.push_back(e);
+    return events;
+}
+
 void RandomInput::PickPoint(const WindowView& view, int& x, int& y)
 {
     // Most clicks aim at something on screen; some land anywhere, edges included.

@@ -61,6 +61,8 @@ public:
     bool Busy() const { return !mPending.empty(); }
     // What ends the run: the window's close request.
     static std::vector<SDL_Event> CloseEvents(uint32_t window);
+    // A player coming back to the window (restoring it first when it is minimised).
+    static std::vector<SDL_Event> ComeBackEvents(uint32_t window, bool minimised);
 
     const InputStats& Stats() const { return mStats; }
     // How likely a new action is at an idle tick, in 1/1000.

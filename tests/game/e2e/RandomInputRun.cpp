@@ -53,6 +53,8 @@ constexpr auto kCloseGrace = std::chrono::seconds(60);
 // One tick of the input generator, as the game's update tick.
 constexpr auto kInputTick = std::chrono::milliseconds(10);
 constexpr int kMaxCatchUp = 50;
+// How long the game stays out of focus when the random input did not bring it back.
+constexpr auto kComeBackAfter = std::chrono::seconds(1);
 
 struct Options {
     double seconds = 120;
@@ -86,6 +88,7 @@ public:
     }
 
     bool CloseSent() const { return mCloseSent; }
+    int Comebacks() const { return mComebacks; }
     const RandomRun::InputStats& Stats() const { return mInput.Stats(); }
     // Every screen and window seen on top, with the ticks they were seen in.
     const std::map<std::string, int>& Seen() const { return mSeen; }
@@ -126,6 +129,21 @@ private:
         }
         if (mNextStep == Clock::time_point())
             mNextStep = now;
+        // Out of focus (the game pauses), a desktop brings the window no keys; the player
+        // comes back to it after a moment, whoever took the focus away.
+        if (!mHasFocus && !mInput.Busy()) {
+            mNextStep = now + kInputTick;
+            if (mAwaySince == Clock::time_point())
+                mAwaySince = now;
+            if (now - mAwaySince >= kComeBackAfter) {
+                mAwaySince = Clock::time_point();
+                ++mComebacks;
+                for (SDL_Event& event : RandomRun::RandomInput::ComeBackEvents(mMainWindow->Id(), mMinimized))
+                    SDL_PushEvent(&event);
+            }
+            return;
+        }
+        mAwaySince = Clock::time_point();
         // The generator keeps to the wall clock, but a long stall (loading, a screen-mode
         // switch) does not bring more than half a second of input at once afterwards.
         int steps = 0;
@@ -197,6 +215,8 @@ private:
     RandomRun::RandomInput mInput;
     Clock::time_point mEnd;
     Clock::time_point mNextStep;
+    Clock::time_point mAwaySince;
+    int mComebacks = 0;
     bool mCloseSent = false;
     std::vector<SDL_Event> mPushed;
     std::map<std::string, int> mSeen;
@@ -217,8 +237,8 @@ int RunGameOnce(const Options& options, uint64_t seed, Clock::time_point end, in
         game.Run();
         SetPyroEmitterMaker(nullptr);
         status = game.mExitStatus != 0 ? game.mExitStatus : game.CloseSent() ? kEndedByClose : kEndedEarly;
-        std::printf("start %d (seed %llu): %s\n", start, static_cast<unsigned long long>(seed),
-                    game.Stats().Summary().c_str());
+        std::printf("start %d (seed %llu): %s, %d returns to a game left out of focus\n", start,
+                    static_cast<unsigned long long>(seed), game.Stats().Summary().c_str(), game.Comebacks());
         for (const auto& [name, ticks] : game.Seen())
             std::printf("  %6d ticks on %s\n", ticks, name.c_str());
         std::fflush(stdout);

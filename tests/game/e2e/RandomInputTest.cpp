@@ -163,3 +163,15 @@ TEST(RandomInputTest, CloseEventsAskTheWindowToClose)
     EXPECT_EQ(close[0].window.windowID, 3u);
     EXPECT_EQ(close[0].window.event, SDL_WINDOWEVENT_CLOSE);
 }
+
+TEST(RandomInputTest, ComingBackRestoresAMinimisedWindowBeforeTheFocus)
+{
+    const std::vector<SDL_Event> focus = RandomInput::ComeBackEvents(3, false);
+    ASSERT_EQ(focus.size(), 1u);
+    EXPECT_EQ(focus[0].window.event, SDL_WINDOWEVENT_FOCUS_GAINED);
+    const std::vector<SDL_Event> restore = RandomInput::ComeBackEvents(3, true);
+    ASSERT_EQ(restore.size(), 2u);
+    EXPECT_EQ(restore[0].window.event, SDL_WINDOWEVENT_RESTORED);
+    EXPECT_EQ(restore[1].window.event, SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(restore[1].window.windowID, 3u);
+}

@@ -2,7 +2,10 @@
 #include "platform/window/EventSource.h"
 #include "tests/support/FakeClockScope.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Platform;
 
@@ -43,4 +46,61 @@ TEST(EventSourceTest, KilledTimersAndForgottenWindowsStayQuiet)
     source.ForgetWindow(6);
     scope.clock.Advance(50);
     EXPECT_FALSE(source.PeekMessage(m));
+}
+
+namespace {
+
+SDL_Event EventSourceTestMotion(uint32_t window, int x, int y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+} // namespace
+
+// A burst of mouse moves is one move to the last place; moves on either side of a button
+// press, of another window or with other buttons held stay apart.
+TEST(EventSourceTest, MovesInARowAreOneMoveToTheLastPlace)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::vector<SDL_Event> events;
+    for (int i = 0; i < 300; ++i)
+        events.push_back(EventSourceTestMotion(4, i, 2 * i));
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.windowID = 4;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.clicks = 1;
+    down.button.x = 299;
+    down.button.y = 598;
+    events.push_back(down);
+    events.push_back(EventSourceTestMotion(4, 10, 11)); // dragging: the left button is held
+    events.push_back(EventSourceTestMotion(4, 12, 13));
+    events.push_back(EventSourceTestMotion(9, 1, 1));   // another window
+    events.push_back(EventSourceTestMotion(4, 14, 15));
+    for (SDL_Event& e : events)
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+
+    EventSource source;
+    std::vector<WindowMessage> got;
+    WindowMessage m;
+    while (source.PeekMessage(m))
+        got.push_back(m);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].message, WM_MOUSEMOVE);
+    EXPECT_EQ(got[0].lParam, MakeLParam(299, 598));
+    EXPECT_EQ(got[1].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(got[2].message, WM_MOUSEMOVE);
+    EXPECT_EQ(got[2].wParam, MK_LBUTTON);
+    EXPECT_EQ(got[2].lParam, MakeLParam(12, 13));
+    EXPECT_EQ(got[3].window, 9u);
+    EXPECT_EQ(got[4].window, 4u);
+    EXPECT_EQ(got[4].lParam, MakeLParam(14, 15));
 }
