@@ -59,6 +59,9 @@ struct TourOptions {
 
 class TourGame;
 
+// Update ticks a stop may wait for its screen beyond its settling time (a slow loading).
+constexpr int kReadyPatience = 6000;
+
 // One stop of the tour.
 struct Stop {
     using Action = std::function<void(TourGame&)>;
@@ -146,7 +149,8 @@ private:
         auto playable = [](TourGame& g) { return g.mStateManager->FindState("GameScreen") != nullptr; };
         return {
             {"title-loading", [](TourGame&) {}, 40, [](TourGame& g) { return g.mTitleScreen != nullptr; }},
-            {"title-loaded", [](TourGame&) {}, 200, [](TourGame& g) { return g.mTitleScreen != nullptr && g.mLoaded; }},
+            // Shortly after loading: the title screen leaves by itself a moment later.
+            {"title-loaded", [](TourGame&) {}, 20, [](TourGame& g) { return g.mTitleScreen != nullptr && g.mLoaded; }},
             {"menu-first-start",
              [](TourGame& g) {
                  if (g.mTitleScreen != nullptr)
@@ -302,7 +306,7 @@ private:
         if (++mTicks < stop.settleTicks)
             return;
         const bool ready = !stop.ready || stop.ready(*this);
-        if (!ready && mTicks < stop.settleTicks + 1000)
+        if (!ready && mTicks < stop.settleTicks + kReadyPatience)
             return;
         if (ready)
             Shoot(stop.name);
