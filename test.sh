@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds optimised (as the game ships) and runs every test, then
 # builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again: some
-# faults show only in one of the two. Exits non-zero on any failure.
+# faults show only in one of the two. Last, the readers of outside files are fuzzed for a
+# few seconds each. Exits non-zero on any failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/install-packages.sh"
@@ -18,5 +19,13 @@ cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZ
       -DZORVA_UNITY_BUILD=ON -DZORVA_BUILD_BENCH=OFF -DZORVA_BUILD_EXAMPLES=OFF -DZORVA_DATA_FROM="$here/build/release/bin" >/dev/null
 cmake --build "$here/build/sanitize"
 (cd "$here/build/sanitize" && ctest --output-on-failure -j "$(nproc)") || status=1
+
+# The fuzz targets (fuzz/): clang builds only the libraries the readers need, with libFuzzer
+# and the sanitizers, and each target runs a few seconds from its seeds.
+cmake -S "$here" -B "$here/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DZORVA_FUZZ=ON -DZORVA_UNITY_BUILD=ON -DZORVA_BUILD_TESTS=OFF \
+      -DZORVA_BUILD_BENCH=OFF -DZORVA_BUILD_EXAMPLES=OFF -DZORVA_DATA_FROM="$here/build/release/bin" >/dev/null
+cmake --build "$here/build/fuzz" --target fuzz
+"$here/fuzz/run.sh" "$here/build/fuzz" 4 "$(nproc)" || status=1
 
 exit "$status"

@@ -288,7 +288,7 @@ public:
     virtual int ShowMessageBoxW(const WideString& text, const WideString& caption, uint32_t flags);
     virtual int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags);
     virtual void ShowFatalErrorW(const WideString& text);
-    virtual void ShowFatalError(const std::string& text);
+    void ShowFatalError(const std::string& text) override;
     virtual void SafeDeleteWidget(Widget* widget);
     virtual void HideAndSilence();
     // The crash report's lines about the application; the extra form fields and the file
@@ -525,7 +525,7 @@ public:
     MemoryImage* CreateDisplayImage();
     // Decodes an image file (through the archive layer, with its alpha companion) into a
     // new display image; null when it cannot be decoded.
-    virtual MemoryImage* LoadImage(const std::string& path, bool commit);
+    MemoryImage* LoadImage(const std::string& path, bool commit) override;
     MemoryImage* CopyImage(MemoryImage* image) override;
     // A new image holding that rectangle of the image, with its cels and animation.
     MemoryImage* CopyImageRect(Image* image, const Rect& rect);

@@ -70,7 +70,7 @@ protected:
 //
 // Mounting happens on the main thread before other threads read files; after that the
 // index and the views are only read, and each thread uses its own handles.
-class PakInterface : public PakInterfaceBase {
+class PakInterface final : public PakInterfaceBase {
 public:
     // The first instance made becomes the process's file layer.
     PakInterface();

@@ -60,6 +60,7 @@ public:
     void* GetData() override { return mData.get(); }
     uint32_t GetVertexCount() const override { return mVertexCount; }
     uint32_t GetVertexSize() const { return mVertexSize; }
+    uint32_t GetFlags() const { return mFlags; }
 
 private:
     std::unique_ptr<uint8_t[]> mData;
