@@ -13,28 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!pak.AddPakFile(path))
         return 0;
 
-    // Archive matches come first, in key order; the disk's follow and are not wanted.
-    std::vector<std::string> names;
-    Zorva::PakFindData found;
-    Zorva::PakSearch* search = pak.FindFirst("*", &found);
-    for (bool more = search != nullptr; more && names.size() < 64; more = pak.FindNext(search, &found)) {
-        if (found.attributes != 0)
-            break;
-        names.push_back(found.fileName);
-    }
-    pak.FindClose(search);
-    names.push_back("a.txt");
-    names.push_back("folder\\b.bin");
-
+    // Archive matches come first, in key order, by name without folder (so files in
+    // folders are opened by the names below); the disk's follow and end the walk.
     std::vector<uint8_t> bytes(4096);
     char line[64];
-    for (const std::string& name : names) {
-        Zorva::PakFileHandle* file = pak.Open(name, "rb");
-        if (file == nullptr || file->entry == nullptr) {
-            if (file != nullptr)
-                pak.Close(file);
-            continue;
-        }
+    auto readWhole = [&](Zorva::PakFileHandle* file) {
         while (pak.Read(bytes.data(), 1, bytes.size(), file) == bytes.size()) {
         }
         pak.Seek(file, -3, 2);
@@ -45,7 +28,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         pak.AtEnd(file);
         pak.Tell(file);
+    };
+    Zorva::PakFindData found;
+    Zorva::PakSearch* search = pak.FindFirst("*", &found);
+    int listed = 0;
+    for (bool more = search != nullptr; more && listed < 64; more = pak.FindNext(search, &found), ++listed) {
+        Zorva::PakFileHandle* file = pak.Open(found.fileName, "rb");
+        if (file == nullptr)
+            continue;
+        const bool archived = file->entry != nullptr;
+        if (archived)
+            readWhole(file);
         pak.Close(file);
+        if (!archived)
+            break;
+    }
+    pak.FindClose(search);
+    for (const char* name : {"a.txt", "folder\\b.bin", "images\\empty.png"}) {
+        if (Zorva::PakFileHandle* file = pak.Open(name, "rb")) {
+            if (file->entry != nullptr)
+                readWhole(file);
+            pak.Close(file);
+        }
     }
     return 0;
 }

@@ -250,6 +250,13 @@ void MakeDemo()
     fs::remove_all(work);
 }
 
+// Metrics files of glyph strips: space width and ascent, then characters and their widths.
+void MakeFontMetrics()
+{
+    WriteSeed("font_metrics", "letters.txt", "5 11\nA 7\nb 6\nC 7\nx 5\ny 5\nz 5\n0 6\n1 4\n9 6\n! 3\n");
+    WriteSeed("font_metrics", "digits.txt", "4 9 0 5 1 3 2 5 3 5 4 5 5 5 6 5 7 5 8 5 9 5");
+}
+
 void MakeFormulas()
 {
     const char* formulas[] = {"cell/2", "x*2+3", "-(width-170)/2", "2^3^2", "(1+2)*(3-4)/5", "x = 4 + 1",
@@ -278,6 +285,7 @@ int main(int argc, char** argv)
     MakeSounds();
     MakeProfiles();
     MakeDemo();
+    MakeFontMetrics();
     MakeFormulas();
     return 0;
 }

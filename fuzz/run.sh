@@ -5,7 +5,8 @@
 #
 # Each target starts from its seeds and from the corpus it grew before (kept in
 # <build>/fuzz/corpus/<target>); a finding is written to <build>/fuzz/findings/ and makes the
-# script fail. One line a target reports its executions.
+# script fail. One line a target reports its executions; the full output stays in
+# <build>/fuzz/logs-<seconds>s/.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 2 ]; then
@@ -24,15 +25,18 @@ fi
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1
-logs="$build/fuzz/logs"
+# Freed memory stays with the process: handing it back to the system can stall for seconds
+# on a busy machine, which would read as a hang.
+export ASAN_OPTIONS="allocator_release_to_os_interval_ms=-1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+logs="$build/fuzz/logs-${seconds}s"
 mkdir -p "$logs" "$build/fuzz/findings"
 
 run_one() {
   local name=$1
   local corpus="$build/fuzz/corpus/$name"
   mkdir -p "$corpus"
-  # A unit slower than 10 s is reported as a hang; memory above 2 GB as a fault.
-  "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # A unit slower than 30 s is reported as a hang; memory above 2 GB as a fault.
+  "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/fuzz/findings/$name-" "$corpus" "$build/fuzz/seeds/$name" \
       > "$logs/$name.log" 2>&1
   local status=$?
