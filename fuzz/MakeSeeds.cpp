@@ -7,6 +7,8 @@
 #include "framework/files/PakArchiveWriter.h"
 #include "fuzz/FuzzDemoApp.h"
 #include "game/app/Profile.h"
+#include "game/board/CellFlags.h"
+#include "game/board/LevelLayout.h"
 #include "platform/files/RegistryStore.h"
 #include "platform/system/Clock.h"
 #include "platform/window/WindowMessages.h"
@@ -214,6 +216,29 @@ void MakeProfiles()
     WriteSeed("profile", "new.dat", Bytes(Profile().FileBytes()));
 }
 
+// Saved play: the mode byte, a stored board (as the play screen keeps it in the profile),
+// then the colour count and colours.
+void MakeSavedPlay()
+{
+    for (int mode = 0; mode < 3; ++mode) {
+        LevelLayout layout(6 + mode, 5);
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 6 + mode; ++column) {
+                LevelLayoutCell& cell = layout.At(column, row);
+                cell.mCellType = kCellTypeCell;
+                cell.mBrickCode = uint8_t(row == 2 ? 0 : 2 + 2 * ((row + column + mode) % 4));
+            }
+        Zorva::Buffer block;
+        SaveLayout(&layout, &block);
+        block.WriteByte(4);
+        for (int color : {2, 4, 6, 8})
+            block.WriteByte(uint8_t(color));
+        WriteSeed("saved_play", "mode" + std::to_string(mode) + ".bin",
+                  std::string(1, char(mode)) +
+                      std::string(reinterpret_cast<const char*>(block.GetData()), size_t(block.GetSize())));
+    }
+}
+
 void MakeDemo()
 {
     Platform::FakeClock clock(1000);
@@ -284,6 +309,7 @@ int main(int argc, char** argv)
     MakeImages();
     MakeSounds();
     MakeProfiles();
+    MakeSavedPlay();
     MakeDemo();
     MakeFontMetrics();
     MakeFormulas();
