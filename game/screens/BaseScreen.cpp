@@ -15,6 +15,10 @@ BaseScreen::BaseScreen()
 BaseScreen::~BaseScreen()
 {
     delete mPendingCallback;
+    // A screen can still be shown without being on the state stack (the town beneath
+    // the sliding trophy room); it leaves the widget tree before it goes.
+    if (gZorvaApp != nullptr && gZorvaApp->mWidgetManager != nullptr && gZorvaApp->mWidgetManager->HasWidget(this))
+        gZorvaApp->mWidgetManager->RemoveWidget(this);
 }
 
 void BaseScreen::Enter()

@@ -17,6 +17,8 @@
 #include "game/board/GfxBoardEffects.h"
 #include "game/board/GfxBrickEffects.h"
 #include "game/board/Grid.h"
+#include "game/board/HintsHelper.h"
+#include "game/board/HintsManager.h"
 #include "game/board/LevelFile.h"
 #include "game/board/LevelLayout.h"
 #include "game/effects/GfxParticleEffects.h"
@@ -111,14 +113,15 @@ bool HasProfileForHints()
 
 bool IsHowToHintShown(int hint)
 {
-    const int mask = HasProfileForHints() ? GetProfileInt("hints_mask1") : sHowToShownWithoutProfile;
-    return (mask & (1 << hint)) != 0;
+    if (HasProfileForHints())
+        return HintsHelper::GetInstance()->IsHintShown(hint);
+    return (sHowToShownWithoutProfile & (1 << hint)) != 0;
 }
 
 void MarkHowToHintShown(int hint)
 {
     if (HasProfileForHints())
-        SetProfileInt("hints_mask1", GetProfileInt("hints_mask1") | (1 << hint));
+        HintsHelper::GetInstance()->MarkHintShown(hint);
     else
         sHowToShownWithoutProfile |= 1 << hint;
 }
@@ -230,6 +233,8 @@ GameScreen::~GameScreen()
     DeleteGrid();
     DeleteBrickHelper();
     VoiceHelper::DeleteInstance();
+    HintsHelper::DeleteInstance();
+    HintsManager::DeleteInstance();
     mEffects.Clear();
     mStartLayout.reset();
     RemovePlayServices();
@@ -304,6 +309,7 @@ void GameScreen::OnEnter()
     PlayLevelMusic(GetProfileInt("game_current_level") + 1);
     mBackground.ChooseForLevel(GetProfileInt("game_current_level"),
                                [](const std::string& key, int fallback) { return ScreenAppInteger(key.c_str(), fallback); });
+    HintsHelper::GetInstance()->Reset();
 }
 
 void GameScreen::OnBoardAppeared()
@@ -1025,8 +1031,13 @@ void GameScreen::KeyDown(int key)
     } else if (key == 'Z') {
         ReloadSounds();
     } else if (key == 'H') {
+        HintsHelper* hints = HintsHelper::GetInstance();
+        const WidgetManager* manager = gZorvaApp->mWidgetManager;
+        hints->ShowHint(0, manager->mLastMouseX, manager->mLastMouseY, 0);
+        hints->ClearHintShown(0);
         SetProfileInt("hints_mask1", 0);
         SetProfileInt("hints_mask2", 0);
+        hints->Reset();
     }
 }
 
