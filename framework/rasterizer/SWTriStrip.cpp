@@ -41,7 +41,7 @@ bool Inside(const SWTri_Vertex& v, float left, float right, float top, float bot
 // A writer that never writes: the no-op entry runs the setup only.
 struct WriterNone {
     using Pixel = uint32_t;
-    static constexpr bool kOpaqueWordOverwrite = false;
+    [[maybe_unused]] static constexpr bool kOpaqueWordOverwrite = false;
     static void Overwrite(Pixel&, uint32_t) {}
     static void Blend(Pixel&, uint32_t, uint32_t) {}
     static void ShadeBlend(Pixel&, uint32_t, uint32_t, uint32_t, uint32_t) {}

@@ -506,15 +506,18 @@ TEST_F(GameScreenTest, LevelFlowStartSwitchBonusesPauseWinAndLose)
     screen->KeyDown(Platform::VK_F1);
     EXPECT_EQ(hud->helps, 2);
 
-    // Lose: the time runs out, the player is told and the level starts again.
+    // Lose: the time runs out, the player is told and the level starts again. A new play
+    // object may reuse the old one's memory: its tick count tells them apart.
+    Run(*screen, 700);
+    const int lostTicks = screen->mGamePlay->GetTickCounter();
+    ASSERT_GT(lostTicks, 1002);
     hud->SetRemainingSeconds(0.0f);
-    GamePlayBase* lost = screen->mGamePlay.get();
     Run(*screen, 1);
     EXPECT_TRUE(screen->mLevelState == GameScreen::kTimeRanOut || screen->mLevelState == GameScreen::kPlaying);
     Run(*screen, 1000);
     ASSERT_EQ(hud->messages.size(), size_t(1));
     EXPECT_EQ(screen->mLevelState, GameScreen::kPlaying);
-    EXPECT_NE(screen->mGamePlay.get(), lost);
+    EXPECT_LT(screen->mGamePlay->GetTickCounter(), lostTicks) << "lost " << lostTicks;
     EXPECT_FLOAT_EQ(hud->GetRemainingSeconds(), hud->GetTotalSeconds());
     EXPECT_TRUE(hud->HasTimeLeft());
 
