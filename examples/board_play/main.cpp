@@ -11,6 +11,7 @@
 // dragged through its bricks with the button still down, two bricks half way through
 // trading places (the play stands still from then on), or a highlighted group under the
 // pointer.
+#include "examples/common/DemoHud.h"
 #include "examples/common/SceneDemoApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -121,19 +122,11 @@ public:
         mLayer = new PlayLayer();
         AddWidget(mLayer);
 
-        mLeft = new GamePanelLeft(this);
-        mRight = new GamePanelRight(this);
-        mTimer = new TimerPanel();
-        AddWidget(mLeft);
-        AddWidget(mRight);
-        AddWidget(mTimer);
-        mMenu = new ButtonSun(kMenuId, this);
-        mMenu->Move(800 - mMenu->mWidth, 0);
-        AddWidget(mMenu);
-        GamePanelsPtr* panels = GamePanelsPtr::GetInstance();
-        panels->mLeftPanel = mLeft;
-        panels->mRightPanel = mRight;
-        panels->mTimerPanel = mTimer;
+        const ExampleSupport::DemoHud hud = ExampleSupport::AddDemoHud(this, this, kMenuId);
+        mLeft = hud.mLeft;
+        mRight = hud.mRight;
+        mTimer = hud.mTimer;
+        mMenu = hud.mMenu;
         mLeft->SetProgress(0.62f);
         mRight->SetProgress(0.35f);
         mLeft->SetLamp(0, true);

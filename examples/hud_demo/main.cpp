@@ -13,6 +13,7 @@
 //                 counting jumps to its end).
 // The menu button shows the level-completed window, a click on a mode button moves the
 // arrow under it, and the bonus balls drain their bars.
+#include "examples/common/DemoHud.h"
 #include "examples/common/SceneDemoApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -132,20 +133,11 @@ public:
         mBoard = new BoardStandIn(this);
         AddWidget(mBoard);
 
-        mLeft = new GamePanelLeft(this);
-        mRight = new GamePanelRight(this);
-        mTimer = new TimerPanel();
-        AddWidget(mLeft);
-        AddWidget(mRight);
-        AddWidget(mTimer);
-        mMenu = new ButtonSun(kMenuId, this);
-        mMenu->Move(800 - mMenu->mWidth, 0);
-        AddWidget(mMenu);
-
-        GamePanelsPtr* panels = GamePanelsPtr::GetInstance();
-        panels->mLeftPanel = mLeft;
-        panels->mRightPanel = mRight;
-        panels->mTimerPanel = mTimer;
+        const ExampleSupport::DemoHud hud = ExampleSupport::AddDemoHud(this, this, kMenuId);
+        mLeft = hud.mLeft;
+        mRight = hud.mRight;
+        mTimer = hud.mTimer;
+        mMenu = hud.mMenu;
 
         // Entering the play screen.
         for (BonusPanel* panel : {static_cast<BonusPanel*>(mLeft), static_cast<BonusPanel*>(mRight)}) {
