@@ -70,17 +70,6 @@ TEST(AutoplayTest, StopsAtTheTickLimit)
 }
 
 #ifdef ZORVA_LEVEL_STAGE
-std::unique_ptr<LevelLayout> ReadAutoplayLevel(int number)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "level%03d.level", number);
-    std::ifstream in(std::filesystem::path(ZORVA_LEVEL_STAGE) / "levels" / name, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::unique_ptr<LevelLayout> layout;
-    if (!ParseLevelFile(bytes.data(), bytes.size(), &layout))
-        return nullptr;
-    return layout;
-}
 
 // Levels 1 to 10 in one mode, with the colour count the play screen gives the mode.
 void AutoplayFirstLevels(int type)
@@ -93,7 +82,7 @@ void AutoplayFirstLevels(int type)
         std::printf("the play rules do not finish levels: each level is played for %d ticks\n", kAutoplayShortRun);
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        auto layout = ReadAutoplayLevel(level);
+        auto layout = ReadShippedLevel(level);
         ASSERT_TRUE(layout);
         auto play = CreateGamePlay(type);
         GamePlayHarness harness(*play, 1000 + uint32_t(level));

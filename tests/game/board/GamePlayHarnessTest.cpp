@@ -56,17 +56,6 @@ TEST(GamePlayHarnessTest, OwnsClockAndSoundsWhileItLivesAndPutsThemBack)
 }
 
 #ifdef ZORVA_LEVEL_STAGE
-std::unique_ptr<LevelLayout> ReadShippedLevel(int number)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "level%03d.level", number);
-    std::ifstream in(std::filesystem::path(ZORVA_LEVEL_STAGE) / "levels" / name, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::unique_ptr<LevelLayout> layout;
-    if (!ParseLevelFile(bytes.data(), bytes.size(), &layout))
-        return nullptr;
-    return layout;
-}
 
 // A shipped level stepped for 10,000 ticks with a random legal move whenever the board has
 // settled, both solvers, the board turning now and then; the field stays whole.

@@ -2,10 +2,15 @@
 
 #include "game/board/CellFlags.h"
 #include "game/board/GamePlayBase.h"
+#include "game/board/LevelFile.h"
 #include "game/board/LevelLayout.h"
 #include "game/board/Solver.h"
 #include "game/effects/RandomFunctions.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,3 +111,18 @@ inline std::vector<std::string> BoardRows(const FieldBase& field, int columns, i
     }
     return out;
 }
+
+#ifdef ZORVA_LEVEL_STAGE
+// A shipped level from the build's level stage; null when it cannot be read.
+inline std::unique_ptr<LevelLayout> ReadShippedLevel(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "level%03d.level", number);
+    std::ifstream in(std::filesystem::path(ZORVA_LEVEL_STAGE) / "levels" / name, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<LevelLayout> layout;
+    if (!ParseLevelFile(bytes.data(), bytes.size(), &layout))
+        return nullptr;
+    return layout;
+}
+#endif
