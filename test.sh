@@ -11,11 +11,14 @@ status=0
 
 # The release build comes first: the benchmarks and examples are built there only, warnings
 # that need the optimiser show only there, and its data set serves both builds.
-cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_UNITY_BUILD=ON >/dev/null
+cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_UNITY_BUILD=ON \
+      -DZORVA_LIGHT_TEST_OPTIMISATION=ON >/dev/null
 cmake --build "$here/build/release"
 (cd "$here/build/release" && ctest --output-on-failure -j "$(nproc)") || status=1
 
+# Line tables are all the debug information the sanitizers' reports need, and far cheaper.
 cmake -S "$here" -B "$here/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=ON \
+      -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
       -DZORVA_UNITY_BUILD=ON -DZORVA_BUILD_BENCH=OFF -DZORVA_BUILD_EXAMPLES=OFF -DZORVA_DATA_FROM="$here/build/release/bin" >/dev/null
 cmake --build "$here/build/sanitize"
 (cd "$here/build/sanitize" && ctest --output-on-failure -j "$(nproc)") || status=1
@@ -23,6 +26,7 @@ cmake --build "$here/build/sanitize"
 # The fuzz targets (fuzz/): clang builds only the libraries the readers need, with libFuzzer
 # and the sanitizers, and each target runs a few seconds from its seeds.
 cmake -S "$here" -B "$here/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
       -DCMAKE_CXX_COMPILER=clang++ -DZORVA_FUZZ=ON -DZORVA_UNITY_BUILD=ON -DZORVA_BUILD_TESTS=OFF \
       -DZORVA_BUILD_BENCH=OFF -DZORVA_BUILD_EXAMPLES=OFF -DZORVA_DATA_FROM="$here/build/release/bin" >/dev/null
 cmake --build "$here/build/fuzz" --target fuzz

@@ -32,6 +32,11 @@ function(zorva_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # The test programs themselves need no full optimisation: the code under test keeps it,
+  # and the tests compile in far less time.
+  if(ZORVA_LIGHT_TEST_OPTIMISATION)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  endif()
 
   set(environment
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
