@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace Zorva {
 
@@ -79,14 +81,19 @@ bool ReadWholeDiskFile(const std::string& path, std::vector<uint8_t>& bytes)
 
 DemoRecorder::DemoRecorder(ZorvaAppBase& app) : mApp(app) {}
 
+bool DemoRecorder::OnStreamThread() const
+{
+    return mApp.mMainThreadId == std::thread::id() || std::this_thread::get_id() == mApp.mMainThreadId;
+}
+
 bool DemoRecorder::Replaying() const
 {
-    return mApp.mDemoPlaying;
+    return mApp.mDemoPlaying && !mHeldUntilStart && OnStreamThread();
 }
 
 bool DemoRecorder::Recording() const
 {
-    return mApp.mDemoRecording;
+    return mApp.mDemoRecording && !mHeldUntilStart && OnStreamThread();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -148,6 +155,7 @@ bool DemoRecorder::ReadFile(std::string& error)
     }
     mApp.mRandomSeed = int32_t(seed);
     SeedRandom(seed);
+    std::srand(seed);
     nameLength = std::min<uint32_t>(nameLength, 255);
     if (in.Left() < nameLength) {
         error = invalid;
@@ -299,7 +307,9 @@ void DemoRecorder::RecordMessage(const QueuedMessage& m, bool ownWindow, bool ma
     const int y = HighWordSigned(m.lParam);
     const int dx = x - mMouseX;
     const int dy = y - mMouseY;
-    if (dx != 0 || dy != 0) {
+    // A move to where the pointer already is still counts: the widgets take every move
+    // (what they ignored a moment ago they may take now).
+    if (dx != 0 || dy != 0 || code == 0) {
         if (dx >= -31 && dx <= 31 && dy >= -31 && dy <= 31) {
             WriteShortHeader(kShortMouseMove);
             mBuffer.WriteBits(uint32_t(dx) & 0x3F, 6);
@@ -522,9 +532,12 @@ void DemoRecorder::PlayInput()
             std::lock_guard<std::recursive_mutex> lock(mLock);
             if (!Replaying() || mApp.mShutdown || StreamFailed())
                 return;
-            if (mApp.mUpdateCount != mLastRecordTick || (mNeedHeader && !HasBits(8)))
+            // The next header is read as soon as the last record is done with (whoever
+            // took it); a record is due at its tick, and one whose tick has passed at once.
+            if (mNeedHeader ? !HasBits(8) : mLastRecordTick > mApp.mUpdateCount)
                 return;
-            if (!ReadNextCommand())
+            ReadNextCommand();
+            if (mLastRecordTick > mApp.mUpdateCount)
                 return;
             // A data record belongs to the read that made it, which comes later in this
             // tick; it is left for that read.
@@ -543,7 +556,7 @@ void DemoRecorder::PlayInput()
 bool DemoRecorder::HoldsUpdate()
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    if (StreamFailed() || mNeedHeader || mLastRecordTick != mApp.mUpdateCount)
+    if (StreamFailed() || mNeedHeader || mLastRecordTick > mApp.mUpdateCount)
         return false;
     if (IsDataCode(mShortCommand, mCommand)) {
         // No read of this point of the run took it: it is dropped so that the replay
@@ -574,6 +587,8 @@ void DemoRecorder::ActOn(const InputRecord& r)
             widgets->MouseMove(x, y);
         } else {
             mapped(x, y);
+            // As a live button message does: the pointer's place first, then the button.
+            widgets->MouseMove(x, y);
             if (r.a != 0)
                 widgets->MouseDown(x, y, r.b);
             else
@@ -666,6 +681,8 @@ bool DemoRecorder::TakeDataHeader(int code)
     if (mShortCommand || mCommand != code) {
         // Not this read's record: the replay has left the recorded run. The record stays
         // for its own reader.
+        DebugPrintf("Demo replay: a read of record %d found record %d at update %d\r\n", code,
+                    mShortCommand ? -1 : int(mCommand), int(mApp.mUpdateCount));
         return false;
     }
     mNeedHeader = true;

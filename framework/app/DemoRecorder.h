@@ -26,8 +26,8 @@ struct DemoMarker {
 // Stream records start with a header: a 4-bit tick delta, a form bit (1 short) and a
 // 1-bit (short) or 5-bit (long) command code; the payload follows.
 //
-// The loading thread's properties reads reach the stream too, so every stream operation
-// runs under mLock.
+// Reads of other threads (the loading thread's) are read live on both sides and never
+// reach the stream; every stream operation still runs under mLock.
 class DemoRecorder {
 public:
     static constexpr uint32_t kMagic = 0x42BEEF78;
@@ -130,6 +130,9 @@ public:
     int32_t mMouseX = 0;
     int32_t mMouseY = 0;
     bool mLoadingDone = false;
+    // Set while the application starts, before a replay has read its file: what is read
+    // then is read live, recording or not, since a replay cannot take it from the stream.
+    bool mHeldUntilStart = false;
     std::vector<DemoMarker> mMarkers;
 
 private:
@@ -156,6 +159,9 @@ private:
     // The replay side of a data record: true when the next record is this read's (the
     // header read and taken); false leaves the stream alone.
     bool TakeDataHeader(int code);
+    // Only the main thread's reads go through the stream: another thread's (the loading
+    // thread's) fall at no fixed update, so they are read live on both sides.
+    bool OnStreamThread() const;
     bool Replaying() const;
     bool Recording() const;
 

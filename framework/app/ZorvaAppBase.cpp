@@ -263,6 +263,8 @@ void ZorvaAppBase::Initialize()
     if (mShutdown)
         return;
 
+    // Settings are read before a replay has its stream: neither side of a demo keeps them.
+    mDemo->mHeldUntilStart = true;
     OnStartInit();
     LoadSettings();
 
@@ -296,7 +298,7 @@ void ZorvaAppBase::Initialize()
 
     mRandomSeed = int32_t(TickCount());
     SeedRandom(uint32_t(mRandomSeed));
-    std::srand(TickCount());
+    std::srand(uint32_t(mRandomSeed));
     if (mDemoPlaying) {
         // The replay takes the recorded seed.
         std::string error;
@@ -306,6 +308,7 @@ void ZorvaAppBase::Initialize()
             ExitProcess(kFatalExitStatus);
         }
     }
+    mDemo->mHeldUntilStart = false;
 
     mInvisibleWindow = Window::CreateHidden();
     OnBeforeWindow();
@@ -804,9 +807,19 @@ public:
     {
         // A replay hands over the input of the tick before each update.
         mApp.PlayDemoInput();
-        return mApp.TryTickUpdate();
+        if (!mApp.TryTickUpdate())
+            return false;
+        // While a demo records or replays, the frame-fraction step follows each update
+        // tick, so what moves by it moves the same at any drawing pace.
+        if (mApp.DemoActive())
+            mApp.FractionalUpdate(1.0f);
+        return true;
     }
-    void FractionalUpdate(float fraction) override { mApp.FractionalUpdate(fraction); }
+    void FractionalUpdate(float fraction) override
+    {
+        if (!mApp.DemoActive())
+            mApp.FractionalUpdate(fraction);
+    }
     bool DrawIfNeeded() override { return mApp.DrawIfNeeded(); }
     void ProcessSafeDeletes() override { mApp.ProcessSafeDeletes(); }
     bool IsLoadingInProgress() override { return mApp.mLoadingInProgress; }
@@ -859,9 +872,11 @@ bool ZorvaAppBase::TryTickUpdate()
         if (mLoaded != mDemo->mLoadingDone || mDemo->HoldsUpdate())
             return false;
     } else if (mLoadingThreadDone && !mLoaded) {
-        CompleteLoading();
+        // The record goes first: a replay completes the loading on it, and what the
+        // completion reads (settings, files) follows it in the stream.
         if (mDemoRecording)
             mDemo->RecordLoadingDone();
+        CompleteLoading();
     }
     TickUpdate();
     return true;
@@ -875,6 +890,22 @@ void ZorvaAppBase::TickUpdate()
     if (mMusicInterface != nullptr)
         mMusicInterface->Update();
     CleanSharedImages();
+    if (DemoActive() && mUpdateCount % kDemoCheckTicks == 0)
+        CheckDemoState();
+}
+
+void ZorvaAppBase::CheckDemoState()
+{
+    const uint32_t own = DemoCheckValue();
+    Buffer check;
+    check.WriteInt32(int32_t(own));
+    SyncBuffer(check);
+    check.RewindRead();
+    const uint32_t recorded = uint32_t(check.ReadInt32());
+    if (mDemoPlaying && recorded != own && mDemoPartedAt == 0) {
+        mDemoPartedAt = mUpdateCount;
+        DebugPrintf("The replay parts from its demo at update %d\r\n", int(mUpdateCount));
+    }
 }
 
 void ZorvaAppBase::FractionalUpdate(float fraction)

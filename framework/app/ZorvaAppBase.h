@@ -218,6 +218,12 @@ public:
     std::atomic<int32_t> mLoadingDone{0};
     bool mDemoRecording = false;
     bool mDemoPlaying = false;
+    // A demo records or replays: the run keeps to what the stream can reproduce.
+    bool DemoActive() const { return mDemoRecording || mDemoPlaying; }
+    // Every kDemoCheckTicks updates a recording keeps DemoCheckValue() and a replay compares
+    // its own: the first update at which they differ, 0 while the replay keeps to its demo.
+    static constexpr int32_t kDemoCheckTicks = 100;
+    int32_t mDemoPartedAt = 0;
     bool mCloseRequested = false;
     std::string mDemoPrefix = "zorvaapp";
     std::string mDemoFileName = "zorvaapp.dmo";
@@ -482,6 +488,10 @@ public:
     // data back. Without demo recording and replay they change nothing.
     void SyncBuffer(Buffer& buffer);
     void SyncBool(bool& value);
+    // A summary of the run's state for the demo check; the application's own by default
+    // (its update count), an application adds what its replays must reproduce.
+    virtual uint32_t DemoCheckValue() { return uint32_t(mUpdateCount); }
+    void CheckDemoState();
     void SyncString(std::string& text);
     // A whole file through the archive layer, recorded or replayed unless bypassed.
     bool ReadBufferFromFile(const std::string& path, Buffer& buffer, bool bypass = false);

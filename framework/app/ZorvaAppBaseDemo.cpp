@@ -120,7 +120,9 @@ bool ZorvaAppBase::RunDemoFastForward()
     // Fast-forward to the end stops there: the run goes on at its own pace.
     if (mDemoFastForward && mUpdateCount >= mDemoLength)
         mDemoFastForward = false;
-    while (mUpdateCount < mDemoJumpTarget || mDemoFastForward) {
+    // One update a call: a loop of a modal window sees its window close at the update it
+    // closes, as at the run's own pace.
+    if (mUpdateCount < mDemoJumpTarget || mDemoFastForward) {
         if (!mFastForwardMuted && !mDemoStepDraw) {
             Mute(true);
             mFastForwardMuted = true;
@@ -143,8 +145,8 @@ bool ZorvaAppBase::RunDemoFastForward()
             mDemoStepDraw = false;
             lastForcedDraw = now;
             DrawIfNeeded();
-            return true;
         }
+        return true;
     }
     if (mFastForwardMuted) {
         mFastForwardMuted = false;

@@ -113,6 +113,11 @@ void GameApp::LoadRequiredProperties(const std::string& path)
 void GameApp::Initialize()
 {
     mMainThreadId = std::this_thread::get_id();
+    // The framework's switches first: the framework sets demos and the screen saver up
+    // as it starts; the game's own settings come after its property files, below.
+    mFrameworkSwitchPass = true;
+    ParseCommandLine();
+    mFrameworkSwitchPass = false;
     // An empty working folder means the executable's.
     if (!SkipChangeDir(mWorkingFolder)) {
         if (mWorkingFolder.empty())
@@ -198,7 +203,12 @@ void GameApp::Initialize()
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    SetRandomState(uint32_t(utc.tm_hour * 3600 + utc.tm_min * 60 + utc.tm_sec));
+    // A demo keeps the seed, so a replay draws the same numbers.
+    Buffer seed;
+    seed.WriteInt32(utc.tm_hour * 3600 + utc.tm_min * 60 + utc.tm_sec);
+    SyncBuffer(seed);
+    seed.RewindRead();
+    SetRandomState(uint32_t(seed.ReadInt32()));
 
     mTitleScreen = new TitleScreen(this);
     mWidgetManager->AddWidget(mTitleScreen);
@@ -330,10 +340,22 @@ void GameApp::RegisterScreen(GameStateManager* manager, const std::string& name,
     manager->RegisterState(name, screen);
 }
 
+uint32_t GameApp::DemoCheckValue()
+{
+    return ZorvaAppBase::DemoCheckValue() * 2654435761u ^ GetRandomState();
+}
+
 void GameApp::HandleCommandLineArgument(const std::string& name, const std::string& value)
 {
     Zorva::DebugPrintf("theParamName = \"%s\", theParamValue = \"%s\"\r\n", name.c_str(), value.c_str());
-    if (name != "set_start_level")
+    // The framework's own switches (demos, the screen saver, the working folder), taken
+    // in the first pass only.
+    if (!name.empty() && name[0] == '-') {
+        if (mFrameworkSwitchPass)
+            ZorvaAppBase::HandleCommandLineArgument(name, value);
+        return;
+    }
+    if (mFrameworkSwitchPass || name != "set_start_level")
         return;
     const size_t at = value.find("level");
     if (at == std::string::npos)

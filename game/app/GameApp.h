@@ -23,6 +23,8 @@ public:
     GameStateManager* mStateManager = nullptr;
     // What main returns: non-zero after a failure that ended the run.
     int mExitStatus = 0;
+    // True while the command line is read for the framework's switches alone.
+    bool mFrameworkSwitchPass = false;
 
     GameApp();
     ~GameApp() override;
@@ -31,6 +33,9 @@ public:
     void LoadResources() override;
     void OnLoadingComplete() override;
     void HandleCommandLineArgument(const std::string& name, const std::string& value) override;
+    // The update count with the game's random state: a replay that took another way has
+    // drawn other numbers.
+    uint32_t DemoCheckValue() override;
 
     // Loads one group a resource at a time, counting progress; false when it failed (the
     // error is kept for the main thread) or the application is shutting down.

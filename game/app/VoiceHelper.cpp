@@ -88,5 +88,9 @@ void PlayRandomVoice(const std::string& prefix, int first, int last, float proba
 bool IsVoicePlaying()
 {
     VoiceHelper* helper = VoiceHelper::PeekInstance();
-    return helper != nullptr && helper->IsPlaying();
+    bool playing = helper != nullptr && helper->IsPlaying();
+    // When a voice ends depends on the sound device: a demo keeps the answer.
+    if (gZorvaApp != nullptr)
+        gZorvaApp->SyncBool(playing);
+    return playing;
 }

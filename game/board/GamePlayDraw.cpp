@@ -55,6 +55,10 @@ void GamePlayDraw::DecayShake()
 {
     if (mShake > 0) {
         mShake -= kShakeDecay;
+        // The board jumps to a new place each tick it shakes: taken here rather than as it
+        // is drawn, so the game's random numbers never depend on the drawing pace.
+        GetGrid()->mShakeOffsetX = RandomInt(-kShakeReach, kShakeReach);
+        GetGrid()->mShakeOffsetY = RandomInt(-kShakeReach, kShakeReach);
         return;
     }
     mShake = 0;
@@ -91,10 +95,8 @@ void GamePlayDraw::Draw(Zorva::Graphics* g)
     int shakeY = 0;
     bool shaking = mShake > 0;
     if (shaking) {
-        shakeX = RandomInt(-kShakeReach, kShakeReach);
-        shakeY = RandomInt(-kShakeReach, kShakeReach);
-        GetGrid()->mShakeOffsetX = shakeX;
-        GetGrid()->mShakeOffsetY = shakeY;
+        shakeX = GetGrid()->mShakeOffsetX;
+        shakeY = GetGrid()->mShakeOffsetY;
         g->Translate(shakeX, shakeY);
     }
 

@@ -19,9 +19,16 @@ double HarnessTimeStep()
     return 0.01;
 }
 
-// A simple orthogonal path of at least three of the cells, found depth first from each
-// cell in turn; empty when there is none.
-std::vector<int> PathThrough(const std::vector<int>& cells, int side)
+// The level-complete callback of autoplay: finishing the level takes it out of the play
+// object, which is all autoplay looks at.
+class HarnessLevelEnd : public baseCallback {
+public:
+    void Invoke() override {}
+    baseCallback* Clone() const override { return new HarnessLevelEnd(); }
+};
+} // namespace
+
+std::vector<int> ChainPathThrough(const std::vector<int>& cells, int side)
 {
     std::vector<int> path;
     std::vector<bool> used(cells.size(), false);
@@ -53,14 +60,6 @@ std::vector<int> PathThrough(const std::vector<int>& cells, int side)
     }
     return {};
 }
-// The level-complete callback of autoplay: finishing the level takes it out of the play
-// object, which is all autoplay looks at.
-class HarnessLevelEnd : public baseCallback {
-public:
-    void Invoke() override {}
-    baseCallback* Clone() const override { return new HarnessLevelEnd(); }
-};
-} // namespace
 
 GamePlayHarness::GamePlayHarness(GamePlayBase& play, uint32_t seed, bool recordSounds)
     : mPlay(play), mPreviousServices(GetGamePlayServices()), mPreviousTimerHooks(gModuleTimerHooks)
@@ -95,7 +94,7 @@ bool GamePlayHarness::PlayMove(const std::vector<int>& cells)
     const int side = mPlay.GetCellsPerSide();
     const int type = mPlay.GetGameType();
     if (type == kChainGame) {
-        std::vector<int> path = PathThrough(cells, side);
+        std::vector<int> path = ChainPathThrough(cells, side);
         if (path.empty())
             return false;
         mLeftButton = true;

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+// A simple orthogonal path of three of the cells (indices column + row * side), found
+// depth first from each cell in turn: a chain gesture over a solver move. Empty when there
+// is none.
+std::vector<int> ChainPathThrough(const std::vector<int>& cells, int side);
+
 // Plays a play object without a screen: seeds the game's random numbers (and starts the
 // random brick factory afresh, as a new program run would), hands it a level,
 // steps it tick by tick as the play screen does (Update, then the animations by one tick)

@@ -20,14 +20,13 @@
 #include "game/app/GameApp.h"
 #include "game/app/GlobalLookups.h"
 #include "game/app/ProfileManager.h"
-#include "game/effects/GfxParticleEffects.h"
-#include "game/effects/PyroEmitterEffect.h"
 #include "game/screens/GameStateManager.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/ScreenControls.h"
 #include "game/screens/TitleScreen.h"
 #include "game/screens/Town.h"
 #include "game/ui/GameScreenControls.h"
+#include "game/ui/GameServices.h"
 #include "game/ui/WindowArrowHint2.h"
 #include "game/ui/WindowConfirmBase.h"
 #include "game/ui/WindowHelp.h"
@@ -412,13 +411,11 @@ int main(int argc, char** argv)
     int status = 0;
     {
         TourGame game(options);
-        SetNewProfilePrompt(PromptForFirstProfile);
-        SetScreenControls(GetGameScreenControls());
-        SetPyroEmitterMaker(&MakeLibraryPyroEmitter);
+        InstallGameServices();
         game.SetArguments(1, argv);
         game.Initialize();
         game.Run();
-        SetPyroEmitterMaker(nullptr);
+        RemoveGameServices();
         status = game.mExitStatus != 0 ? game.mExitStatus : game.mFailures != 0 ? 1 : 0;
     }
     std::error_code ignored;

@@ -90,6 +90,7 @@ TEST(DemoTest, LongGapIsWrittenAsFillers)
     EXPECT_EQ(key.code, DemoRecorder::kKeyDown);
     EXPECT_EQ(b.ReadBits(8, false), uint32_t('A'));
     EXPECT_EQ(app.mDemo->mLastRecordTick, 40);
+    app.mDemoRecording = false; // no demo file is kept
 }
 
 // Moves of less than 32 in both directions are short; 32 or more take the long form. A
@@ -122,6 +123,7 @@ TEST(DemoTest, MouseMoveFormsAndRightDoubleClick)
     EXPECT_EQ(h.code, DemoRecorder::kShortMouseButton);
     EXPECT_EQ(b.ReadBits(1, false), 1u);
     EXPECT_EQ(int32_t(b.ReadBits(3, true)), -2);
+    app.mDemoRecording = false; // no demo file is kept
 }
 
 // A scripted run recorded into a file replays to the same update count, the same inputs
@@ -487,4 +489,90 @@ TEST(DemoTest, CommandLineSwitches)
     EXPECT_TRUE(app.mDemoPlaying);
     EXPECT_FALSE(app.mDemoRecording);
     SetAppDataFolder(previous);
+}
+
+// A move to where the pointer already is still goes into the stream (as a short move of
+// nothing): the widgets act on it live, so the replay must hand it over too.
+TEST(DemoTest, MoveToTheSamePlaceIsRecorded)
+{
+    TestApp app;
+    app.mDemoRecording = true;
+    DemoRecorder& demo = *app.mDemo;
+    demo.mMouseX = 50;
+    demo.mMouseY = 60;
+    demo.RecordMessage({app.Main(), WM_MOUSEMOVE, 0, MakeLParam(50, 60)}, true, true);
+    demo.RecordMessage({app.Main(), WM_LBUTTONDOWN, 0, MakeLParam(50, 60)}, true, true);
+
+    Buffer& b = demo.mBuffer;
+    b.RewindRead();
+    Header h = ReadHeader(b);
+    EXPECT_TRUE(h.isShort);
+    EXPECT_EQ(h.code, DemoRecorder::kShortMouseMove);
+    EXPECT_EQ(int32_t(b.ReadBits(6, true)), 0);
+    EXPECT_EQ(int32_t(b.ReadBits(6, true)), 0);
+    // A button at the same place needs no move of its own.
+    h = ReadHeader(b);
+    EXPECT_TRUE(h.isShort);
+    EXPECT_EQ(h.code, DemoRecorder::kShortMouseButton);
+    app.mDemoRecording = false; // no demo file is kept
+}
+
+// A read's record taken by its reader does not hold up the input recorded after it.
+TEST(DemoTest, InputAfterATakenReadStillArrives)
+{
+    FakeClockScope time;
+    TestSupport::TempDir folder;
+    const std::string file = folder.File("read-then-key.dmo");
+    auto run = [&](bool record) {
+        TestApp app;
+        app.mDemoFileName = file;
+        if (record) {
+            app.mDemoRecording = true;
+        } else {
+            app.mDemoPlaying = true;
+            std::string error;
+            EXPECT_TRUE(app.ReadDemoFile(error)) << error;
+        }
+        ProbeWidget* probe = app.AddFocusedProbe();
+        std::string read;
+        int keyTick = 0;
+        probe->onUpdate = [&] {
+            if (app.mUpdateCount == 10) {
+                read = record ? "recorded" : "live";
+                app.SyncString(read);
+            }
+            if (record && app.mUpdateCount == 30)
+                app.Send(WM_KEYDOWN, uintptr_t('K'));
+            if (keyTick == 0 && !probe->keysDown.empty())
+                keyTick = app.mUpdateCount;
+        };
+        StepUntil(app, [&] { return app.mUpdateCount >= 60; });
+        EXPECT_EQ(read, "recorded");
+        EXPECT_EQ(probe->keysDown, std::vector<int>{'K'});
+        app.RemoveProbe(probe);
+        if (record)
+            EXPECT_TRUE(app.WriteDemoFile());
+        return keyTick;
+    };
+    const int recordedTick = run(true);
+    EXPECT_EQ(run(false), recordedTick);
+}
+
+// While a demo records or replays, each update is followed by one frame step of a whole
+// update, whatever the drawing pace: what moves by frame steps moves the same on replay.
+TEST(DemoTest, FrameStepsFollowTheUpdatesWhileADemoRuns)
+{
+    FakeClockScope time;
+    TestSupport::TempDir folder;
+    TestApp app;
+    app.mDemoFileName = folder.File("steps.dmo");
+    app.mVsyncUpdates = true;
+    app.mDemoRecording = true;
+    ProbeWidget* probe = app.AddFocusedProbe();
+    StepUntil(app, [&] { return app.mUpdateCount >= 50; });
+    ASSERT_FALSE(probe->fractions.empty());
+    EXPECT_EQ(int(probe->fractions.size()), probe->updates);
+    for (float fraction : probe->fractions)
+        EXPECT_FLOAT_EQ(fraction, 1.0f);
+    app.RemoveProbe(probe);
 }

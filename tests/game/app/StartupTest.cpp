@@ -239,6 +239,34 @@ TEST(StartupTest, CommandLineStartLevel)
     }
 }
 
+// The framework's switches reach the framework: a game can record and replay demos.
+TEST(StartupTest, CommandLineFrameworkSwitches)
+{
+    GameData data;
+    data.Pack();
+    struct Case {
+        const char* arg;
+        bool recording;
+        bool playing;
+    } cases[] = {
+        {"-record", true, false},
+        {"-play", false, true},
+        {"set_start_level=level3", false, false},
+    };
+    for (const Case& c : cases) {
+        TestGame game(data.dir.File("game"));
+        const char* args[] = {"quenmoor", c.arg, "-demofile=/tmp/some.dmo"};
+        game.SetArguments(3, args);
+        game.mFrameworkSwitchPass = true;
+        game.ParseCommandLine();
+        game.mFrameworkSwitchPass = false;
+        game.ParseCommandLine();
+        EXPECT_EQ(game.mDemoRecording, c.recording) << c.arg;
+        EXPECT_EQ(game.mDemoPlaying, c.playing) << c.arg;
+        EXPECT_EQ(game.mDemoFileName, "/tmp/some.dmo") << c.arg;
+    }
+}
+
 // Every fatal start-up failure shows its message and ends the process with status 1.
 class StartupDeathTest : public ::testing::TestWithParam<std::tuple<const char*, const char*, const char*>> {};
 

@@ -183,11 +183,12 @@ TEST(BoardDraw, ShakeMovesEverythingAndDiesDown)
     GetGrid()->mShakeOffsetX = 0;
     GetGrid()->mShakeOffsetY = 0;
 
-    // Without a shake no random number is drawn.
+    // Without a shake no random number is drawn; drawing never draws one.
     SetRandomState(99);
     auto still = Screen();
     Graphics g(still.get());
     field.Draw(&g);
+    field.DecayShake();
     EXPECT_EQ(GetRandomState(), 99u);
 
     field.OnGameEvent(GamePlayDraw::kShakeEvent);
@@ -203,11 +204,15 @@ TEST(BoardDraw, ShakeMovesEverythingAndDiesDown)
     std::unique_ptr<MemoryImage> shaken;
     for (uint32_t seed = 1; seed < 50 && dx == 0 && dy == 0; ++seed) {
         SetRandomState(seed);
+        field.OnGameEvent(GamePlayDraw::kShakeEvent);
+        field.DecayShake(); // the tick picks the board's place
+        dx = GetGrid()->mShakeOffsetX;
+        dy = GetGrid()->mShakeOffsetY;
+        const uint32_t state = GetRandomState();
         shaken = Screen();
         Graphics gs(shaken.get());
         field.Draw(&gs);
-        dx = GetGrid()->mShakeOffsetX;
-        dy = GetGrid()->mShakeOffsetY;
+        EXPECT_EQ(GetRandomState(), state);
         EXPECT_FLOAT_EQ(gs.mTranslateX, 0);
         EXPECT_FLOAT_EQ(gs.mTranslateY, 0);
     }
@@ -219,6 +224,7 @@ TEST(BoardDraw, ShakeMovesEverythingAndDiesDown)
     EXPECT_EQ(shaken->GetBits()[(y + dy) * 800 + x + dx], still->GetBits()[y * 800 + x]);
 
     // A full shake lasts 20 ticks (give or take the rounding of the steps).
+    field.OnGameEvent(GamePlayDraw::kShakeEvent);
     for (int tick = 0; tick < 18; ++tick)
         field.DecayShake();
     EXPECT_GT(field.GetShake(), 0);

@@ -58,6 +58,8 @@ const std::vector<RandomKey>& RandomKeys()
     return keys;
 }
 
+} // namespace
+
 SDL_Event KeyEvent(uint32_t window, bool down, SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod)
 {
     SDL_Event e;
@@ -106,8 +108,6 @@ SDL_Event ButtonEvent(uint32_t window, bool down, uint8_t button, int clicks, in
     e.button.y = y;
     return e;
 }
-
-} // namespace
 
 std::string InputStats::Summary() const
 {

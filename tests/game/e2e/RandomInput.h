@@ -26,6 +26,12 @@ struct WindowView {
     std::vector<Target> targets;
 };
 
+// SDL events of the game window, as the desktop sends them.
+SDL_Event KeyEvent(uint32_t window, bool down, SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod);
+SDL_Event TextEvent(uint32_t window, char c);
+SDL_Event MotionEvent(uint32_t window, int x, int y, uint32_t buttons);
+SDL_Event ButtonEvent(uint32_t window, bool down, uint8_t button, int clicks, int x, int y);
+
 // Counts of what was sent, for the run's summary.
 struct InputStats {
     uint64_t clicks = 0;

@@ -14,12 +14,8 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
-#include "game/app/ProfileManager.h"
-#include "game/effects/GfxParticleEffects.h"
-#include "game/effects/PyroEmitterEffect.h"
 #include "game/screens/GameStateManager.h"
-#include "game/ui/GameScreenControls.h"
-#include "game/ui/WindowNewProfile.h"
+#include "game/ui/GameServices.h"
 #include "platform/window/Window.h"
 #include "tests/game/e2e/RandomInput.h"
 
@@ -228,14 +224,12 @@ int RunGameOnce(const Options& options, uint64_t seed, Clock::time_point end, in
     int status;
     {
         RandomInputGame game(options, seed, end);
-        SetNewProfilePrompt(PromptForFirstProfile);
-        SetScreenControls(GetGameScreenControls());
-        SetPyroEmitterMaker(&MakeLibraryPyroEmitter);
+        InstallGameServices();
         const char* arguments[] = {"quenmoor"};
         game.SetArguments(1, arguments);
         game.Initialize();
         game.Run();
-        SetPyroEmitterMaker(nullptr);
+        RemoveGameServices();
         status = game.mExitStatus != 0 ? game.mExitStatus : game.CloseSent() ? kEndedByClose : kEndedEarly;
         std::printf("start %d (seed %llu): %s, %d returns to a game left out of focus\n", start,
                     static_cast<unsigned long long>(seed), game.Stats().Summary().c_str(), game.Comebacks());
