@@ -117,3 +117,19 @@ bool MakeFolders(const std::string& path, unsigned permissions)
 }
 
 } // namespace Platform
+
+namespace Platform {
+
+std::string UseTemporaryHome(const std::string& name)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + name + ".XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return std::string();
+    ::setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+    return pattern;
+}
+
+} // namespace Platform

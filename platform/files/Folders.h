@@ -28,4 +28,10 @@ std::string ExecutablePath();
 // given mode (before the umask). True when the path is a folder at the end.
 bool MakeFolders(const std::string& path, unsigned permissions = 0700);
 
+// Makes a new empty folder under the temporary folder ("<name>.XXXXXX") and points the
+// user's folders of this process (data, settings, the single-instance lock) into it, so
+// that a run of a program leaves the user's own alone. Returns the folder's path; empty
+// when it cannot be made (errno says why).
+std::string UseTemporaryHome(const std::string& name);
+
 } // namespace Platform

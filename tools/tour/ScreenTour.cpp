@@ -35,6 +35,7 @@
 #include "game/ui/WindowMessage.h"
 #include "game/ui/WindowNewProfile.h"
 #include "game/ui/WindowPause.h"
+#include "platform/files/Folders.h"
 #include "platform/window/VirtualKeys.h"
 
 #include <cstdio>
@@ -398,15 +399,11 @@ int main(int argc, char** argv)
     options.out = std::filesystem::absolute(options.out).string();
 
     // Settings and profiles of the tour's own, emptied at the end.
-    std::string pattern = (std::filesystem::temp_directory_path() / "screen-tour.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
+    const std::string home = Platform::UseTemporaryHome("screen-tour");
+    if (home.empty()) {
+        std::perror("temporary home");
         return 1;
     }
-    const std::filesystem::path home = pattern;
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
 
     int status = 0;
     {

@@ -16,6 +16,7 @@
 #include "game/app/GameApp.h"
 #include "game/screens/GameStateManager.h"
 #include "game/ui/GameServices.h"
+#include "platform/files/Folders.h"
 #include "platform/window/Window.h"
 #include "tests/game/e2e/RandomInput.h"
 
@@ -289,15 +290,11 @@ int main(int argc, char** argv)
     }
 
     // A home of the run's own: settings, profiles, screenshots and the instance lock.
-    std::string pattern = (std::filesystem::temp_directory_path() / "random-input.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
+    const std::string home = Platform::UseTemporaryHome("random-input");
+    if (home.empty()) {
+        std::perror("temporary home");
         return 1;
     }
-    const std::filesystem::path home = pattern;
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
 

@@ -13,6 +13,7 @@
 // Recording again is for a deliberate change of behaviour: the commit says why.
 #include "framework/graphics/ImageLib.h"
 #include "game/ui/GameServices.h"
+#include "platform/files/Folders.h"
 #include "tests/game/e2e/RecordedGame.h"
 
 #include <cstdio>
@@ -204,15 +205,11 @@ int main(int argc, char** argv)
         runs = kRuns;
 
     // A home of the runs' own: settings, profiles and the instance lock.
-    std::string pattern = (std::filesystem::temp_directory_path() / "recorded-game.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
+    const std::string home = Platform::UseTemporaryHome("recorded-game");
+    if (home.empty()) {
+        std::perror("temporary home");
         return 1;
     }
-    const std::filesystem::path home = pattern;
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
 

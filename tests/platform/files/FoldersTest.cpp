@@ -97,3 +97,26 @@ TEST(Folders, MakeFoldersCreatesEveryLevelAndFailsOnAFile)
     EXPECT_FALSE(Platform::MakeFolders(temp.File("file")));
     EXPECT_FALSE(Platform::MakeFolders(temp.File("file/below")));
 }
+
+TEST(Folders, TemporaryHomeTakesTheUsersFolders)
+{
+    TestSupport::TempDir temp;
+    TestSupport::ScopedEnvironment env;
+    env.Set("TMPDIR", temp.Path());
+    env.Set("XDG_DATA_HOME", "/nowhere/data");
+    env.Set("XDG_CONFIG_HOME", "/nowhere/config");
+    env.Set("XDG_RUNTIME_DIR", "/nowhere");
+
+    const std::string home = Platform::UseTemporaryHome("a-run");
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(home.rfind(temp.Path() + "/a-run.", 0), 0u) << home;
+    EXPECT_TRUE(S_ISDIR(ModeOf(home)));
+    EXPECT_EQ(Platform::AppDataFolder("Talvenor Studio", "Quenmoor"), home + "/data/Talvenor Studio/Quenmoor/");
+    EXPECT_EQ(Platform::ConfigFolder("Talvenor Studio", "Quenmoor"), home + "/config/Talvenor Studio/Quenmoor/");
+    EXPECT_EQ(std::string(std::getenv("XDG_RUNTIME_DIR")), home);
+    // Each call makes a new folder.
+    EXPECT_NE(Platform::UseTemporaryHome("a-run"), home);
+
+    env.Set("TMPDIR", temp.File("missing"));
+    EXPECT_EQ(Platform::UseTemporaryHome("a-run"), "");
+}
