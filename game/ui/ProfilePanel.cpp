@@ -6,6 +6,8 @@
 #include "game/app/GlobalLookups.h"
 #include "game/app/ProfileManager.h"
 
+#include <algorithm>
+
 using namespace Zorva;
 
 namespace {
@@ -14,6 +16,8 @@ constexpr int kTextX = 30;
 constexpr int kTextBaseline = 27;
 constexpr int kFitMargin = 45;
 constexpr float kSmallScale = 0.8f;
+constexpr float kSmallestScale = 0.5f;
+constexpr int kNameGap = 8; // between the welcome and the invitation
 
 int WidthIn(Font* font, const std::string& text)
 {
@@ -94,8 +98,15 @@ void ProfilePanel::Draw(Graphics* g)
     g->PushState();
     g->SetFont(profileFont);
     g->SetColor(Color(255, 255, 255, 255));
-    if (w1 + w2 >= mWidth - kFitMargin)
-        g->SetScale(kSmallScale, kSmallScale, 0.0f, float(mHeight) * 0.5f);
+    // Both lines at full size need the margins on either side and a gap between them;
+    // otherwise the welcome is drawn smaller, and a long name smaller still, so that it
+    // always ends before the invitation begins.
+    if (w1 + w2 >= mWidth - std::max(kFitMargin, 2 * kTextX + kNameGap)) {
+        const float invitationLeft = float(mWidth) - float(w1 + kTextX) * kSmallScale;
+        const float fit = (invitationLeft - float(kNameGap)) / float(kTextX + w2);
+        const float scale = std::clamp(fit, kSmallestScale, kSmallScale);
+        g->SetScale(scale, scale, 0.0f, float(mHeight) * 0.5f);
+    }
     g->DrawString(mWelcomeText, kTextX, kTextBaseline);
     g->SetFont(windowFont);
     g->SetScale(kSmallScale, kSmallScale, float(mWidth), float(mHeight) * 0.5f);

@@ -85,18 +85,22 @@ TEST_F(ProfileControlsTest, PanelSlidesUpWithAGreetingAndDownAgain)
     EXPECT_EQ(panel->mSlideValue.mCurrent, 0.0f);
 }
 
-TEST_F(ProfileControlsTest, GreetingShrinksOnlyWhenBothTextsWouldNotFit)
+TEST_F(ProfileControlsTest, GreetingShrinksOnlyWhenBothTextsWouldNotFitAndEndsBeforeTheInvitation)
 {
     EXPECT_EQ(ProfilePanel::MakeWelcomeText(-1, "ANNA"), "");
     EXPECT_EQ(ProfilePanel::MakeWelcomeText(2, "ANNA"), "Welcome, ANNA");
 
     auto* panel = Add(new ProfilePanel(2, &listener));
-    // "Click to change" is 120 pixels; the panel is 320 wide: fits while w2 < 155.
+    // "Click to change" is 120 pixels (8 a letter), drawn at 0.8 from the right: it begins
+    // at 320 - 150 * 0.8 = 200. Both fit at full size while w2 < 132 (30 pixels of margin
+    // on either side and 8 between); then the welcome is drawn at 0.8, or smaller when
+    // even then it would reach the invitation: (30 + w2) * scale <= 192.
     struct Case {
         std::string name;
-        bool shrunk;
+        float scale;
     };
-    for (const Case& c : {Case{"ANNA", false}, Case{"MAXIMILIAN ALEXANDER", true}}) {
+    for (const Case& c : {Case{"ANNA", 1.0f}, Case{"ANNA MARIE", 0.8f}, Case{"ANNA MARIA LUISA", 0.8f},
+                          Case{"MAXIMILIAN ALEXANDER", 192.0f / (30 + 8 * 29)}}) {
         SCOPED_TRACE(c.name);
         panel->mWelcomeText = ProfilePanel::MakeWelcomeText(0, c.name);
         res.texts.clear();
@@ -109,7 +113,7 @@ TEST_F(ProfileControlsTest, GreetingShrinksOnlyWhenBothTextsWouldNotFit)
         EXPECT_EQ(res.texts[1].text, "Click to change");
         EXPECT_EQ(res.texts[1].x, 320 - 120 - 30);
         ASSERT_EQ(res.scales.size(), 2u);
-        EXPECT_FLOAT_EQ(res.scales[0], c.shrunk ? 0.8f : 1.0f);
+        EXPECT_FLOAT_EQ(res.scales[0], c.scale);
         EXPECT_FLOAT_EQ(res.scales[1], 0.8f); // the invitation always
     }
 }
