@@ -94,7 +94,9 @@ TEST(DemoTest, LongGapIsWrittenAsFillers)
 }
 
 // Moves of less than 32 in both directions are short; 32 or more take the long form. A
-// right double click goes out and comes back as -2.
+// right double click goes out and comes back as -2, with no move of its own at the same
+// place. A move to where the pointer already is still goes in (as a short move of
+// nothing): the widgets act on it live, so the replay must hand it over too.
 TEST(DemoTest, MouseMoveFormsAndRightDoubleClick)
 {
     TestApp app;
@@ -105,6 +107,7 @@ TEST(DemoTest, MouseMoveFormsAndRightDoubleClick)
     demo.RecordMessage({app.Main(), WM_MOUSEMOVE, 0, MakeLParam(131, 69)}, true, true);
     demo.RecordMessage({app.Main(), WM_MOUSEMOVE, 0, MakeLParam(163, 69)}, true, true);
     demo.RecordMessage({app.Main(), WM_RBUTTONDBLCLK, 0, MakeLParam(163, 69)}, true, true);
+    demo.RecordMessage({app.Main(), WM_MOUSEMOVE, 0, MakeLParam(163, 69)}, true, true);
 
     Buffer& b = demo.mBuffer;
     b.RewindRead();
@@ -123,6 +126,11 @@ TEST(DemoTest, MouseMoveFormsAndRightDoubleClick)
     EXPECT_EQ(h.code, DemoRecorder::kShortMouseButton);
     EXPECT_EQ(b.ReadBits(1, false), 1u);
     EXPECT_EQ(int32_t(b.ReadBits(3, true)), -2);
+    h = ReadHeader(b);
+    EXPECT_TRUE(h.isShort);
+    EXPECT_EQ(h.code, DemoRecorder::kShortMouseMove);
+    EXPECT_EQ(int32_t(b.ReadBits(6, true)), 0);
+    EXPECT_EQ(int32_t(b.ReadBits(6, true)), 0);
     app.mDemoRecording = false; // no demo file is kept
 }
 
@@ -489,32 +497,6 @@ TEST(DemoTest, CommandLineSwitches)
     EXPECT_TRUE(app.mDemoPlaying);
     EXPECT_FALSE(app.mDemoRecording);
     SetAppDataFolder(previous);
-}
-
-// A move to where the pointer already is still goes into the stream (as a short move of
-// nothing): the widgets act on it live, so the replay must hand it over too.
-TEST(DemoTest, MoveToTheSamePlaceIsRecorded)
-{
-    TestApp app;
-    app.mDemoRecording = true;
-    DemoRecorder& demo = *app.mDemo;
-    demo.mMouseX = 50;
-    demo.mMouseY = 60;
-    demo.RecordMessage({app.Main(), WM_MOUSEMOVE, 0, MakeLParam(50, 60)}, true, true);
-    demo.RecordMessage({app.Main(), WM_LBUTTONDOWN, 0, MakeLParam(50, 60)}, true, true);
-
-    Buffer& b = demo.mBuffer;
-    b.RewindRead();
-    Header h = ReadHeader(b);
-    EXPECT_TRUE(h.isShort);
-    EXPECT_EQ(h.code, DemoRecorder::kShortMouseMove);
-    EXPECT_EQ(int32_t(b.ReadBits(6, true)), 0);
-    EXPECT_EQ(int32_t(b.ReadBits(6, true)), 0);
-    // A button at the same place needs no move of its own.
-    h = ReadHeader(b);
-    EXPECT_TRUE(h.isShort);
-    EXPECT_EQ(h.code, DemoRecorder::kShortMouseButton);
-    app.mDemoRecording = false; // no demo file is kept
 }
 
 // A read's record taken by its reader does not hold up the input recorded after it.
