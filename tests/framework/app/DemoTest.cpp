@@ -63,6 +63,21 @@ std::string DemoFileBytes(uint32_t version, const std::string& product, const st
     return out;
 }
 
+// Records into the file, or replays it; false (with the reason) when it cannot be read.
+::testing::AssertionResult StartDemo(TestApp& app, const std::string& file, bool record)
+{
+    app.mDemoFileName = file;
+    if (record) {
+        app.mDemoRecording = true;
+        return ::testing::AssertionSuccess();
+    }
+    app.mDemoPlaying = true;
+    std::string error;
+    if (!app.ReadDemoFile(error))
+        return ::testing::AssertionFailure() << error;
+    return ::testing::AssertionSuccess();
+}
+
 std::string BufferBytes(const Buffer& b)
 {
     return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetSize()));
@@ -152,14 +167,7 @@ TEST(DemoTest, RecordedRunReplaysTheSameInputsAndReads)
 
     auto run = [&](bool record, Seen& seen) {
         TestApp app;
-        app.mDemoFileName = file;
-        if (record) {
-            app.mDemoRecording = true;
-        } else {
-            app.mDemoPlaying = true;
-            std::string error;
-            ASSERT_TRUE(app.ReadDemoFile(error)) << error;
-        }
+        ASSERT_TRUE(StartDemo(app, file, record));
         ProbeWidget* probe = app.AddFocusedProbe();
         probe->onUpdate = [&] {
             const int tick = app.mUpdateCount;
@@ -507,14 +515,7 @@ TEST(DemoTest, InputAfterATakenReadStillArrives)
     const std::string file = folder.File("read-then-key.dmo");
     auto run = [&](bool record) {
         TestApp app;
-        app.mDemoFileName = file;
-        if (record) {
-            app.mDemoRecording = true;
-        } else {
-            app.mDemoPlaying = true;
-            std::string error;
-            EXPECT_TRUE(app.ReadDemoFile(error)) << error;
-        }
+        EXPECT_TRUE(StartDemo(app, file, record));
         ProbeWidget* probe = app.AddFocusedProbe();
         std::string read;
         int keyTick = 0;
