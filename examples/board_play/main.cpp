@@ -343,7 +343,7 @@ private:
             return;
         }
         if (mSteps.empty()) {
-            if (mPlay->IsBusy() || mPlay->HasBoardEffects() || mPlay->IsRotationPending() || mBoard->IsTransforming())
+            if (!mPlay->IsStill() || mBoard->IsTransforming())
                 return;
             PlanMove();
             mWait = kStepTicks;

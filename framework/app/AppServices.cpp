@@ -181,12 +181,25 @@ std::string ScreenshotFileName(const std::string& folder)
     return disk + "image" + FormatString("%d.png", HighestScreenshotNumber(disk) + 1);
 }
 
+bool ZorvaAppBase::CopyScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    pixels.clear();
+    MemoryImage* screen = mDisplay != nullptr ? mDisplay->GetScreenImage() : nullptr;
+    if (screen == nullptr)
+        return false;
+    ScopedLock lock(GetDisplayLock());
+    const uint32_t* bits = screen->GetBits();
+    if (bits == nullptr)
+        return false;
+    width = screen->mWidth;
+    height = screen->mHeight;
+    pixels.assign(bits, bits + size_t(width) * size_t(height));
+    return !pixels.empty();
+}
+
 void ZorvaAppBase::TakeScreenshot()
 {
-    if (mDisplay == nullptr)
-        return;
-    MemoryImage* screen = mDisplay->GetScreenImage();
-    if (screen == nullptr)
+    if (mDisplay == nullptr || mDisplay->GetScreenImage() == nullptr)
         return;
     const std::string folder = GetAppDataFolder() + "_screenshots";
     MakeDirectories(folder);
@@ -195,15 +208,7 @@ void ZorvaAppBase::TakeScreenshot()
     // The pixels are copied under the display lock and written outside it.
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    {
-        ScopedLock lock(GetDisplayLock());
-        if (const uint32_t* bits = screen->GetBits()) {
-            width = screen->mWidth;
-            height = screen->mHeight;
-            pixels.assign(bits, bits + size_t(width) * size_t(height));
-        }
-    }
-    if (pixels.empty())
+    if (!CopyScreenPixels(pixels, width, height))
         return;
     ImageLib::WritePNG(path, pixels.data(), width, height); // a failure is not reported
     // Saving takes time that the game must not owe.

@@ -551,6 +551,8 @@ public:
     // Saves the screen as "_screenshots/image<N>.png" below the data folder, N one above
     // the highest number already there. Nothing without a display.
     void TakeScreenshot();
+    // The last drawn screen, copied under the display lock; false without one.
+    bool CopyScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height);
 
     // Asks the desktop to open a web page (http and https only). Asking again for the same
     // page while it is still being opened does nothing and answers true.

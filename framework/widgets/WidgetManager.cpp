@@ -42,6 +42,19 @@ void WidgetManager::MapMouseToScreen(int& x, int& y) const
     y = int((int64_t(y) - mWindowRect.mY) * mScreenRect.mHeight / mWindowRect.mHeight + mScreenRect.mY);
 }
 
+void WidgetManager::MapScreenToWindow(int& x, int& y) const
+{
+    if (mScreenRect.mWidth == 0 || mScreenRect.mHeight == 0 || mWindowRect.mWidth == 0 || mWindowRect.mHeight == 0)
+        return;
+    // Rounded up, so that on a picture shown larger every screen point maps back to itself.
+    auto scale = [](int64_t value, int64_t to, int64_t from) {
+        const int64_t product = value * to;
+        return product / from + (product > 0 && product % from != 0 ? 1 : 0);
+    };
+    x = int(scale(int64_t(x) - mScreenRect.mX, mWindowRect.mWidth, mScreenRect.mWidth) + mWindowRect.mX);
+    y = int(scale(int64_t(y) - mScreenRect.mY, mWindowRect.mHeight, mScreenRect.mHeight) + mWindowRect.mY);
+}
+
 void WidgetManager::GetModalFlags(ModalFlags& flags) const
 {
     flags.mIsOver = mModalWidget == nullptr;

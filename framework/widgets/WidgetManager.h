@@ -74,6 +74,9 @@ public:
     // Window client coordinates to logical screen coordinates. Left as they are while the
     // window rectangle is still empty.
     void MapMouseToScreen(int& x, int& y) const;
+    // The other way: logical screen coordinates to window client coordinates (the window
+    // point that maps back to the screen point where the picture is shown larger).
+    void MapScreenToWindow(int& x, int& y) const;
     void GetModalFlags(ModalFlags& flags) const;
     bool UpdateFrame();
     bool UpdateFrameFraction(float fraction);

@@ -117,6 +117,8 @@ public:
     static void SetMousePointSource(std::function<bool(int*, int*)> source);
 
     ISolver* GetSolver() const { return mSolver.get(); }
+    // Nothing falls, no board effect runs and no turn is pending: a player's move is taken.
+    bool IsStill() const { return !IsBusy() && !HasBoardEffects() && !IsRotationPending(); }
     ComboManager* GetComboManager() const { return mComboManager.get(); }
     int GetTickCounter() const { return mTickCounter; }
     int GetBreakableCellsLeft() const { return mBreakableCellsLeft; }

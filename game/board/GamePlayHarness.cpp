@@ -200,7 +200,7 @@ GamePlayHarness::AutoplayResult GamePlayHarness::PlayToEnd(int maxTicks)
             result.mEnd = AutoplayEnd::Won;
             return result;
         }
-        const bool still = !mPlay.IsBusy() && !mPlay.HasBoardEffects() && !mPlay.IsRotationPending();
+        const bool still = mPlay.IsStill();
         stillTicks = still ? stillTicks + 1 : 0;
         // The play object gets one still tick of its own first: the quiet-board rules (the
         // key placed, the level finished, the no-moves help) run only then.
@@ -243,7 +243,7 @@ bool GamePlayHarness::TickUntilSettled(ScriptedRun& run, int maxTicks)
 {
     while (mTicks < maxTicks) {
         TickRecorded(run);
-        if (!mPlay.IsBusy() && !mPlay.HasBoardEffects() && !mPlay.IsRotationPending())
+        if (mPlay.IsStill())
             return true;
     }
     return false;

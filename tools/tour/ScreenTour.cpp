@@ -345,21 +345,10 @@ private:
     // The last drawn screen, copied under the display lock and written outside it.
     bool WriteScreenImage(const std::string& path)
     {
-        MemoryImage* screen = mDisplay != nullptr ? mDisplay->GetScreenImage() : nullptr;
-        if (screen == nullptr)
-            return false;
         std::vector<uint32_t> pixels;
         int width = 0;
         int height = 0;
-        {
-            ScopedLock lock(GetDisplayLock());
-            if (const uint32_t* bits = screen->GetBits()) {
-                width = screen->mWidth;
-                height = screen->mHeight;
-                pixels.assign(bits, bits + size_t(width) * size_t(height));
-            }
-        }
-        return !pixels.empty() && ImageLib::WritePNG(path, pixels.data(), width, height);
+        return CopyScreenPixels(pixels, width, height) && ImageLib::WritePNG(path, pixels.data(), width, height);
     }
 
     void Miss(const std::string& name)

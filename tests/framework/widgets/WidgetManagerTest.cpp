@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 
@@ -37,6 +39,17 @@ TEST(WidgetManagerTest, MapMouseToScreenScalesByTheWindowRectangle)
     y = 0;
     manager.MapMouseToScreen(x, y);
     EXPECT_EQ(x, -77);
+
+    // And back: screen points land where the picture shows them, and map back to themselves.
+    for (auto [sx, sy] : {std::pair{0, 0}, std::pair{400, 300}, std::pair{799, 599}}) {
+        int wx = sx, wy = sy;
+        manager.MapScreenToWindow(wx, wy);
+        EXPECT_EQ(wx, 240 + (sx * 1440 + 799) / 800);
+        EXPECT_EQ(wy, (sy * 1080 + 599) / 600);
+        manager.MapMouseToScreen(wx, wy);
+        EXPECT_EQ(wx, sx);
+        EXPECT_EQ(wy, sy);
+    }
 }
 
 TEST(WidgetManagerTest, UpdateWalkSurvivesWidgetsRemovingThemselves)

@@ -111,7 +111,7 @@ void SoakMode(int type)
     int moves = 0;
     int quarters = 0;
     for (int tick = 0; tick < 10000; ++tick) {
-        if (tick % 20 == 0 && !play->IsBusy() && !play->HasBoardEffects() && !play->IsRotationPending())
+        if (tick % 20 == 0 && play->IsStill())
             moves += harness.PlayMove(harness.PickSolverMove());
         if (tick % 2500 == 1000)
             play->UseBonus(tick / 2500 % 3, -1, -1);

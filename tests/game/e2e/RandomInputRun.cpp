@@ -174,21 +174,17 @@ private:
     // screen lands in the window (scaled and centred in full screen).
     void CollectTargets(Zorva::WidgetContainer* container, int x, int y, RandomRun::WindowView& view)
     {
-        const Zorva::Rect& screen = mWidgetManager->mScreenRect;
-        const Zorva::Rect& window = mWidgetManager->mWindowRect;
-        const bool scaled = screen.mWidth > 0 && screen.mHeight > 0 && window.mWidth > 0 && window.mHeight > 0;
-        const double sx = scaled ? double(window.mWidth) / screen.mWidth : 1.0;
-        const double sy = scaled ? double(window.mHeight) / screen.mHeight : 1.0;
-        const int ox = scaled ? window.mX - int(screen.mX * sx) : 0;
-        const int oy = scaled ? window.mY - int(screen.mY * sy) : 0;
         for (Zorva::Widget* widget : container->mWidgets) {
             if (!widget->mVisible || widget->mDisabled)
                 continue;
             const int wx = x + widget->mX;
             const int wy = y + widget->mY;
-            if (widget->mMouseVisible && widget->mWidth > 0 && widget->mHeight > 0)
-                view.targets.push_back({ox + int(wx * sx), oy + int(wy * sy), std::max(1, int(widget->mWidth * sx)),
-                                        std::max(1, int(widget->mHeight * sy))});
+            if (widget->mMouseVisible && widget->mWidth > 0 && widget->mHeight > 0) {
+                int left = wx, top = wy, right = wx + widget->mWidth, bottom = wy + widget->mHeight;
+                mWidgetManager->MapScreenToWindow(left, top);
+                mWidgetManager->MapScreenToWindow(right, bottom);
+                view.targets.push_back({left, top, std::max(1, right - left), std::max(1, bottom - top)});
+            }
             CollectTargets(widget, wx, wy, view);
         }
     }

@@ -214,15 +214,7 @@ void RecordedGameApp::TakePicture()
         return;
     mWidgetManager->MarkAllDirty();
     DrawIfNeeded();
-    MemoryImage* screen = mDisplay->GetScreenImage();
-    if (screen == nullptr)
-        return;
-    ScopedLock lock(GetDisplayLock());
-    if (const uint32_t* bits = screen->GetBits()) {
-        mPictureWidth = screen->mWidth;
-        mPictureHeight = screen->mHeight;
-        mPicture.assign(bits, bits + size_t(mPictureWidth) * size_t(mPictureHeight));
-    }
+    CopyScreenPixels(mPicture, mPictureWidth, mPictureHeight);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -286,13 +278,9 @@ void ScriptedPlayer::Queue(int delay, const SDL_Event& event)
 
 void ScriptedPlayer::WindowPoint(int x, int y, int& wx, int& wy) const
 {
-    const Rect& screen = mWidgetManager->mScreenRect;
-    const Rect& window = mWidgetManager->mWindowRect;
-    const bool scaled = screen.mWidth > 0 && screen.mHeight > 0 && window.mWidth > 0 && window.mHeight > 0;
-    const double sx = scaled ? double(window.mWidth) / screen.mWidth : 1.0;
-    const double sy = scaled ? double(window.mHeight) / screen.mHeight : 1.0;
-    wx = (scaled ? window.mX : 0) + int((x - (scaled ? screen.mX : 0)) * sx);
-    wy = (scaled ? window.mY : 0) + int((y - (scaled ? screen.mY : 0)) * sy);
+    wx = x;
+    wy = y;
+    mWidgetManager->MapScreenToWindow(wx, wy);
 }
 
 void ScriptedPlayer::MoveTo(int x, int y)
@@ -387,8 +375,7 @@ bool ScriptedPlayer::PlayOneMove()
     if (screen == nullptr || screen->mGamePlay == nullptr || mWidgetManager->mModalWidget != nullptr)
         return false;
     GamePlayBase* play = screen->mGamePlay.get();
-    const bool still = !play->IsBusy() && !play->HasBoardEffects() && !play->IsRotationPending()
-                       && !screen->mBoard->IsTransforming();
+    const bool still = play->IsStill() && !screen->mBoard->IsTransforming();
     mStillTicks = still ? mStillTicks + 1 : 0;
     if (mStillTicks < kStillTicks)
         return false;
@@ -476,7 +463,7 @@ bool ScriptedPlayer::SwitchMode()
         return false;
     // The screen changes modes only on a quiet board.
     GamePlayBase* play = screen->mGamePlay.get();
-    if (play->IsBusy() || play->HasBoardEffects() || play->IsRotationPending())
+    if (!play->IsStill())
         return false;
     const int current = play->GetGameType();
     std::vector<ButtonGameMode*> buttons;
