@@ -17,6 +17,8 @@ WindowButton* MakeButton(int id, ButtonListener* listener, const char* labelKey)
     button->mLabel = GetLocalizedString(labelKey);
     return button;
 }
+constexpr int kFirstButtonY = 240;
+constexpr int kButtonStep = 55;
 } // namespace
 
 WindowPause::WindowPause()
@@ -30,14 +32,15 @@ WindowPause::WindowPause()
 
     AddVolumeSliders(this, mWidth, this, kMusicId, kSoundId, 140, 170, mMusicSlider, mSoundSlider);
 
+    // The buttons stand 55 apart below the sliders, the last inside the window's paper.
     mCloseButton = MakeButton(kCloseId, this, "window_pause_button_close");
-    mCloseButton->Move((mWidth - mCloseButton->mWidth) / 2 + 15, 300);
+    mCloseButton->Move((mWidth - mCloseButton->mWidth) / 2 + 15, kFirstButtonY);
     AddWidget(mCloseButton);
     mHelpButton = MakeButton(kHelpId, this, "window_pause_button_help");
-    mHelpButton->Move((mWidth - mHelpButton->mWidth) / 2 + 15, 360);
+    mHelpButton->Move((mWidth - mHelpButton->mWidth) / 2 + 15, kFirstButtonY + kButtonStep);
     AddWidget(mHelpButton);
     mMenuButton = MakeButton(kMenuId, this, "window_pause_button_menu");
-    mMenuButton->Move((mWidth - mMenuButton->mWidth) / 2 + 15, 420);
+    mMenuButton->Move((mWidth - mMenuButton->mWidth) / 2 + 15, kFirstButtonY + 2 * kButtonStep);
     AddWidget(mMenuButton);
 
     mMusicSlider->SetValue(gZorvaApp->GetMusicVolume());
