@@ -7,7 +7,9 @@
 // Switches: -updates=N ends after N update ticks; -idle keeps the rectangle still, so
 // nothing is redrawn; -fullscreen starts in full screen (16 bits per pixel), -windowed in a
 // window (the desktop's depth); -cursor draws the mouse cursor in software; -3d draws
-// through the 3D device when the start-up 3D test lets it.
+// through the 3D device when the start-up 3D test lets it; -force3d draws through it
+// without the test (to compare the 3D picture with the software one where the test would
+// refuse the renderer, as under Xvfb).
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "framework/files/Transform2D.h"
@@ -107,6 +109,24 @@ public:
         turn.Scale(1.3f, 0.8f);
         g->DrawImageTransformed(mChecker, turn, 110.0f, 240.0f);
 
+        // A ring of additive textured triangles, tinted. The software rasterizer draws every
+        // triangle normally, so the two paths differ only where triangles overlap or lie
+        // over something brighter than black.
+        g->SetColor(0, 0, 0);
+        g->FillRect(560, 300, 200, 160);
+        std::vector<TriVertex> ring;
+        for (int i = 0; i < 8; ++i) {
+            const float a = float(i) * 0.785398f, b = a + 0.6f;
+            const uint32_t tint = i % 2 == 0 ? 0xFFFF9040u : 0xC060C0FFu;
+            ring.push_back({660.0f, 380.0f, 0, 0.5f, 0.5f, tint});
+            for (const float t : {a, b})
+                ring.push_back({660.0f + 70 * std::cos(t), 380.0f + 70 * std::sin(t), 0, 0.5f + 0.4f * std::cos(t),
+                                0.5f + 0.4f * std::sin(t), tint});
+        }
+        g->SetDrawMode(1);
+        g->DrawTexturedTriangles(mSprite, ring.data(), int(ring.size() / 3));
+        g->SetDrawMode(0);
+
         g->SetColor(255, 220, 120);
         for (int i = 0; i < 12; ++i)
             g->DrawLine(250, 200, 250 + int(150 * std::cos(i * 0.52)), 200 + int(150 * std::sin(i * 0.52)));
@@ -155,6 +175,8 @@ public:
             mSoftwareCursor = true;
         else if (name == "-3d")
             mWant3D = true;
+        else if (name == "-force3d")
+            mForce3D = true;
         else
             ZorvaAppBase::HandleCommandLineArgument(name, value);
     }
@@ -165,6 +187,12 @@ public:
         // Asked once, at the first start of the display; the 3D test still has the last word.
         if (mWant3D && mDisplay != nullptr && !mAsked3D) {
             mTest3D = true;
+            mDisplay->mIs3D = true;
+            mAsked3D = true;
+        }
+        if (mForce3D && mDisplay != nullptr && !mAsked3D) {
+            mTest3D = false;
+            mAutoEnable3D = false;
             mDisplay->mIs3D = true;
             mAsked3D = true;
         }
@@ -232,6 +260,7 @@ private:
     bool mIdle = false;
     bool mSoftwareCursor = false;
     bool mWant3D = false;
+    bool mForce3D = false;
     bool mAsked3D = false;
 };
 

@@ -7,6 +7,7 @@
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TextureData.h"
+#include "framework/rasterizer/SWTri.h"
 #include "platform/display/FakeDevice3D.h"
 #include "platform/display/FakeDisplayDevice.h"
 #include "platform/display/SdlDevice3D.h"
@@ -14,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Zorva;
 using Platform::Blend3D;
@@ -59,6 +63,16 @@ public:
     }
 };
 
+// A 32-bit desktop on the fake display device.
+void UseFakeDesktop(DDInterface& display)
+{
+    display.SetDeviceFactory([](Platform::Window*, std::string&) {
+        auto fake = std::make_unique<Platform::FakeDisplayDevice>();
+        fake->desktop = {1280, 800, 32, false, 60};
+        return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
+    });
+}
+
 // A display drawing through a fake 3D device.
 class D3DInterfaceTest : public ::testing::Test {
 protected:
@@ -68,11 +82,7 @@ protected:
         host.settings.mWidth = 64;
         host.settings.mHeight = 48;
         display = std::make_unique<DDInterface>(&host);
-        display->SetDeviceFactory([](Platform::Window*, std::string&) {
-            auto fake = std::make_unique<Platform::FakeDisplayDevice>();
-            fake->desktop = {1280, 800, 32, false, 60};
-            return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
-        });
+        UseFakeDesktop(*display);
         display->mD3DInterface->SetDeviceFactory([this] {
             auto fake = std::make_unique<FakeDevice3D>();
             fake->caps = caps;
@@ -479,6 +489,112 @@ TEST_F(D3DInterfaceTest, SurfaceCopyAndAdditiveFillComposeOnSdlsRenderer)
     EXPECT_EQ(DrawSurfacePixel(11, 11), 0xFF0000u);
     EXPECT_EQ(DrawSurfacePixel(15, 15), 0xFFFF00u);
     EXPECT_EQ(DrawSurfacePixel(22, 22), 0x00FFFFu);
+}
+
+// A scene of the paths a game leans on (a gradient, a translucent band, a rotated and
+// tinted sprite, additive textured triangles) drawn on SDL's renderer and by software
+// drawing. The triangles lie apart over black, where additive and normal drawing (the
+// software rasterizer's only rule) give the same pixels, so the two pictures must agree
+// but for rounding and edge rules.
+TEST_F(D3DInterfaceTest, SceneOnSdlsRendererAgreesWithSoftwareDrawing)
+{
+    constexpr int kWidth = 160, kHeight = 120;
+    SWTri_InitTable(); // as the application does at its start
+    auto sprite = std::make_unique<MemoryImage>(&imageHost);
+    sprite->Create(48, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const double d = std::hypot(x + 0.5 - 24, y + 0.5 - 24) / 24;
+            const uint32_t alpha = d >= 1 ? 0 : uint32_t(255 * (1 - d * d));
+            sprite->GetBits()[y * 48 + x] = alpha << 24 | uint32_t(x * 5) << 16 | uint32_t(y * 5) << 8 | 0xC0;
+        }
+    sprite->BitsChanged();
+    std::vector<TriVertex> ring;
+    for (int i = 0; i < 6; ++i) {
+        const float a = float(i) * 1.0472f;
+        const uint32_t tint = i % 2 == 0 ? 0xFFFF9040u : 0xC060C0FFu;
+        ring.push_back({120.0f, 80.0f, 0, 0.5f, 0.5f, tint});
+        for (const float t : {a, a + 0.8f})
+            ring.push_back({120.0f + 34 * std::cos(t), 80.0f + 34 * std::sin(t), 0, 0.5f + 0.4f * std::cos(t),
+                            0.5f + 0.4f * std::sin(t), tint});
+    }
+
+    auto draw = [&](DDInterface& screen) {
+        Graphics g(screen.GetScreenImage());
+        for (int y = 0; y < kHeight; y += 4) {
+            g.SetColor(20, 40 + y / 3, 90 + y);
+            g.FillRect(0, y, kWidth, 4);
+        }
+        g.SetColor(255, 255, 255, 60);
+        g.FillRect(0, 100, kWidth, 12);
+        g.SetColorizeImages(true);
+        g.SetColor(255, 200, 120, 220);
+        g.DrawImageRotatedF(sprite.get(), 10, 10, 0.6, 24, 24);
+        g.SetColorizeImages(false);
+        g.SetColor(0, 0, 0);
+        g.FillRect(80, 40, 80, 80);
+        std::vector<TriVertex> work = ring;
+        g.SetDrawMode(1);
+        g.DrawTexturedTriangles(sprite.get(), work.data(), int(work.size() / 3));
+        g.SetDrawMode(0);
+        ASSERT_TRUE(screen.Redraw(nullptr)) << screen.mErrorText;
+    };
+    auto pixels = [](DDInterface& screen) {
+        std::vector<uint32_t> out;
+        Platform::SurfaceLock lock;
+        EXPECT_EQ(screen.mDrawSurface->Lock(lock), Platform::SurfaceResult::Ok);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, lock.pixels + lock.pitch * y + x * 4, 4);
+                out.push_back(pixel & 0xFFFFFF);
+            }
+        screen.mDrawSurface->Unlock();
+        return out;
+    };
+
+    host.settings.mWidth = kWidth;
+    host.settings.mHeight = kHeight;
+    auto drawOn = [&](bool use3D) {
+        if (display != nullptr)
+            display->RemoveImageTextures(sprite.get());
+        display = std::make_unique<DDInterface>(&host);
+        imageHost.display = display.get();
+        UseFakeDesktop(*display);
+        display->mD3DInterface->SetDeviceFactory(
+            [] { return std::unique_ptr<Platform::Device3D>(std::make_unique<Platform::SdlDevice3D>()); });
+        display->mIs3D = use3D;
+        Init();
+        draw(*display);
+        EXPECT_EQ(display->mIs3D, use3D) << D3DInterface::ErrorText();
+        return pixels(*display);
+    };
+    const std::vector<uint32_t> drawn3D = drawOn(true);
+    const std::vector<uint32_t> software = drawOn(false);
+
+    // Rounding moves a channel by a few units and the paths' edge rules and sub-pixel
+    // placement move edges by a pixel, so a pixel agrees when one of its neighbours in the
+    // other picture lies within 8 in every channel. A wrong tint, blend or texture
+    // coordinate moves whole areas by far more.
+    auto distance = [](uint32_t a, uint32_t b) {
+        int worst = 0;
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        return worst;
+    };
+    int farOff = 0, worstChannel = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            int nearest = 255;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (x + dx >= 0 && x + dx < kWidth && y + dy >= 0 && y + dy < kHeight)
+                        nearest = std::min(nearest, distance(software[size_t(y * kWidth + x)],
+                                                             drawn3D[size_t((y + dy) * kWidth + x + dx)]));
+            farOff += nearest > 8;
+            worstChannel = std::max(worstChannel, nearest);
+        }
+    EXPECT_LE(farOff, kWidth * kHeight / 200) << "worst channel difference " << worstChannel;
 }
 
 TEST_F(D3DInterfaceTest, SixteenBitPicturesSurviveTheTripThroughTheTarget)
