@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The CPU share of the sample application under Xvfb: one core is 100 %.
 #   scripts/cpu-share.sh BUILD_DIR [SECONDS]
-# Runs build/bin/sample_app in four ways (moving rectangle and still screen, software and
-# 3D drawing) on its own Xvfb, waits for the window and a settling second, then counts the
-# process's user and system time over SECONDS (default 10) of wall time; then the same two
-# software runs headless, on SDL's dummy video driver.
+# Runs build/bin/sample_app in six ways (moving rectangle and still screen; software, 3D
+# as the start-up test allows, and 3D forced past the test) on its own Xvfb, waits for the
+# window and a settling second, then counts the process's user and system time over
+# SECONDS (default 10) of wall time; then the two software runs headless, on SDL's dummy
+# video driver.
 set -euo pipefail
 build=${1:?build directory}; secs=${2:-10}
 app=$build/bin/sample_app
@@ -61,5 +62,7 @@ run "software, moving"
 run "software, still" -idle
 run "3d, moving" -3d
 run "3d, still" -3d -idle
+run "3d forced, moving" -force3d
+run "3d forced, still" -force3d -idle
 HEADLESS=1 run "headless, moving"
 HEADLESS=1 run "headless, still" -idle
