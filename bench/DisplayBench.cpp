@@ -163,6 +163,16 @@ uint32_t BackgroundPixel(int x, int y)
     return 0xFF000000 | uint32_t(x * 3 % 256) << 16 | uint32_t(y % 256) << 8 | 0x40;
 }
 
+// An opaque screen of background pixels.
+std::vector<uint32_t> Background()
+{
+    std::vector<uint32_t> background(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            background[size_t(y * kWidth + x)] = BackgroundPixel(x, y);
+    return background;
+}
+
 enum class AlphaOp { SpriteBlit, Fill };
 
 // The alpha paths into a locked surface of the layout.
@@ -181,10 +191,7 @@ void SurfaceAlpha(benchmark::State& state, Platform::PixelLayout layout, AlphaOp
     }
     std::unique_ptr<DDImage> surfaceImage = SurfaceImage(owner);
     DDImage& target = *surfaceImage;
-    std::vector<uint32_t> background(size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            background[size_t(y * kWidth + x)] = BackgroundPixel(x, y);
+    const std::vector<uint32_t> background = Background();
     MemoryImage backgroundImage;
     backgroundImage.SetBits(background.data(), kWidth, kHeight, true);
     std::vector<uint32_t> spritePixels = MakeSprite();
@@ -208,10 +215,14 @@ void SurfaceAlpha(benchmark::State& state, Platform::PixelLayout layout, AlphaOp
 
 constexpr int kRotatedSize = 96;
 
+enum class RotatedPath { Surface, Matrix, MemoryImage };
+
 // A 96 x 96 sprite with soft edges turned by 0.6 radians onto a locked 32-bit surface,
 // through the surface's rotated blit or, as its yardstick, the rasterizer's matrix path
-// drawing the same turn with the same bilinear filter.
-void Rotated(benchmark::State& state, bool matrix)
+// drawing the same turn with the same bilinear filter; or through the memory image's
+// rotated blit (the smooth resample, which divides by the new alpha at the edges) onto an
+// opaque memory image.
+void Rotated(benchmark::State& state, RotatedPath path)
 {
     Screen screen(true, 32);
     if (screen.result != 0) {
@@ -229,11 +240,16 @@ void Rotated(benchmark::State& state, bool matrix)
     const float angle = 0.6f;
     Matrix3x3 turn;
     turn.Rotate(angle);
+    const std::vector<uint32_t> background = Background();
+    MemoryImage image;
+    image.SetBits(background.data(), kWidth, kHeight, true);
     for (auto _ : state) {
-        if (matrix)
+        if (path == RotatedPath::Matrix)
             target.BlitMatrix(&sprite, 400.0f, 300.0f, turn, clip, Color::White, 0, part, true);
-        else
+        else if (path == RotatedPath::Surface)
             target.BlitRotated(&sprite, 352.0f, 252.0f, part, clip, Color::White, 0, angle, 48.0f, 48.0f);
+        else
+            image.BlitRotated(&sprite, 352.0f, 252.0f, part, clip, Color::White, 0, angle, 48.0f, 48.0f);
         benchmark::ClobberMemory();
     }
     state.counters["pixels/s"] =
@@ -243,10 +259,7 @@ void Rotated(benchmark::State& state, bool matrix)
 // The same fill on a memory image, the yardstick of the surface fill.
 void MemoryImageFill(benchmark::State& state)
 {
-    std::vector<uint32_t> background(size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            background[size_t(y * kWidth + x)] = BackgroundPixel(x, y);
+    const std::vector<uint32_t> background = Background();
     MemoryImage image;
     image.SetBits(background.data(), kWidth, kHeight, true);
     for (auto _ : state) {
@@ -345,8 +358,10 @@ int main(int argc, char** argv)
                                      AlphaOp::Fill)->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("alpha-fill/memory-image/8888", MemoryImageFill)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("rotated/surface/8888", Rotated, false)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("rotated/matrix/8888", Rotated, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("rotated/surface/8888", Rotated, RotatedPath::Surface)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("rotated/matrix/8888", Rotated, RotatedPath::Matrix)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("rotated/memory-image/8888", Rotated, RotatedPath::MemoryImage)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     PixelRateCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -374,10 +389,13 @@ int main(int argc, char** argv)
         }
     }
     const double surfaceFill = rate("alpha-fill/ours/8888"), imageFill = rate("alpha-fill/memory-image/8888");
-    std::printf("%-24s %12.0f %12.0f %14.2f  (memory image fill / surface fill, time)\n", "alpha-fill 8888 vs image",
+    std::printf("%-24s %12.0f %12.0f %14.2f  (surface fill / memory image fill, time)\n", "alpha-fill 8888 vs image",
                 surfaceFill / 1e6, imageFill / 1e6, surfaceFill > 0 ? imageFill / surfaceFill : 0.0);
     const double rotated = rate("rotated/surface/8888"), matrix = rate("rotated/matrix/8888");
     std::printf("\n%-24s %12s %12s %14s\n", "rotated 96x96 (Mpixel/s)", "rotated", "matrix", "rotated/matrix");
     std::printf("%-24s %12.0f %12.0f %14.2f\n", "8888", rotated / 1e6, matrix / 1e6, matrix > 0 ? rotated / matrix : 0.0);
+    const double onImage = rate("rotated/memory-image/8888");
+    std::printf("%-24s %12.0f %12.0f %14.2f\n", "8888 memory image", onImage / 1e6, matrix / 1e6,
+                matrix > 0 ? onImage / matrix : 0.0);
     return 0;
 }
