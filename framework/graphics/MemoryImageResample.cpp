@@ -6,6 +6,7 @@
 #include "framework/graphics/BlendKernels.h"
 #include "framework/graphics/Compositing.h"
 #include "framework/graphics/ResampleFunctions.h"
+#include "framework/graphics/RotateTaps.h"
 #include "framework/graphics/SurfacePixelFunctions.h"
 
 #include <algorithm>
@@ -38,29 +39,28 @@ void DrawRotatedSpan(const RotatedSpan& span, const Color& c, int drawMode)
     const bool white = IsOpaqueWhite(c);
     const uint32_t ca = uint32_t(c.mAlpha);
     int64_t s = span.s, u = span.u;
+    const bool tint = drawMode == 0 && !white;
+#if defined(__SSE2__)
+    const __m128i tintVector = _mm_set1_epi16(short(ca));
+#endif
     for (int64_t i = 0; i < span.count; ++i, s += span.stepX, u += span.stepY) {
         const uint32_t* p = span.pixels + (span.originY + (u >> 16)) * span.stride + span.originX + (s >> 16);
         const uint32_t fx = (uint32_t(s) & 0xFFFE) | 1, fy = (uint32_t(u) & 0xFFFE) | 1;
-        const uint32_t t[4] = {p[0], p[1], p[span.stride], p[span.stride + 1]};
         const uint32_t area[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, (fx * (0x10000 - fy)) >> 16,
                                   ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
-        uint32_t w[4];
-        uint32_t coverage = 0;
-        for (int k = 0; k < 4; ++k) {
-            w[k] = (area[k] * (t[k] >> 24)) >> 16;
-            if (drawMode == 0 && !white)
-                w[k] = (w[k] * ca) >> 8;
-            coverage += w[k];
-        }
+#if defined(__SSE2__)
+        const RotateTapSums taps = RotateTapsSse2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + span.stride)),
+                                                  area, tint, tintVector);
+#else
+        const uint32_t t[4] = {p[0], p[1], p[span.stride], p[span.stride + 1]};
+        const RotateTapSums taps = RotateTapsScalar(t, area, tint, ca);
+#endif
+        const uint32_t coverage = taps.T;
         if (coverage == 0)
             continue;
-        // Premultiplied colour with 8 fractional bits.
-        uint32_t P[3] = {0, 0, 0}; // red, green, blue
-        for (int k = 0; k < 4; ++k) {
-            P[0] += ((t[k] >> 16) & 0xFF) * w[k];
-            P[1] += ((t[k] >> 8) & 0xFF) * w[k];
-            P[2] += (t[k] & 0xFF) * w[k];
-        }
+        // Premultiplied colour with 8 fractional bits: red, green, blue.
+        uint32_t P[3] = {taps.sum[0], taps.sum[1], taps.sum[2]};
         const uint32_t colour[3] = {uint32_t(c.mRed), uint32_t(c.mGreen), uint32_t(c.mBlue)};
         uint32_t& d = span.out[i];
         const int shifts[3] = {16, 8, 0};
