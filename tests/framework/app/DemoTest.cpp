@@ -533,8 +533,9 @@ TEST(DemoTest, InputAfterATakenReadStillArrives)
         EXPECT_EQ(read, "recorded");
         EXPECT_EQ(probe->keysDown, std::vector<int>{'K'});
         app.RemoveProbe(probe);
-        if (record)
+        if (record) {
             EXPECT_TRUE(app.WriteDemoFile());
+        }
         return keyTick;
     };
     const int recordedTick = run(true);
