@@ -228,6 +228,12 @@ private:
         services.mLocalizedString = [](const std::string& key) { return GetLocalizedString(key); };
         SetGamePlayServices(services);
         InstallGameBoardServices();
+        // No profile here: the level plate shows the level played.
+        BoardServices board = GetBoardServices();
+        board.mProfileInt = [level = mOptions.level, profile = board.mProfileInt](const std::string& key) {
+            return key == "game_current_level" ? level - 1 : profile(key);
+        };
+        SetBoardServices(board);
         GamePlayBase::SetLeftButtonSource([this] {
             return mWidgetManager != nullptr && mWidgetManager->IsLeftButtonDown();
         });
