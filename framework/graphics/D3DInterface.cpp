@@ -480,6 +480,42 @@ MemoryImage* D3DInterface::PrepareImageDraw(Image* image, int drawMode, bool lin
     return memoryImage;
 }
 
+namespace {
+
+struct PieceUV {
+    float u0, v0, u1, v1;
+};
+
+// Walks the texture pieces that cover src, row by row, calling piece(texture, x, y, width,
+// height, uv) with each piece's place: x and y start at startX and startY and move on by
+// the pieces' widths and heights. Stops at a piece the data cannot give.
+template <typename Piece>
+void ForEachPiece(const TextureData& data, const Rect& src, float startX, float startY, const Piece& piece)
+{
+    float y = startY;
+    for (int sy = src.mY, leftH = src.mHeight; leftH > 0;) {
+        float x = startX;
+        int rowH = leftH;
+        for (int sx = src.mX, leftW = src.mWidth; leftW > 0;) {
+            int w = leftW, h = leftH;
+            PieceUV uv;
+            const Platform::Texture3DId texture = data.GetPiece(sx, sy, w, h, uv.u0, uv.v0, uv.u1, uv.v1);
+            if (w <= 0 || h <= 0)
+                return;
+            piece(texture, x, y, w, h, uv);
+            x += float(w);
+            sx += w;
+            leftW -= w;
+            rowH = h;
+        }
+        y += float(rowH);
+        sy += rowH;
+        leftH -= rowH;
+    }
+}
+
+} // namespace
+
 void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcRect, const Color& color, int drawMode,
                        bool linear)
 {
@@ -490,31 +526,15 @@ void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcRect, cons
     // Only the part inside the image has pieces; the destination moves with what is cut.
     const Rect src = srcRect.Intersection(Rect(0, 0, memoryImage->mWidth, memoryImage->mHeight));
     const uint32_t c = Diffuse(color);
-    float dy = y + float(src.mY - srcRect.mY);
-    for (int sy = src.mY, leftH = src.mHeight; leftH > 0;) {
-        float dx = x + float(src.mX - srcRect.mX);
-        int rowH = leftH;
-        for (int sx = src.mX, leftW = src.mWidth; leftW > 0;) {
-            int w = leftW, h = leftH;
-            float u0, v0, u1, v1;
-            const Platform::Texture3DId texture = data.GetPiece(sx, sy, w, h, u0, v0, u1, v1);
-            if (w <= 0 || h <= 0)
-                return;
-            CheckResult(mDevice->SetTexture(texture), "SetTexture gTexture");
-            const Vertex3D v[4] = {MakeVertex(dx - 0.5f, dy - 0.5f, c, u0, v0),
-                                   MakeVertex(dx - 0.5f, dy + float(h) - 0.5f, c, u0, v1),
-                                   MakeVertex(dx + float(w) - 0.5f, dy - 0.5f, c, u1, v0),
-                                   MakeVertex(dx + float(w) - 0.5f, dy + float(h) - 0.5f, c, u1, v1)};
-            CheckResult(mDevice->DrawPrimitive(Primitive3D::TriangleStrip, v, 4), "DrawPrimitive (Tri) 1");
-            dx += float(w);
-            sx += w;
-            leftW -= w;
-            rowH = h;
-        }
-        dy += float(rowH);
-        sy += rowH;
-        leftH -= rowH;
-    }
+    ForEachPiece(data, src, x + float(src.mX - srcRect.mX), y + float(src.mY - srcRect.mY),
+                 [&](Platform::Texture3DId texture, float dx, float dy, int w, int h, const PieceUV& uv) {
+                     CheckResult(mDevice->SetTexture(texture), "SetTexture gTexture");
+                     const Vertex3D v[4] = {MakeVertex(dx - 0.5f, dy - 0.5f, c, uv.u0, uv.v0),
+                                            MakeVertex(dx - 0.5f, dy + float(h) - 0.5f, c, uv.u0, uv.v1),
+                                            MakeVertex(dx + float(w) - 0.5f, dy - 0.5f, c, uv.u1, uv.v0),
+                                            MakeVertex(dx + float(w) - 0.5f, dy + float(h) - 0.5f, c, uv.u1, uv.v1)};
+                     CheckResult(mDevice->DrawPrimitive(Primitive3D::TriangleStrip, v, 4), "DrawPrimitive (Tri) 1");
+                 });
 }
 
 void D3DInterface::BltTransformed(Image* image, const Rect& srcRect, const Color& color, int drawMode,
@@ -534,34 +554,19 @@ void D3DInterface::BltTransformed(Image* image, const Rect& srcRect, const Color
         const Vector2 p = matrix.TransformPoint(Vector2(lx, ly));
         return MakeVertex(p.x + x - offset, p.y + y - offset, c, u, v);
     };
-    float ly = originY + float(src.mY - srcRect.mY);
-    for (int sy = src.mY, leftH = src.mHeight; leftH > 0;) {
-        float lx = originX + float(src.mX - srcRect.mX);
-        int rowH = leftH;
-        for (int sx = src.mX, leftW = src.mWidth; leftW > 0;) {
-            int w = leftW, h = leftH;
-            float u0, v0, u1, v1;
-            const Platform::Texture3DId texture = data.GetPiece(sx, sy, w, h, u0, v0, u1, v1);
-            if (w <= 0 || h <= 0)
-                return;
-            const Vertex3D v[4] = {corner(lx, ly, u0, v0), corner(lx, ly + float(h), u0, v1),
-                                   corner(lx + float(w), ly, u1, v0), corner(lx + float(w), ly + float(h), u1, v1)};
-            CheckResult(mDevice->SetTexture(texture), "SetTexture gTexture");
-            if (clipRect == nullptr
-                || (Inside(v[0], *clipRect) && Inside(v[1], *clipRect) && Inside(v[2], *clipRect)
-                    && Inside(v[3], *clipRect)))
-                CheckResult(mDevice->DrawPrimitive(Primitive3D::TriangleStrip, v, 4), "DrawPrimitive (Tri) 3");
-            else
-                DrawClipped({v[0], v[1], v[3], v[2]}, *clipRect);
-            lx += float(w);
-            sx += w;
-            leftW -= w;
-            rowH = h;
-        }
-        ly += float(rowH);
-        sy += rowH;
-        leftH -= rowH;
-    }
+    ForEachPiece(data, src, originX + float(src.mX - srcRect.mX), originY + float(src.mY - srcRect.mY),
+                 [&](Platform::Texture3DId texture, float lx, float ly, int w, int h, const PieceUV& uv) {
+                     const Vertex3D v[4] = {corner(lx, ly, uv.u0, uv.v0), corner(lx, ly + float(h), uv.u0, uv.v1),
+                                            corner(lx + float(w), ly, uv.u1, uv.v0),
+                                            corner(lx + float(w), ly + float(h), uv.u1, uv.v1)};
+                     CheckResult(mDevice->SetTexture(texture), "SetTexture gTexture");
+                     if (clipRect == nullptr
+                         || (Inside(v[0], *clipRect) && Inside(v[1], *clipRect) && Inside(v[2], *clipRect)
+                             && Inside(v[3], *clipRect)))
+                         CheckResult(mDevice->DrawPrimitive(Primitive3D::TriangleStrip, v, 4), "DrawPrimitive (Tri) 3");
+                     else
+                         DrawClipped({v[0], v[1], v[3], v[2]}, *clipRect);
+                 });
 }
 
 void D3DInterface::BltClipF(Image* image, float x, float y, const Rect& srcRect, const Rect* clipRect,

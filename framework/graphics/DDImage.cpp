@@ -675,6 +675,18 @@ int RasterFormatOf(const Platform::SurfaceLock& lock)
 
 } // namespace
 
+void DDImage::Rasterize(const std::function<void(void* pixels, int pitch, int format)>& draw)
+{
+    if (!Lock())
+        return;
+    const int format = RasterFormatOf(mLockDesc);
+    if (format != 0)
+        draw(mLockDesc.pixels, mLockDesc.pitch, format);
+    Unlock();
+    if (format != 0)
+        DeleteAllNonSurfaceData();
+}
+
 void DDImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
                          const Color& color, int drawMode, const Rect& srcRect, bool linearBlend)
 {
@@ -686,15 +698,10 @@ void DDImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matri
                                                 y, true);
         return;
     }
-    if (!Lock())
-        return;
-    const int format = RasterFormatOf(mLockDesc);
-    if (format != 0)
+    Rasterize([&](void* pixels, int pitch, int format) {
         DrawMatrixQuad(source, x, y, matrix, clipRect.Intersection(Rect(0, 0, mWidth, mHeight)), color, drawMode,
-                       srcRect, linearBlend, mLockDesc.pixels, mLockDesc.pitch, format);
-    Unlock();
-    if (format != 0)
-        DeleteAllNonSurfaceData();
+                       srcRect, linearBlend, pixels, pitch, format);
+    });
 }
 
 void DDImage::BlitTrianglesTex(Image* texture, const TriVertex* triangles, int count, const Rect& clipRect,
@@ -707,15 +714,10 @@ void DDImage::BlitTrianglesTex(Image* texture, const TriVertex* triangles, int c
                                                   linearBlend);
         return;
     }
-    if (!Lock())
-        return;
-    const int format = RasterFormatOf(mLockDesc);
-    if (format != 0)
+    Rasterize([&](void* pixels, int pitch, int format) {
         DrawTriangleList(texture, triangles, count, clipRect.Intersection(Rect(0, 0, mWidth, mHeight)), color,
-                         drawMode, offsetX, offsetY, linearBlend, mLockDesc.pixels, mLockDesc.pitch, format);
-    Unlock();
-    if (format != 0)
-        DeleteAllNonSurfaceData();
+                         drawMode, offsetX, offsetY, linearBlend, pixels, pitch, format);
+    });
 }
 
 void DDImage::BlitMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode)

@@ -4,6 +4,7 @@
 #include "platform/display/Surface.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Zorva {
@@ -126,6 +127,9 @@ private:
     void RotateToSurface(MemoryImage* source, float x, float y, const Rect& srcRect, const Rect& clipRect,
                          const Color& color, int drawMode, double angle, float centerX, float centerY);
     void ReleaseSurface();
+    // Runs draw on the locked surface when the triangle rasterizer can draw its layout (format
+    // is the rasterizer's code), then drops the copies the drawing made stale.
+    void Rasterize(const std::function<void(void* pixels, int pitch, int format)>& draw);
 };
 
 } // namespace Zorva
