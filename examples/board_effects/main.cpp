@@ -30,6 +30,7 @@
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/Callbacks.h"
 
+#include "examples/common/ExampleApp.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/PakInterface.h"
 #include "framework/files/StringFunctions.h"
@@ -387,7 +388,7 @@ private:
     CachedEffectImage mLampGlow{"IMAGE_GFX_LAMP_GLOW"};
 };
 
-class BoardEffectsApp : public ZorvaAppBase {
+class BoardEffectsApp : public ExampleSupport::ExampleApp {
 public:
     BoardEffectsApp()
     {
@@ -420,10 +421,8 @@ public:
             mScene = number - 1;
         else if (name == "-seconds" && isNumber && number > 0)
             mSeconds = number;
-        else if (name == "-updates" && isNumber && number > 0)
-            mUpdateLimit = number;
         else
-            ZorvaAppBase::HandleCommandLineArgument(name, value);
+            ExampleApp::HandleCommandLineArgument(name, value);
     }
 
     void OnInitDone() override
@@ -478,27 +477,16 @@ public:
         mScreen->Start();
     }
 
-    void TickUpdate() override
-    {
-        ZorvaAppBase::TickUpdate();
-        if (mUpdateLimit > 0 && mUpdateCount >= mUpdateLimit)
-            Shutdown();
-    }
 
 private:
     std::unique_ptr<EffectsScreen> mScreen;
     int mScene = 0;
     int mSeconds = 3;
-    int mUpdateLimit = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    BoardEffectsApp app;
-    app.SetArguments(argc, argv);
-    app.Initialize();
-    app.Run();
-    return 0;
+    return ExampleSupport::RunDemoApp<BoardEffectsApp>(argc, argv);
 }

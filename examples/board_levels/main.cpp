@@ -19,6 +19,7 @@
 #include "game/board/LevelFile.h"
 #include "game/effects/RandomFunctions.h"
 
+#include "examples/common/ExampleApp.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/PakInterface.h"
 #include "framework/files/StringFunctions.h"
@@ -209,7 +210,7 @@ private:
     int mTicks = 0;
 };
 
-class BoardLevelsApp : public ZorvaAppBase {
+class BoardLevelsApp : public ExampleSupport::ExampleApp {
 public:
     BoardLevelsApp()
     {
@@ -238,10 +239,8 @@ public:
             mSeconds = number;
         else if (name == "-turn" && isNumber)
             mTurn = number;
-        else if (name == "-updates" && isNumber && number > 0)
-            mUpdateLimit = number;
         else
-            ZorvaAppBase::HandleCommandLineArgument(name, value);
+            ExampleApp::HandleCommandLineArgument(name, value);
     }
 
     void OnInitDone() override
@@ -267,28 +266,17 @@ public:
         mScreen->Start();
     }
 
-    void TickUpdate() override
-    {
-        ZorvaAppBase::TickUpdate();
-        if (mUpdateLimit > 0 && mUpdateCount >= mUpdateLimit)
-            Shutdown();
-    }
 
 private:
     std::unique_ptr<BoardScreen> mScreen;
     int mLevel = 1;
     int mSeconds = 3;
     int mTurn = 0;
-    int mUpdateLimit = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    BoardLevelsApp app;
-    app.SetArguments(argc, argv);
-    app.Initialize();
-    app.Run();
-    return 0;
+    return ExampleSupport::RunDemoApp<BoardLevelsApp>(argc, argv);
 }

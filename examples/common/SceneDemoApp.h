@@ -1,5 +1,6 @@
 #pragma once
 
+#include "examples/common/ExampleApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -69,16 +70,5 @@ public:
         mWidgetManager->BringToFront(mOverlay);
     }
 };
-
-// Runs a demo application to its end; its exit status.
-template <class App>
-int RunDemoApp(int argc, char** argv)
-{
-    App app;
-    app.SetArguments(argc, argv);
-    app.Initialize();
-    app.Run();
-    return app.mExitStatus;
-}
 
 } // namespace ExampleSupport

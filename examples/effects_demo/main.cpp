@@ -7,6 +7,7 @@
 //
 // Switch: -updates=N ends after N update ticks.
 #include "examples/effects_demo/DemoEffects.h"
+#include "examples/common/ExampleApp.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "framework/graphics/Graphics.h"
@@ -113,7 +114,7 @@ private:
     std::unique_ptr<Font> mFont;
 };
 
-class EffectsApp : public ZorvaAppBase {
+class EffectsApp : public ExampleSupport::ExampleApp {
 public:
     EffectsApp()
     {
@@ -132,15 +133,6 @@ public:
             mWidgetManager->RemoveWidget(mStage.get());
             mStage->mEffects.Clear();
         }
-    }
-
-    void HandleCommandLineArgument(const std::string& name, const std::string& value) override
-    {
-        int number = 0;
-        if (name == "-updates" && StringToInt(value, number) && number > 0)
-            mUpdateLimit = number;
-        else
-            ZorvaAppBase::HandleCommandLineArgument(name, value);
     }
 
     void Initialize() override
@@ -176,13 +168,6 @@ public:
         mStage->AddWidget(mGemWidget.get());
     }
 
-    void TickUpdate() override
-    {
-        ZorvaAppBase::TickUpdate();
-        if (mUpdateLimit > 0 && mUpdateCount >= mUpdateLimit)
-            Shutdown();
-    }
-
 private:
     void ReportHits()
     {
@@ -195,16 +180,11 @@ private:
     std::unique_ptr<DemoEffects::Pictures> mPictures;
     std::unique_ptr<Stage> mStage;
     std::unique_ptr<ImageWidget> mGemWidget;
-    int mUpdateLimit = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    EffectsApp app;
-    app.SetArguments(argc, argv);
-    app.Initialize();
-    app.Run();
-    return 0;
+    return ExampleSupport::RunDemoApp<EffectsApp>(argc, argv);
 }

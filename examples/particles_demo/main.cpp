@@ -5,6 +5,7 @@
 // need is drawn here.
 //
 // Switch: -updates=N ends after N update ticks.
+#include "examples/common/ExampleApp.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "framework/graphics/Graphics.h"
@@ -154,7 +155,7 @@ private:
     size_t mNextBurst = 0;
 };
 
-class ParticlesApp : public ZorvaAppBase {
+class ParticlesApp : public ExampleSupport::ExampleApp {
 public:
     ParticlesApp()
     {
@@ -174,15 +175,6 @@ public:
         ParticleLibraryManager::DeleteInstance();
         SetEffectImageLookup(nullptr);
         gSpark.reset(); // images leave their host before it goes
-    }
-
-    void HandleCommandLineArgument(const std::string& name, const std::string& value) override
-    {
-        int number = 0;
-        if (name == "-updates" && StringToInt(value, number) && number > 0)
-            mUpdateLimit = number;
-        else
-            ZorvaAppBase::HandleCommandLineArgument(name, value);
     }
 
     void Initialize() override
@@ -211,25 +203,13 @@ public:
         mWidgetManager->AddWidget(mStage.get());
     }
 
-    void TickUpdate() override
-    {
-        ZorvaAppBase::TickUpdate();
-        if (mUpdateLimit > 0 && mUpdateCount >= mUpdateLimit)
-            Shutdown();
-    }
-
 private:
     std::unique_ptr<Stage> mStage;
-    int mUpdateLimit = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    ParticlesApp app;
-    app.SetArguments(argc, argv);
-    app.Initialize();
-    app.Run();
-    return 0;
+    return ExampleSupport::RunDemoApp<ParticlesApp>(argc, argv);
 }

@@ -10,6 +10,7 @@
 // through the 3D device when the start-up 3D test lets it; -force3d draws through it
 // without the test (to compare the 3D picture with the software one where the test would
 // refuse the renderer, as under Xvfb).
+#include "examples/common/ExampleApp.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "framework/files/Transform2D.h"
@@ -148,7 +149,7 @@ private:
     int mPosition = 200;
 };
 
-class SampleApp : public ZorvaAppBase {
+class SampleApp : public ExampleSupport::ExampleApp {
 public:
     SampleApp()
     {
@@ -162,10 +163,7 @@ public:
 
     void HandleCommandLineArgument(const std::string& name, const std::string& value) override
     {
-        int count = 0;
-        if (name == "-updates" && StringToInt(value, count) && count > 0)
-            mUpdateLimit = count;
-        else if (name == "-idle")
+        if (name == "-idle")
             mIdle = true;
         else if (name == "-fullscreen")
             mWindowed = false;
@@ -178,7 +176,7 @@ public:
         else if (name == "-force3d")
             mForce3D = true;
         else
-            ZorvaAppBase::HandleCommandLineArgument(name, value);
+            ExampleApp::HandleCommandLineArgument(name, value);
     }
 
     void OnBeforeDisplayInit() override
@@ -233,12 +231,6 @@ public:
         }
     }
 
-    void TickUpdate() override
-    {
-        ZorvaAppBase::TickUpdate();
-        if (mUpdateLimit > 0 && mUpdateCount >= mUpdateLimit)
-            Shutdown();
-    }
 
     ~SampleApp() override
     {
@@ -256,7 +248,6 @@ private:
     std::unique_ptr<DDImage> mSprite;
     std::unique_ptr<DDImage> mArrow;
     std::unique_ptr<SysFont> mFont;
-    int mUpdateLimit = 0;
     bool mIdle = false;
     bool mSoftwareCursor = false;
     bool mWant3D = false;
@@ -268,9 +259,5 @@ private:
 
 int main(int argc, char** argv)
 {
-    SampleApp app;
-    app.SetArguments(argc, argv);
-    app.Initialize();
-    app.Run();
-    return 0;
+    return ExampleSupport::RunDemoApp<SampleApp>(argc, argv);
 }

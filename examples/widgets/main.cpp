@@ -6,6 +6,7 @@
 // the start (the dialog opens 50 ticks after the start in that case) and releases it 100
 // ticks later, so the dialog can be seen answering a click without a mouse; -updates=N
 // ends after N update ticks.
+#include "examples/common/ExampleApp.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "framework/graphics/Graphics.h"
@@ -77,7 +78,7 @@ private:
     std::unique_ptr<Font> mFont;
 };
 
-class WidgetsApp : public ZorvaAppBase, public CheckboxListener, public SliderListener, public EditListener {
+class WidgetsApp : public ExampleSupport::ExampleApp, public CheckboxListener, public SliderListener, public EditListener {
 public:
     WidgetsApp()
     {
@@ -103,10 +104,8 @@ public:
         int number = 0;
         if (name == "-click" && StringToInt(value, number) && number > 0)
             mClickTick = number;
-        else if (name == "-updates" && StringToInt(value, number) && number > 0)
-            mUpdateLimit = number;
         else
-            ZorvaAppBase::HandleCommandLineArgument(name, value);
+            ExampleApp::HandleCommandLineArgument(name, value);
     }
 
     void OnInitDone() override
@@ -142,11 +141,9 @@ public:
 
     void TickUpdate() override
     {
-        ZorvaAppBase::TickUpdate();
+        ExampleApp::TickUpdate();
         if (mClickTick > 0)
             PlayScriptedClick();
-        if (mUpdateLimit > 0 && mUpdateCount >= mUpdateLimit)
-            Shutdown();
     }
 
     void OnButtonRelease(int id) override
@@ -212,16 +209,11 @@ private:
     std::unique_ptr<Slider> mSlider;
     std::unique_ptr<EditWidget> mEdit;
     int mClickTick = 0;
-    int mUpdateLimit = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    WidgetsApp app;
-    app.SetArguments(argc, argv);
-    app.Initialize();
-    app.Run();
-    return 0;
+    return ExampleSupport::RunDemoApp<WidgetsApp>(argc, argv);
 }

@@ -323,7 +323,7 @@ private:
     {
         if (!mOptions.only.empty() && name.find(mOptions.only) == std::string::npos)
             return;
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%02d-", ++mShots);
         const std::string path = mOptions.out + "/" + number + name + ".png";
         bool written = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 
 #include <SDL.h>
