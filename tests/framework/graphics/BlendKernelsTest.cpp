@@ -1,4 +1,5 @@
 #include "framework/graphics/BlendKernels.h"
+#include "framework/graphics/RotateTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,34 @@ TEST(DivideSmall, MatchesDivisionBelowTwoToTheTwenty)
         ASSERT_EQ(DivideSmall(kLimit - 1, d), (kLimit - 1) / d) << d;
     }
 }
+
+#if defined(__SSE2__)
+// The rotated blits' 16-bit lanes give the scalar sums exactly, also at full alpha and
+// tint, where the sums come closest to 2^16.
+TEST(RotateTaps, LanesMatchTheScalarSums)
+{
+    std::mt19937 random(17);
+    for (int n = 0; n < 200000; ++n) {
+        uint32_t texels[4];
+        for (uint32_t& t : texels)
+            t = n % 3 == 0 ? random() | 0xFF000000u : uint32_t(random());
+        const uint32_t fx = (random() & 0xFFFE) | 1, fy = (random() & 0xFFFE) | 1;
+        const uint32_t gx = 0x10000 - fx, gy = 0x10000 - fy;
+        const uint32_t area[4] = {(gx * gy) >> 16, (fx * gy) >> 16, (gx * fy) >> 16, (fx * fy) >> 16};
+        const bool tint = n % 2 == 0;
+        const uint32_t alpha = n % 5 == 0 ? 255 : random() % 256;
+        const RotateTapSums scalar = RotateTapsScalar(texels, area, tint, alpha);
+        const RotateTapSums lanes =
+            RotateTapsSse2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + 2)), area, tint,
+                           _mm_set1_epi16(short(alpha)));
+        ASSERT_EQ(lanes.T, scalar.T) << n;
+        ASSERT_EQ(lanes.lanes, scalar.lanes) << n;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(lanes.sum[k], scalar.sum[k]) << n << " channel " << k;
+    }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Widths, BlendKernelsTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
