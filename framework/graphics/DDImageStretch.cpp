@@ -139,9 +139,8 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
             int64_t X = row.s, Y = row.u;
             for (int64_t col = 0; col <= row.last - row.first; ++col, X += rows.StepX(), Y += rows.StepY()) {
                 const int64_t cx = X >> 16, cy = Y >> 16;
-                const uint32_t fx = (uint32_t(X) & 0xFFFE) | 1, fy = (uint32_t(Y) & 0xFFFE) | 1;
-                const uint32_t gx = 0x10000 - fx, gy = 0x10000 - fy;
-                const uint32_t area[4] = {(gx * gy) >> 16, (fx * gy) >> 16, (gx * fy) >> 16, (fx * fy) >> 16};
+                uint32_t area[4];
+                RotateTapAreas(X, Y, area);
                 const RotateTapSums weighed = taps(cx, cy, area, tint);
                 const uint32_t T = weighed.T;
                 if (T == 0)

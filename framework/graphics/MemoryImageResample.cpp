@@ -45,9 +45,8 @@ void DrawRotatedSpan(const RotatedSpan& span, const Color& c, int drawMode)
 #endif
     for (int64_t i = 0; i < span.count; ++i, s += span.stepX, u += span.stepY) {
         const uint32_t* p = span.pixels + (span.originY + (u >> 16)) * span.stride + span.originX + (s >> 16);
-        const uint32_t fx = (uint32_t(s) & 0xFFFE) | 1, fy = (uint32_t(u) & 0xFFFE) | 1;
-        const uint32_t area[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, (fx * (0x10000 - fy)) >> 16,
-                                  ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
+        uint32_t area[4];
+        RotateTapAreas(s, u, area);
 #if defined(__SSE2__)
         const RotateTapSums taps = RotateTapsSse2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
                                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + span.stride)),

@@ -21,6 +21,18 @@ struct RotateTapSums {
     uint64_t lanes; // the sums as 16-bit lanes: blue, green, red, then one left unused
 };
 
+// The four taps' areas (out of 2^16) about the 16.16 source position (x, y): top left, top
+// right, bottom left, bottom right. The fractions are made odd, so no area is 2^16.
+inline void RotateTapAreas(int64_t x, int64_t y, uint32_t area[4])
+{
+    const uint32_t fx = (uint32_t(x) & 0xFFFE) | 1, fy = (uint32_t(y) & 0xFFFE) | 1;
+    const uint32_t gx = 0x10000 - fx, gy = 0x10000 - fy;
+    area[0] = (gx * gy) >> 16;
+    area[1] = (fx * gy) >> 16;
+    area[2] = (gx * fy) >> 16;
+    area[3] = (fx * fy) >> 16;
+}
+
 inline RotateTapSums RotateTapsScalar(const uint32_t tx[4], const uint32_t area[4], bool tint, uint32_t A)
 {
     RotateTapSums r{0, {0, 0, 0}, 0};

@@ -192,9 +192,8 @@ TEST(RotateTaps, LanesMatchTheScalarSums)
         uint32_t texels[4];
         for (uint32_t& t : texels)
             t = n % 3 == 0 ? random() | 0xFF000000u : uint32_t(random());
-        const uint32_t fx = (random() & 0xFFFE) | 1, fy = (random() & 0xFFFE) | 1;
-        const uint32_t gx = 0x10000 - fx, gy = 0x10000 - fy;
-        const uint32_t area[4] = {(gx * gy) >> 16, (fx * gy) >> 16, (gx * fy) >> 16, (fx * fy) >> 16};
+        uint32_t area[4];
+        RotateTapAreas(int64_t(random()), int64_t(random()), area);
         const bool tint = n % 2 == 0;
         const uint32_t alpha = n % 5 == 0 ? 255 : random() % 256;
         const RotateTapSums scalar = RotateTapsScalar(texels, area, tint, alpha);
