@@ -1,6 +1,7 @@
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DisplayHost.h"
 #include "platform/display/FakeDevice3D.h"
+#include "platform/display/SdlDevice3D.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,25 @@ TEST(D3DTesterSdl, SoftwareRendererIsRefused)
     D3DTester tester(nullptr, [] { return Platform::Device3D::Create(Platform::Device3DBackEnd::Sdl); });
     tester.TestD3D(nullptr);
     EXPECT_EQ(tester.mFailureReason, "No 3D acceleration: the renderer \"software\" draws on the processor.");
+}
+
+// SDL's software renderer taken as if it were a card: the first scene (alpha blending)
+// passes, the second's one-plus-one blend is what it cannot draw, and the three after it
+// do not run.
+TEST(D3DTesterSdl, SoftwareRendererScenesStopAtTheOnePlusOneBlend)
+{
+    class TakenForACard : public Platform::SdlDevice3D {
+    public:
+        Platform::Adapter3DInfo Adapter() const override
+        {
+            Platform::Adapter3DInfo adapter = SdlDevice3D::Adapter();
+            adapter.softwareRendering = false;
+            return adapter;
+        }
+    };
+    D3DTester tester(nullptr, [] { return std::unique_ptr<Platform::Device3D>(std::make_unique<TakenForACard>()); });
+    tester.TestD3D(nullptr);
+    EXPECT_EQ(tester.mFailureReason, "DXError - D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE: DDERR_UNSUPPORTED");
 }
 
 } // namespace
