@@ -294,10 +294,7 @@ private:
         std::vector<int> cells;
         int bestScore = -1;
         for (int label = 1; label <= std::min(solver->GetMoveCount(), 254); ++label) {
-            std::vector<int> move;
-            for (int index = 0; index < side * side; ++index)
-                if (solver->GetLabel(index % side, index / side) == label)
-                    move.push_back(index);
+            const std::vector<int> move = solver->CellsOfMove(label);
             if (move.empty())
                 continue;
             const int distance = std::abs(2 * (move[0] % side) - side) + std::abs(2 * (move[0] / side) - side);

@@ -160,19 +160,13 @@ void GamePlayHarness::Hover(int column, int row)
 
 std::vector<int> GamePlayHarness::PickSolverMove()
 {
-    std::vector<int> cells;
     auto* solver = dynamic_cast<SolverBase*>(mPlay.GetSolver());
     if (!solver)
-        return cells;
+        return {};
     const int moves = solver->Solve();
     if (moves == 0)
-        return cells;
-    const int label = RandomInt(1, moves > 254 ? 254 : moves);
-    const int side = mPlay.GetCellsPerSide();
-    for (int index = 0; index < side * side; ++index)
-        if (solver->GetLabel(index % side, index / side) == label)
-            cells.push_back(index);
-    return cells;
+        return {};
+    return solver->CellsOfMove(RandomInt(1, moves > 254 ? 254 : moves));
 }
 
 void GamePlayHarness::RemoveBricks(const std::vector<int>& cells)

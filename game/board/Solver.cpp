@@ -50,15 +50,20 @@ void SolverBase::TickIdle()
     }
 }
 
-void SolverBase::ReportRandomMove()
+std::vector<int> SolverBase::CellsOfMove(int label) const
 {
-    if (mMoveCount == 0)
-        return;
-    int label = ToLabel(RandomInt(1, mMoveCount));
     std::vector<int> cells;
     for (int index = 0; index < int(mLabels.size()); ++index)
         if (mLabels[size_t(index)] == label)
             cells.push_back(index);
+    return cells;
+}
+
+void SolverBase::ReportRandomMove()
+{
+    if (mMoveCount == 0)
+        return;
+    const std::vector<int> cells = CellsOfMove(ToLabel(RandomInt(1, mMoveCount)));
     if (mListener && !cells.empty())
         mListener->OnSolverMove(int(cells.size()), cells.data());
 }

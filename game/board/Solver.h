@@ -35,6 +35,8 @@ public:
     void TickIdle() override;
     int GetMoveCount() const override { return mMoveCount; }
     int GetLabel(int column, int row) const { return mLabels[size_t(column + row * mSide)]; }
+    // The cells (column + row x side) of move label, in board order; empty for no such move.
+    std::vector<int> CellsOfMove(int label) const;
     int GetIdleCounter() const { return mIdleCounter; }
     // Picks a random found move and hands its cells to the listener.
     void ReportRandomMove();

@@ -402,10 +402,7 @@ bool ScriptedPlayer::PlayOneMove()
     std::vector<int> best;
     long bestScore = -1;
     for (int label = 1; label <= std::min(moves, 254); ++label) {
-        std::vector<int> cells;
-        for (int index = 0; index < side * side; ++index)
-            if (solver->GetLabel(index % side, index / side) == label)
-                cells.push_back(index);
+        const std::vector<int> cells = solver->CellsOfMove(label);
         if (cells.empty())
             continue;
         int onBreakable = 0;
