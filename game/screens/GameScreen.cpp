@@ -395,11 +395,16 @@ bool GameScreen::StartLevel()
         SetProfileInt("game_need_next_level", 0);
     }
 
-    if (RestoreStoredGame())
+    mLevelFile.clear();
+    if (RestoreStoredGame()) {
+        ++mLevelStarts;
         return true;
+    }
     for (int attempt = 0; attempt < kBuildAttempts; ++attempt) {
-        if (BuildLevel())
+        if (BuildLevel()) {
+            ++mLevelStarts;
             return true;
+        }
     }
     return false;
 }
@@ -407,8 +412,11 @@ bool GameScreen::StartLevel()
 bool GameScreen::LoadLevelFile(int level, std::unique_ptr<LevelLayout>* layout)
 {
     std::string error;
-    if (ScreenLevelLoader().LoadLevel(layout, level, &error))
+    const std::string file = ScreenLevelLoader().ChooseLevelFile(level);
+    if (ReadLevelFile(layout, file, &error)) {
+        mLevelFile = file;
         return true;
+    }
     DebugPrintf("Level %d: %s\n", level, error.c_str());
     return false;
 }

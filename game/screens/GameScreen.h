@@ -6,6 +6,7 @@
 #include "game/screens/BaseScreen.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Zorva {
@@ -73,6 +74,10 @@ public:
     std::unique_ptr<GamePlayBase> mGamePlay; // null when no level runs
     int mLevelState = kPlaying;
     std::unique_ptr<LevelLayout> mStartLayout; // the level as read from its file
+    // Where the running level came from: its level file, or "" for a board restored from
+    // the profile; mLevelStarts counts the levels started, for whoever watches the screen.
+    std::string mLevelFile;
+    int mLevelStarts = 0;
     bool mTimerWarningGiven = false;
     int mTickCounter = 0;
 

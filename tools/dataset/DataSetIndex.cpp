@@ -3,6 +3,7 @@
 #include "framework/files/Buffer.h"
 #include "framework/files/PakInterface.h"
 #include "framework/files/PropertiesParser.h"
+#include "framework/files/TinyXmlFunctions.h"
 #include "framework/files/XMLParser.h"
 
 namespace DataSet {
@@ -27,6 +28,28 @@ public:
 
 private:
     std::map<std::string, std::string>& mStrings;
+};
+
+// Keeps every typed value of a properties file, as text, under "type id".
+class SettingCollector : public Zorva::PropertySink {
+public:
+    SettingCollector(SettingSources& settings, const std::string& file) : mSettings(settings), mFile(file) {}
+    void SetString(const std::string& id, const Zorva::WideString& value) override
+    {
+        std::string narrow;
+        for (auto c : value)
+            narrow += char(c);
+        Add("string " + id, narrow);
+    }
+    void SetBoolean(const std::string& id, bool value) override { Add("bool " + id, value ? "true" : "false"); }
+    void SetInteger(const std::string& id, int value) override { Add("int " + id, std::to_string(value)); }
+    void SetDouble(const std::string& id, double value) override { Add("double " + id, std::to_string(value)); }
+    void AddStringList(const std::string&, const std::vector<std::string>&) override {}
+    void Add(const std::string& key, const std::string& value) { mSettings[key].push_back({mFile, value}); }
+
+private:
+    SettingSources& mSettings;
+    std::string mFile;
 };
 
 std::string FileNameWithoutExtension(const std::string& path)
@@ -259,6 +282,63 @@ bool DataSetIndex::LoadManifest(const std::string& fileName, const std::string& 
     if (!rootSeen)
         return Error(fileName + ": expecting ResourceManifest tag");
     return true;
+}
+
+SettingSources ReadGameSettings(const std::string& settingsFile, std::vector<std::string>& errors)
+{
+    SettingSources settings;
+    // The settings file: one element a setting, its tag the type, "name" and "val".
+    TiXmlDocument document;
+    if (!Zorva::LoadXmlDocument(document, settingsFile) || document.RootElement() == nullptr) {
+        errors.push_back(settingsFile + ": unreadable");
+    } else {
+        SettingCollector collector(settings, settingsFile);
+        for (TiXmlElement* entry = document.RootElement()->FirstChildElement(); entry != nullptr;
+             entry = entry->NextSiblingElement()) {
+            const char* name = entry->Attribute("name");
+            const char* value = entry->Attribute("val");
+            if (name == nullptr || value == nullptr)
+                continue;
+            // "hex" settings land among the integers, "float" among the doubles.
+            std::string type = entry->Value();
+            type = type == "hex" ? "int" : type == "float" ? "double" : type;
+            collector.Add(type + " " + name, value);
+        }
+    }
+    auto readProperties = [&](const std::string& file) {
+        std::string text;
+        if (!ReadDataFile(file, text)) {
+            errors.push_back(file + ": missing");
+            return;
+        }
+        SettingCollector collector(settings, file);
+        Zorva::PropertiesParser parser(&collector);
+        Zorva::Buffer buffer;
+        buffer.SetData(text.data(), int(text.size()));
+        if (!parser.ParseBuffer(buffer))
+            errors.push_back(file + ": " + parser.GetErrorText());
+    };
+    readProperties(DataSetIndex::kTranslationFile);
+    auto language = settings.find("string translation_file_language");
+    if (language != settings.end() && !language->second.empty())
+        readProperties(language->second.back().second);
+    readProperties("properties\\gamesets.xml");
+    return settings;
+}
+
+std::vector<std::string> ConflictingSettings(const SettingSources& settings)
+{
+    std::vector<std::string> conflicts;
+    for (const auto& [key, sources] : settings) {
+        for (const auto& [file, value] : sources) {
+            if (value == sources.front().second)
+                continue;
+            conflicts.push_back(key + ": " + sources.front().first + " sets " + sources.front().second + ", " + file
+                                + " sets " + value);
+            break;
+        }
+    }
+    return conflicts;
 }
 
 } // namespace DataSet

@@ -79,4 +79,15 @@ bool IsCodePage1252Text(const std::string& bytes, size_t& badAt);
 const std::vector<std::string>& ImageExtensions();
 const std::vector<std::string>& SoundExtensions();
 
+// The game's typed settings as the files that set them give them: "config.xml" (the
+// settings file beside the program, read first), the translation file, the language file
+// it names and "properties\gamesets.xml", in the order the game reads them. Each setting
+// ("int set_level_files") maps to the files that set it, with the value each gives, as
+// text. Files that cannot be read add a line to `errors`.
+using SettingSources = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+SettingSources ReadGameSettings(const std::string& settingsFile, std::vector<std::string>& errors);
+// The settings two files give different values: the later file would silently win over
+// the earlier, so one of them is wrong. One line a setting.
+std::vector<std::string> ConflictingSettings(const SettingSources& settings);
+
 } // namespace DataSet

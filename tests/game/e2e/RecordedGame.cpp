@@ -10,6 +10,7 @@
 #include "game/board/GamePlayBase.h"
 #include "game/board/GamePlayHarness.h"
 #include "game/board/Grid.h"
+#include "game/board/LevelLayout.h"
 #include "game/board/Solver.h"
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/GameScreen.h"
@@ -22,6 +23,7 @@
 #include "game/ui/WindowHowToPlay.h"
 #include "game/ui/WindowLevelCompleted.h"
 #include "game/ui/WindowMessage.h"
+#include "game/ui/GameServices.h"
 #include "platform/window/Window.h"
 #include "tests/game/e2e/RandomInput.h"
 
@@ -32,6 +34,8 @@
 #include <fstream>
 #include <sstream>
 #include <typeinfo>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Zorva;
 
@@ -123,6 +127,8 @@ bool ReadExpectation(const std::string& path, Expectation& expectation, std::str
     while (std::getline(in, line)) {
         if (line.rfind("picture_tick ", 0) == 0)
             expectation.pictureTick = std::atoi(line.c_str() + 13);
+        else if (line.rfind("level ", 0) == 0)
+            expectation.levelLines.push_back(line);
         else if (!line.empty() && line[0] != '#')
             expectation.profileLines.push_back(line);
     }
@@ -137,8 +143,11 @@ bool WriteExpectation(const std::string& path, const Expectation& expectation)
 {
     std::ofstream out(path, std::ios::trunc);
     out << "# What the replay of the demo beside this file must come back to: the update at which\n"
-        << "# the picture beside it is taken, and the profiles on disk when the game has ended.\n"
+        << "# the picture beside it is taken, the levels started (number, level file or \"stored\",\n"
+        << "# CRC-32 of the starting board) and the profiles on disk when the game has ended.\n"
         << "picture_tick " << expectation.pictureTick << "\n";
+    for (const std::string& line : expectation.levelLines)
+        out << line << "\n";
     for (const std::string& line : expectation.profileLines)
         out << line << "\n";
     return bool(out);
@@ -180,9 +189,53 @@ GameState* RecordedGameApp::Current() const
     return mStateManager != nullptr ? mStateManager->GetCurrentState() : nullptr;
 }
 
+void StartGame(GameApp& game, const std::vector<std::string>& arguments)
+{
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    game.SetArguments(int(pointers.size()), pointers.data());
+    InstallGameServices();
+    game.Initialize();
+}
+
+int InChild(const std::function<int()>& body)
+{
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::perror("fork");
+        return 1;
+    }
+    if (child == 0) {
+        const int status = body();
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return 1;
+    if (WIFSIGNALED(status)) {
+        std::fprintf(stderr, "the game died of signal %d\n", WTERMSIG(status));
+        return 1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 void RecordedGameApp::TickUpdate()
 {
     GameApp::TickUpdate();
+    if (auto* screen = On<GameScreen>(); screen != nullptr && screen->mLevelStarts != mLevelStartsSeen) {
+        mLevelStartsSeen = screen->mLevelStarts;
+        std::unique_ptr<LevelLayout> board = screen->mGamePlay != nullptr ? screen->mGamePlay->CaptureLayout() : nullptr;
+        Buffer bytes;
+        const uint32_t crc = board != nullptr && SaveLayout(board.get(), &bytes)
+                                 ? UpdateCrc32(bytes.GetSize(), 0, bytes.GetData())
+                                 : 0;
+        mLevelLines.push_back("level " + std::to_string(GetProfileInt("game_current_level") + 1) + " "
+                              + (screen->mLevelFile.empty() ? std::string("stored") : screen->mLevelFile) + " "
+                              + Hex(crc));
+    }
     if (std::FILE* trace = TraceFile()) {
         GameState* state = Current();
         Widget* modal = mWidgetManager->mModalWidget;

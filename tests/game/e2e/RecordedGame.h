@@ -22,6 +22,10 @@ namespace RecordedGames {
 // What a recorded game must come back to: the profiles on disk and the picture at a tick.
 struct Expectation {
     int pictureTick = 0;
+    // "level N FILE CRC" for each level started: its number, the level file it was built
+    // from ("stored" for a board restored from the profile) and the CRC-32 of the board's
+    // layout as it started.
+    std::vector<std::string> levelLines;
     std::vector<std::string> profileLines; // "slot N", then the slot's fields, one a line
 };
 
@@ -34,6 +38,14 @@ bool WriteExpectation(const std::string& path, const Expectation& expectation);
 // by more than 8 in a channel. "why" says how far apart they are.
 bool PicturesAgree(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::string& why);
 
+// Initializes a game with the command line given and the game's services installed; the
+// caller runs it and then removes the services.
+void StartGame(GameApp& game, const std::vector<std::string>& arguments);
+
+// Runs one game in a child process (a game's singletons and its SDL state live once a
+// process): the body's result, or 1 when the child died.
+int InChild(const std::function<int()>& body);
+
 // The game as the recordings see it: windowed, demo recording or replay from the
 // command line, and the screen pictured at a chosen tick right after that tick's frame
 // step, so the picture depends on the update count alone.
@@ -45,6 +57,8 @@ public:
 
     // The picture is taken after the frame step of this update (0: none).
     int mPictureTick = 0;
+    // The levels started so far, as Expectation::levelLines.
+    std::vector<std::string> mLevelLines;
     std::vector<uint32_t> mPicture;
     int mPictureWidth = 0;
     int mPictureHeight = 0;
@@ -55,6 +69,9 @@ public:
 
 protected:
     void TakePicture();
+
+private:
+    int mLevelStartsSeen = 0;
 };
 
 // A player who follows a script through the game by real input: SDL events of the game

@@ -20,8 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace RecordedGames;
@@ -56,16 +54,6 @@ std::vector<std::string> Arguments(bool record, const std::string& demo)
     return {"quenmoor", record ? "-record" : "-play", "-demofile=" + demo};
 }
 
-template <typename Game> void StartGame(Game& game, const std::vector<std::string>& arguments)
-{
-    std::vector<const char*> pointers;
-    for (const std::string& argument : arguments)
-        pointers.push_back(argument.c_str());
-    game.SetArguments(int(pointers.size()), pointers.data());
-    InstallGameServices();
-    game.Initialize();
-}
-
 int RecordRun(const std::string& folder, const std::string& run)
 {
     const std::string base = folder + "/" + run;
@@ -84,6 +72,7 @@ int RecordRun(const std::string& folder, const std::string& run)
             return 1;
         }
         expectation.pictureTick = game.mPictureTick;
+        expectation.levelLines = game.mLevelLines;
         if (!Zorva::ImageLib::WritePNG(base + ".png", game.mPicture.data(), game.mPictureWidth, game.mPictureHeight)) {
             std::fprintf(stderr, "%s: cannot write the picture\n", run.c_str());
             return 1;
@@ -108,6 +97,23 @@ bool LoadPicture(const std::string& path, std::vector<uint32_t>& pixels)
     return true;
 }
 
+// Whether a replay came back to the recording's lines; the lines that differ are printed.
+bool SameLines(const std::string& run, const std::string& what, const std::vector<std::string>& recorded,
+               const std::vector<std::string>& replayed)
+{
+    if (recorded == replayed)
+        return true;
+    std::fprintf(stderr, "%s: the %s differ from the recording's:\n", run.c_str(), what.c_str());
+    const size_t count = std::max(recorded.size(), replayed.size());
+    for (size_t i = 0; i < count; ++i) {
+        const std::string want = i < recorded.size() ? recorded[i] : "(none)";
+        const std::string got = i < replayed.size() ? replayed[i] : "(none)";
+        if (want != got)
+            std::fprintf(stderr, "  recorded: %s\n  replayed: %s\n", want.c_str(), got.c_str());
+    }
+    return false;
+}
+
 int ReplayRun(const std::string& folder, const std::string& run)
 {
     const std::string base = folder + "/" + run;
@@ -118,6 +124,7 @@ int ReplayRun(const std::string& folder, const std::string& run)
         return 1;
     }
     int failures = 0;
+    std::vector<std::string> levels;
     {
         ReplayedGame game;
         game.mPictureTick = expected.pictureTick;
@@ -125,6 +132,7 @@ int ReplayRun(const std::string& folder, const std::string& run)
         game.mDemoFastForward = true;
         game.Run();
         RemoveGameServices();
+        levels = game.mLevelLines;
         if (game.mDemoPartedAt != 0) {
             std::fprintf(stderr, "%s: the replay parted from its demo at update %d\n", run.c_str(), int(game.mDemoPartedAt));
             ++failures;
@@ -149,45 +157,12 @@ int ReplayRun(const std::string& folder, const std::string& run)
             ++failures;
         }
     }
-    const std::vector<std::string> profiles = DumpProfiles();
-    if (profiles != expected.profileLines) {
+    if (!SameLines(run, "levels started", expected.levelLines, levels))
         ++failures;
-        std::fprintf(stderr, "%s: the profiles differ from the recording's:\n", run.c_str());
-        const size_t count = std::max(profiles.size(), expected.profileLines.size());
-        for (size_t i = 0; i < count; ++i) {
-            const std::string want = i < expected.profileLines.size() ? expected.profileLines[i] : "(none)";
-            const std::string got = i < profiles.size() ? profiles[i] : "(none)";
-            if (want != got)
-                std::fprintf(stderr, "  recorded: %s\n  replayed: %s\n", want.c_str(), got.c_str());
-        }
-    }
+    if (!SameLines(run, "profiles", expected.profileLines, DumpProfiles()))
+        ++failures;
     std::printf("%s: %s\n", run.c_str(), failures == 0 ? "replayed as recorded" : "FAILED");
     return failures == 0 ? 0 : 1;
-}
-
-// Runs one game in a child process: a game's singletons and its SDL state live once a
-// process.
-template <typename Body> int InChild(Body body)
-{
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        std::perror("fork");
-        return 1;
-    }
-    if (child == 0) {
-        const int status = body();
-        std::fflush(stdout);
-        std::_Exit(status);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child)
-        return 1;
-    if (WIFSIGNALED(status)) {
-        std::fprintf(stderr, "the game died of signal %d\n", WTERMSIG(status));
-        return 1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 } // namespace

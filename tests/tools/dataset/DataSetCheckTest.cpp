@@ -253,6 +253,32 @@ TEST(DataSetCheck, EveryIdTheGameNamesHasItsAsset)
     EXPECT_FALSE(error) << error.message();
 }
 
+// A setting given two values by two files: the later file wins without a word, as when
+// "gamesets.xml" once made every level load the first level file.
+TEST(DataSetCheck, NoSettingIsGivenTwoValues)
+{
+    std::vector<std::string> errors;
+    const SettingSources settings = ReadGameSettings(std::string(ZORVA_DATA_FOLDER) + "/config.xml", errors);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(ConflictingSettings(settings).empty()) << ::testing::PrintToString(ConflictingSettings(settings));
+    // The files were read, with the settings the game's levels depend on.
+    ASSERT_EQ(settings.count("int set_level_files"), 1u);
+    EXPECT_EQ(settings.at("int set_level_files").back().second, "50");
+    EXPECT_EQ(settings.count("bool sound"), 1u);
+}
+
+TEST(DataSetIndex, ConflictingSettings)
+{
+    SettingSources settings;
+    settings["int set_level_files"] = {{"config.xml", "50"}, {"properties\\gamesets.xml", "1"}};
+    settings["int set_game_type_moves"] = {{"config.xml", "10"}, {"properties\\gamesets.xml", "10"}};
+    settings["bool sound"] = {{"config.xml", "true"}};
+    settings["string title"] = {{"a.xml", "A"}, {"b.xml", "A"}, {"c.xml", "B"}};
+    EXPECT_EQ(ConflictingSettings(settings),
+              (std::vector<std::string>{"int set_level_files: config.xml sets 50, properties\\gamesets.xml sets 1",
+                                        "string title: a.xml sets A, c.xml sets B"}));
+}
+
 TEST(DataSetIndex, IdsInSource)
 {
     const std::string source = R"cpp(
