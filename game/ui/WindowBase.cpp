@@ -9,6 +9,8 @@
 #include "game/screens/Callbacks.h"
 #include "game/ui/WindowEffects.h"
 
+#include <algorithm>
+
 using namespace Zorva;
 
 const Color gModalShadeColor(0, 0, 0, 80);
@@ -32,11 +34,11 @@ WindowBase::~WindowBase()
     mAliveToken->alive = false;
     mAliveToken->result = mResult;
     // An effect still drawing this window must not reach it any more.
-    if (mLiveEffect != nullptr) {
-        WidgetEffectBase* effect = mLiveEffect;
-        mLiveEffect = nullptr;
+    mLiveEffect = nullptr;
+    const std::vector<WidgetEffectBase*> effects = std::move(mEffects);
+    mEffects.clear();
+    for (WidgetEffectBase* effect : effects)
         effect->Disarm();
-    }
     RemoveAllWidgets(true, false);
 }
 
@@ -64,10 +66,17 @@ bool WindowBase::StartEffect(int type, void (WindowBase::*done)())
     return true;
 }
 
+void WindowBase::AttachEffect(WidgetEffectBase* effect)
+{
+    if (std::find(mEffects.begin(), mEffects.end(), effect) == mEffects.end())
+        mEffects.push_back(effect);
+}
+
 void WindowBase::ForgetEffect(WidgetEffectBase* effect)
 {
     if (mLiveEffect == effect)
         mLiveEffect = nullptr;
+    mEffects.erase(std::remove(mEffects.begin(), mEffects.end(), effect), mEffects.end());
 }
 
 int WindowBase::DoModal()

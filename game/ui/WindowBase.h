@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class WidgetEffectBase;
 
@@ -22,7 +23,7 @@ public:
     int8_t mDisappearEffectType = 0;
     int32_t mFinalResult = kNoResult; // set when the window has finished closing
     bool mClosing = false;            // the disappear effect has started
-    // The effect now drawing this window, not owned; it is told when the window goes.
+    // The opening or closing effect the window started, not owned.
     WidgetEffectBase* mLiveEffect = nullptr;
 
     WindowBase(Zorva::Image* backgroundImage, const std::string& caption, bool modal, int dialogId);
@@ -40,7 +41,9 @@ public:
     // finishes the closing.
     void ShowAfterEffect();
     void FinishClose();
-    // Told by an effect that it no longer draws this window.
+    // Every effect that draws this window tells it so when it is made and when it stops;
+    // the window disarms those still drawing it when it goes, however they were started.
+    void AttachEffect(WidgetEffectBase* effect);
     void ForgetEffect(WidgetEffectBase* effect);
 
     void Update() override;
@@ -62,6 +65,7 @@ private:
         int32_t result = kNoResult;
     };
     std::shared_ptr<AliveToken> mAliveToken = std::make_shared<AliveToken>();
+    std::vector<WidgetEffectBase*> mEffects; // not owned
 };
 
 // The colour of the shade over the screen behind a window.

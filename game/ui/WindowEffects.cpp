@@ -33,6 +33,7 @@ EffectWindowBase::EffectWindowBase(WindowBase* window, float alphaFrom, float al
     mAlphaValue.mPrevious = alphaFrom;
     mScaleValue.mCurrent = scaleFrom;
     mScaleValue.mPrevious = scaleFrom;
+    window->AttachEffect(this);
 }
 
 EffectWindowBase::~EffectWindowBase()
@@ -43,14 +44,18 @@ EffectWindowBase::~EffectWindowBase()
 
 void EffectWindowBase::Disarm()
 {
+    if (mWindow != nullptr)
+        mWindow->ForgetEffect(this);
     mWindow = nullptr;
     WidgetEffectBase::Disarm();
 }
 
 void EffectWindowBase::OnFinished()
 {
+    // Out of the tree now: it never draws the window again.
     if (mWindow != nullptr)
         mWindow->ForgetEffect(this);
+    mWindow = nullptr;
 }
 
 void EffectWindowBase::UpdateFraction(float step)

@@ -20,12 +20,10 @@
 #include "game/screens/TownScreen.h"
 #include "game/ui/BoardTopPanel.h"
 #include "game/ui/GameServices.h"
-#include "platform/files/Folders.h"
 #include "tests/game/e2e/RecordedGame.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,36 +32,6 @@ using namespace RecordedGames;
 using namespace Zorva;
 
 namespace {
-
-// Updates a second, in multiples of the game's own pace: nothing is recorded here.
-constexpr double kSpeed = 20.0;
-
-// Makes the player's profile on the menu and quits through the real shutdown, which saves
-// it: a player who has won every level before `level`.
-class ProfileMaker : public RecordedGameApp {
-public:
-    explicit ProfileMaker(int level) : mLevel(level) { mUpdateSpeed = kSpeed; }
-
-    void TickUpdate() override
-    {
-        RecordedGameApp::TickUpdate();
-        if (mDone || On<MenuScreen>() == nullptr)
-            return;
-        mDone = true;
-        ProfileManager* profiles = ProfileManager::GetInstance();
-        profiles->CreateSlot(0);
-        profiles->SelectSlot(0);
-        SetProfileString("user_name", "Road");
-        SetProfileInt("game_current_level", mLevel - 1);
-        SetProfileInt("game_need_next_level", 0);
-        SetProfileInt("story", 0);
-        Shutdown();
-    }
-
-private:
-    int mLevel;
-    bool mDone = false;
-};
 
 // The cell and brick marks a level file sets, as the board holds them.
 struct CellMarks {
@@ -129,15 +97,7 @@ std::vector<ScriptedPlayer::NamedStage> RoadScript(int level, std::string* failu
             p.Click(widget);
     };
     return {
-        {"title",
-         [](ScriptedPlayer& p) {
-             if (p.On<MenuScreen>() != nullptr)
-                 return true;
-             if (p.mTitleScreen != nullptr && p.mLoaded && p.mStageTicks % 400 == 399)
-                 p.Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-             return false;
-         },
-         8000},
+        TitleToMenu(kJourneyTitlePatience),
         {"menu-play",
          [clickOnce](ScriptedPlayer& p) {
              if (p.On<TownScreen>() != nullptr)
@@ -172,26 +132,19 @@ std::vector<ScriptedPlayer::NamedStage> RoadScript(int level, std::string* failu
 
 int RunLevel(int level)
 {
-    int status = InChild([level] {
-        ProfileMaker game(level);
-        StartGame(game, {"quenmoor"});
-        game.Run();
-        RemoveGameServices();
-        return 0;
-    });
-    if (status != 0)
-        return status;
-    return InChild([level] {
-        std::string failure;
-        ScriptedPlayer game(RoadScript(level, &failure));
-        game.mUpdateSpeed = kSpeed;
-        StartGame(game, {"quenmoor"});
-        game.Run();
-        RemoveGameServices();
-        if (game.mFailed)
-            failure = game.mFailure;
-        std::printf("level %d: %s\n", level, failure.empty() ? "read and on the board" : failure.c_str());
-        return failure.empty() ? 0 : 1;
+    return JourneyFromLevel("level-road", level, [level] {
+        return InChild([level] {
+            std::string failure;
+            ScriptedPlayer game(RoadScript(level, &failure));
+            game.mUpdateSpeed = kJourneySpeed;
+            StartGame(game, {"quenmoor"});
+            game.Run();
+            RemoveGameServices();
+            if (game.mFailed)
+                failure = game.mFailure;
+            std::printf("level %d: %s\n", level, failure.empty() ? "read and on the board" : failure.c_str());
+            return failure.empty() ? 0 : 1;
+        });
     });
 }
 
@@ -206,16 +159,8 @@ int main(int argc, char** argv)
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     int result = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string home = Platform::UseTemporaryHome("level-road");
-        if (home.empty()) {
-            std::perror("temporary home");
-            return 1;
-        }
+    for (int i = 1; i < argc; ++i)
         if (RunLevel(std::atoi(argv[i])) != 0)
             result = 1;
-        std::error_code ignored;
-        std::filesystem::remove_all(home, ignored);
-    }
     return result;
 }

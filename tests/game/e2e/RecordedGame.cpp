@@ -16,6 +16,7 @@
 #include "game/screens/GameScreen.h"
 #include "game/screens/PlayBoard.h"
 #include "game/screens/GameStateManager.h"
+#include "game/screens/MenuScreen.h"
 #include "game/ui/ButtonGameMode.h"
 #include "game/ui/WindowArrowHintBase.h"
 #include "game/ui/WindowButton.h"
@@ -24,6 +25,7 @@
 #include "game/ui/WindowLevelCompleted.h"
 #include "game/ui/WindowMessage.h"
 #include "game/ui/GameServices.h"
+#include "platform/files/Folders.h"
 #include "platform/window/Window.h"
 #include "tests/game/e2e/RandomInput.h"
 
@@ -270,6 +272,27 @@ void RecordedGameApp::TakePicture()
     CopyScreenPixels(mPicture, mPictureWidth, mPictureHeight);
 }
 
+ProfileMaker::ProfileMaker(int level, double speed) : mLevel(level)
+{
+    mUpdateSpeed = speed;
+}
+
+void ProfileMaker::TickUpdate()
+{
+    RecordedGameApp::TickUpdate();
+    if (mDone || On<MenuScreen>() == nullptr)
+        return;
+    mDone = true;
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    profiles->CreateSlot(0);
+    profiles->SelectSlot(0);
+    SetProfileString("user_name", "Road");
+    SetProfileInt("game_current_level", mLevel - 1);
+    SetProfileInt("game_need_next_level", 0);
+    SetProfileInt("story", 0);
+    Shutdown();
+}
+
 // ---------------------------------------------------------------------------------------
 // The scripted player
 
@@ -394,6 +417,12 @@ void ScriptedPlayer::Type(const std::string& text)
         Queue(kEventGap * 2, RandomRun::TextEvent(mMainWindow->Id(), c));
 }
 
+void ScriptedPlayer::CloseWindow()
+{
+    for (SDL_Event& event : RandomRun::RandomInput::CloseEvents(mMainWindow->Id()))
+        Queue(kEventGap, event);
+}
+
 void ScriptedPlayer::Wait(int ticks)
 {
     if (!mPending.empty())
@@ -504,6 +533,40 @@ bool ScriptedPlayer::PlayOneMove()
     }
     Wait(kAfterGesture);
     return true;
+}
+
+int JourneyFromLevel(const std::string& name, int level, const std::function<int()>& body)
+{
+    const std::string home = Platform::UseTemporaryHome(name);
+    if (home.empty()) {
+        std::perror("temporary home");
+        return 1;
+    }
+    int status = InChild([level] {
+        ProfileMaker game(level, kJourneySpeed);
+        StartGame(game, {"quenmoor"});
+        game.Run();
+        RemoveGameServices();
+        return 0;
+    });
+    if (status == 0)
+        status = body();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return status;
+}
+
+ScriptedPlayer::NamedStage TitleToMenu(int patience)
+{
+    return {"title",
+            [](ScriptedPlayer& p) {
+                if (p.On<MenuScreen>() != nullptr)
+                    return true;
+                if (p.mTitleScreen != nullptr && p.mLoaded && p.mStageTicks % 400 == 399)
+                    p.Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+                return false;
+            },
+            patience};
 }
 
 bool ScriptedPlayer::SwitchMode()

@@ -101,6 +101,8 @@ public:
     void Key(SDL_Keycode sym, SDL_Scancode scancode);
     void Type(const std::string& text);
     void Wait(int ticks);
+    // The window's close button, as the desktop reports it.
+    void CloseWindow();
 
     // Closes the window on top when it is one a player would dismiss; true when one was.
     bool DismissWindow();
@@ -140,6 +142,31 @@ template <typename T> T* RecordedGameApp::Modal() const
 {
     return mWidgetManager != nullptr ? dynamic_cast<T*>(mWidgetManager->mModalWidget) : nullptr;
 }
+
+// Makes a profile on the menu and quits through the real shutdown, which saves it: a
+// player named "Road" who has won every level before `level` (1-based) and seen the story.
+class ProfileMaker : public RecordedGameApp {
+public:
+    explicit ProfileMaker(int level, double speed);
+    void TickUpdate() override;
+
+private:
+    int mLevel;
+    bool mDone = false;
+};
+
+// The title screen, left with Enter once the game has loaded, until the menu shows. The
+// patience counts updates: a faster player needs more of them for the same loading time.
+ScriptedPlayer::NamedStage TitleToMenu(int patience = 8000);
+
+// Journeys: single runs of the whole game that check one thing a player does. They record
+// nothing, so they run many times faster than the game's own pace.
+constexpr double kJourneySpeed = 20.0;
+// Updates the title may take at that speed: the loading takes many more of them.
+constexpr int kJourneyTitlePatience = 200000;
+// Runs the body in a fresh temporary home (settings, profiles), removed afterwards: first a
+// game (in a child process) that makes the profile of a player at `level`, then the body.
+int JourneyFromLevel(const std::string& name, int level, const std::function<int()>& body);
 
 // The scripted players of the recorded games, by name.
 std::vector<ScriptedPlayer::NamedStage> NewPlayerScript();

@@ -61,19 +61,6 @@ Stage ClickUntil(const std::string& name, std::function<Widget*(ScriptedPlayer&)
             settle + 3000};
 }
 
-Stage TitleToMenu()
-{
-    return {"title",
-            [](ScriptedPlayer& p) {
-                if (p.On<MenuScreen>() != nullptr)
-                    return true;
-                if (p.mTitleScreen != nullptr && p.mLoaded && p.mStageTicks % 400 == 399)
-                    p.Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-                return false;
-            },
-            8000};
-}
-
 Stage NewProfile(const std::string& name)
 {
     return {"new-profile",

@@ -250,6 +250,39 @@ TEST_F(WindowBaseTest, AWindowDeletedWhileItsEffectRunsIsNeverTouchedAgain)
     EXPECT_EQ(CreateWindowEffect(nullptr, 0), nullptr);
 }
 
+// Effects a window's owner starts itself (the profile list fades itself out and in around
+// the new-profile window) are disarmed by the window's destructor too.
+TEST_F(WindowBaseTest, EveryEffectDrawingAWindowIsDisarmedWhenItGoes)
+{
+    auto* window = new TestWindow(res.Image("IMAGE_UI_WINDOW_SMALL"), 52);
+    std::vector<EffectWindowBase*> effects;
+    for (int type : {2, 1, 3}) {
+        auto* effect = static_cast<EffectWindowBase*>(CreateWindowEffect(window, type));
+        Manager().AddWidget(effect);
+        effects.push_back(effect);
+    }
+    app.Tick();
+    DrawAll();
+    delete window;
+    for (EffectWindowBase* effect : effects)
+        EXPECT_EQ(effect->mWindow, nullptr);
+    DrawAll();
+    app.Tick();
+    EXPECT_EQ(CountTop<WidgetEffectBase>(), 0);
+    app.ProcessSafeDeletes();
+
+    // An effect that has finished and left the tree no longer reaches its window, which may
+    // go before the effect is deleted.
+    auto* kept = new TestWindow(res.Image("IMAGE_UI_WINDOW_SMALL"), 53);
+    auto* finished = static_cast<EffectWindowBase*>(CreateWindowEffect(kept, 1));
+    Manager().AddWidget(finished);
+    for (int i = 0; i < 30 && CountTop<WidgetEffectBase>() > 0; ++i)
+        app.Tick();
+    EXPECT_EQ(CountTop<WidgetEffectBase>(), 0);
+    delete kept;
+    app.ProcessSafeDeletes();
+}
+
 TEST_F(WindowBaseTest, DelayWindowWaitsCountPlusOneTicksSilently)
 {
     struct Case {
