@@ -3,6 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "game/app/GlobalLookups.h"
+#include "platform/window/VirtualKeys.h"
 
 using namespace Zorva;
 
@@ -40,4 +41,14 @@ void EditCustom::HandleKey(int key, char character)
     if (character >= 'a' && character <= 'z')
         character = char(character - 'a' + 'A');
     EditWidget::HandleKey(key, character);
+}
+
+void EditCustom::KeyDown(int key)
+{
+    EditWidget::KeyDown(key);
+    // The field has no use for Esc: it belongs to the window the field is in, which the
+    // field keeps from ever seeing it while it holds the focus.
+    if (key == Platform::VK_ESCAPE)
+        if (auto* window = dynamic_cast<Widget*>(mParent))
+            window->KeyDown(key);
 }

@@ -18,6 +18,8 @@ public:
     void Draw(Zorva::Graphics* g) override;
     void MouseEnter() override;
     void MouseLeave() override;
+    // Esc goes on to the window the field is in.
+    void KeyDown(int key) override;
     // Lower-case ASCII letters become capitals; everything else passes as it is.
     void HandleKey(int key, char character) override;
 };

@@ -218,6 +218,49 @@ TEST_F(ProfileWindowsTest, HiddenCancelSwapsButtonsOnceAndEscapeDoesNothing)
     EXPECT_EQ(w->mResult, 0);
 }
 
+// Keys reach the window as a player's do: through the widget manager, to the widget with
+// the focus, which the shown window has handed to its name field.
+TEST_F(ProfileWindowsTest, KeysThroughTheFocusedNameFieldCancelOrAccept)
+{
+    struct Case {
+        bool cancelVisible;
+        int key;
+        int result;
+    };
+    const Case cases[] = {
+        {true, Platform::VK_ESCAPE, 0},
+        {false, Platform::VK_ESCAPE, WindowBase::kNoResult},
+        {false, Platform::VK_RETURN, 1},
+        {true, Platform::VK_RETURN, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Cancel " << c.cancelVisible << ", key " << c.key);
+        WindowNewProfile* w = WindowNewProfile::GetInstance();
+        w->SetCancelVisible(c.cancelVisible);
+        w->SetName("ADA");
+        bool focused = false;
+        int resultAfterKey = -2;
+        app.steps = 0;
+        app.onStep = [&] {
+            if (app.steps == 2) {
+                focused = Manager().mFocusWidget == w->mNameField;
+                Manager().KeyDown(c.key);
+                Manager().KeyUp(c.key);
+                resultAfterKey = w->mResult;
+            }
+            if (app.steps == 4 && w->mResult == WindowBase::kNoResult)
+                w->OnButtonRelease(WindowNewProfile::kOkId); // ends a wait the key did not end
+        };
+        const int result = ShowWindow(w, false);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(resultAfterKey, c.result);
+        EXPECT_EQ(result, c.result == WindowBase::kNoResult ? 1 : c.result);
+        app.onStep = nullptr;
+        app.ProcessSafeDeletes();
+        WindowNewProfile::DeleteInstance();
+    }
+}
+
 TEST_F(ProfileWindowsTest, NameStopsGrowingAtTheFieldWidthLessThirty)
 {
     WindowNewProfile* w = WindowNewProfile::GetInstance();
