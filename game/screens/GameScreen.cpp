@@ -494,6 +494,10 @@ bool GameScreen::RestoreStoredGame()
     std::unique_ptr<LevelLayout> layout;
     if (!LoadLayout(&block, &layout) || layout == nullptr)
         return fail();
+    // A stored board is the whole field, as it was captured.
+    const int side = mGamePlay->GetCellsPerSide();
+    if (layout->GetWidth() != side || layout->GetHeight() != side)
+        return fail();
 
     if (block.AtEnd() || block.ReadByte() != kColorsMarker)
         return fail();
@@ -504,13 +508,16 @@ bool GameScreen::RestoreStoredGame()
         return fail();
     if (block.AtEnd())
         return fail();
+    // The mode's number of colours, each a brick colour and none twice.
     const int count = block.ReadByte();
+    if (count != LevelColorCount(mode))
+        return fail();
     std::vector<int> colors;
     for (int i = 0; i < count; ++i) {
         if (block.AtEnd())
             return fail();
         const int color = block.ReadByte();
-        if (GetBrickColor(color) == 0)
+        if (GetBrickColor(color) == 0 || std::find(colors.begin(), colors.end(), color) != colors.end())
             return fail();
         colors.push_back(color);
     }
@@ -1121,12 +1128,14 @@ void GameScreen::ChangeGameMode(int mode)
             TurnLayout(*oldLayout, 4 - oldRotation);
         }
     } else {
+        // Turned back first, so that each cell is compared with the same cell of the level
+        // file.
         std::unique_ptr<LevelLayout> newLayout = oldLayout->Clone();
+        TurnLayout(*newLayout, oldRotation);
         CarryBricksToNewMode(*newLayout, mStartLayout.get(), oldColors);
         std::vector<int> newColors;
         GetBrickHelper()->BuildLevelColors(newColors, oldColors, LevelColorCount(mGamePlay->GetGameType()));
         mGamePlay->SetLevelColors(newColors);
-        TurnLayout(*newLayout, oldRotation);
         mGamePlay->ResolveLayoutColors(*newLayout);
         mGamePlay->ApplyLayout(*newLayout);
         mBoard->ResetTransform();

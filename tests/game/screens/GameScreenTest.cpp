@@ -341,6 +341,26 @@ TEST_F(GameScreenTest, DamagedStoredBoardsAreClearedAndTheLevelIsBuilt)
     bytes = good;
     bytes.resize(100);
     cases.push_back({"cut inside the layout", bytes});
+    const std::vector<uint8_t> colourTail(good.begin() + long(tail), good.end());
+    bytes = std::vector<uint8_t>(good.begin(), good.begin() + long(tail));
+    bytes.insert(bytes.end(), {255, 0, 0, 254});
+    cases.push_back({"no colours", bytes});
+    bytes = good;
+    for (int i = 0; i < 5; ++i)
+        bytes[tail + 3 + size_t(i)] = good[tail + 3];
+    cases.push_back({"one colour five times", bytes});
+    bytes = good;
+    bytes[tail + 2] = 4;
+    bytes.erase(bytes.begin() + long(tail + 7));
+    cases.push_back({"four colours", bytes});
+    // A one-cell board without a keyhole would be won at once.
+    bytes = {1, 0, 0, 0, 1, 0, 0, 0, kCellTypeCell, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), colourTail.begin(), colourTail.end());
+    cases.push_back({"a 1x1 board", bytes});
+    bytes = good;
+    bytes[4] = 9;
+    bytes.erase(bytes.begin() + long(tail - 10 * kStoredLayoutCellBytes), bytes.begin() + long(tail));
+    cases.push_back({"a row short", bytes});
 
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
@@ -356,7 +376,7 @@ TEST_F(GameScreenTest, DamagedStoredBoardsAreClearedAndTheLevelIsBuilt)
         ASSERT_NE(layout, nullptr);
         EXPECT_EQ(CountBreakableCells(*layout), 6);
         EXPECT_EQ(screen->mBoard->GetRotationQuarters(), 0);
-        Run(*screen, 200);
+        Run(*screen, 600);
         EXPECT_EQ(screen->mLevelState, GameScreen::kPlaying);
     }
 }
@@ -580,6 +600,39 @@ TEST_F(GameScreenTest, AWonLevelIsNotResumedButTheNextIsBuilt)
     EXPECT_EQ(GetProfileInt("score_level_bricks"), 0);
     // No road is read here, so the level count is 0 and the index stays.
     EXPECT_EQ(GetProfileInt("game_current_level"), 0);
+}
+
+// A mode change without a stored board keeps the level-coloured brick of the level file
+// (its second colour at (5, 5)) whichever way the board has been turned.
+TEST_F(GameScreenTest, ModeChangeOnATurnedBoardKeepsTheLevelsColours)
+{
+    for (int turns = 0; turns < 4; ++turns) {
+        SCOPED_TRACE(turns);
+        SetProfileInt("game_type", GameScreen::kModeChain);
+        for (int mode = 1; mode <= 3; ++mode)
+            SetScreenBlobBytes(StoredGameFieldKey(mode), {});
+        auto screen = MakeScreen();
+        EnterAndStart(*screen);
+        screen->mBoard->RotateTo(turns, false);
+        Run(*screen, 300);
+        ASSERT_EQ(screen->mGamePlay->GetRotation(), turns);
+        std::vector<int> colors;
+        screen->mGamePlay->GetLevelColors(colors);
+        ASSERT_GE(colors.size(), 2u);
+        // The board as the level file sees it.
+        auto asFiled = [&] {
+            std::unique_ptr<LevelLayout> layout = screen->mGamePlay->CaptureLayout();
+            for (int i = 0; i < screen->mGamePlay->GetRotation(); ++i)
+                layout->Rotate90();
+            return layout;
+        };
+        ASSERT_EQ(asFiled()->At(5, 5).mBrickCode, colors[1]);
+
+        screen->ChangeGameMode(GameScreen::kModeSwap);
+        EXPECT_EQ(screen->mGamePlay->GetRotation(), turns);
+        EXPECT_EQ(asFiled()->At(5, 5).mBrickCode, colors[1]);
+        screen->mEffects.Clear();
+    }
 }
 
 TEST_F(GameScreenTest, CarryingBricksKeepsLevelColoursThatStillMatch)
