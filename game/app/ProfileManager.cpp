@@ -98,7 +98,18 @@ bool ProfileManager::CreateSlot(int slot)
 {
     if (slot == mCurrentSlot)
         DeleteSlot(slot);
-    Platform::RemoveFile(ToDiskSeparators(GetProfileSlotPath(slot)));
+    const std::string file = ToDiskSeparators(GetProfileSlotPath(slot));
+    // A damaged profile is not overwritten: it goes aside, as the settings store keeps its
+    // own damaged file.
+    if (Profile existing; Platform::PathExists(file) && !existing.LoadFromFile(GetProfileSlotPath(slot))) {
+        if (!Platform::RenamePath(file, file + ".corrupt")) {
+            mLastError = "cannot keep the damaged profile " + file + " aside";
+            DebugPrintf("%s\r\n", mLastError.c_str());
+            return false;
+        }
+        DebugPrintf("Damaged profile kept as %s.corrupt\r\n", file.c_str());
+    }
+    Platform::RemoveFile(file);
     // The new profile is saved as the current one would be; the current one stays current.
     if (slot >= 0) {
         const Profile fresh;
@@ -169,6 +180,14 @@ void PrepareNewLevel()
         gZorvaApp->SetInteger("game_completed", 0);
 }
 
+int FirstSlotWithoutFile()
+{
+    for (int slot = 0; slot < ProfileManager::kSlotCount; ++slot)
+        if (!Platform::PathExists(ToDiskSeparators(GetProfileSlotPath(slot))))
+            return slot;
+    return -1;
+}
+
 void SetNewProfilePrompt(NewProfilePrompt prompt) { Prompt() = std::move(prompt); }
 
 bool CreateFirstProfile()
@@ -176,20 +195,19 @@ bool CreateFirstProfile()
     ProfileManager* manager = ProfileManager::GetInstance();
     if (manager->HasCurrentProfile() || (gZorvaApp != nullptr && gZorvaApp->mShutdown))
         return false;
+    // The first slot without a file: a file may be one that failed to load, or one left when
+    // no slot was current, and a new profile never overwrites it. With every slot taken the
+    // player is not asked for a name that could go nowhere.
+    const int slot = FirstSlotWithoutFile();
+    if (slot < 0)
+        return false;
     std::string name = GetLocalizedString("window_profiles_default_user_name");
     int progressType = kRelaxedPlay;
     const int result = Prompt() ? Prompt()(name, progressType) : 1;
     if (result != 1)
         return true;
-    // The first slot without a file: a file may be one that failed to load, or one left when
-    // no slot was current, and a new profile never overwrites it. With every slot taken no
-    // profile is made, as when the new slot cannot be selected.
-    int slot = 0;
-    while (slot < ProfileManager::kSlotCount && Platform::PathExists(ToDiskSeparators(GetProfileSlotPath(slot))))
-        ++slot;
-    if (slot == ProfileManager::kSlotCount)
+    if (!manager->CreateSlot(slot))
         return true;
-    manager->CreateSlot(slot);
     if (!manager->SelectSlot(slot))
         return true;
     SetProfileString("user_name", name);

@@ -29,7 +29,9 @@ public:
     // Writes the current profile to its slot file; true without a current profile.
     bool SaveCurrent();
     // Writes a new default profile into the slot's file without selecting it. A current
-    // slot is deleted first, which leaves no profile current.
+    // slot is deleted first, which leaves no profile current. A file there that cannot be
+    // read is kept aside as "<file>.corrupt" (the newest only); false, with nothing
+    // written, when it cannot be.
     bool CreateSlot(int slot);
     // Deletes the slot's file; the current profile goes with it when the slot is current.
     bool DeleteSlot(int slot);
@@ -78,7 +80,10 @@ using NewProfilePrompt = std::function<int(std::string& name, int& progressType)
 // and the relaxed way of play are taken without asking.
 void SetNewProfilePrompt(NewProfilePrompt prompt);
 // When no slot is current: asks for a name, creates a profile in the first slot without a
-// file (slot 0 normally; none when every slot has a file) and selects it. False when a
-// slot is current or the application is shutting down; true otherwise, also when the
-// player cancelled or the slot could not be selected (no profile is current then).
+// file (slot 0 normally) and selects it. False when a slot is current, the application is
+// shutting down or every slot has a file (none could be read, or none is current: the
+// player is not asked for a name then); true otherwise, also when the player cancelled or
+// the slot could not be selected (no profile is current then).
 bool CreateFirstProfile();
+// The first slot without a file, or -1 when every slot has one.
+int FirstSlotWithoutFile();

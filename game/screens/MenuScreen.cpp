@@ -193,11 +193,22 @@ void MenuScreen::Play()
     SlidePanel(false, true);
     if (CreateFirstProfile())
         SlidePanel(false, false);
+    ScreenControls* controls = Controls();
+    // Every slot holds a file and none could be read: the player hears why and picks a slot
+    // for a new profile in the list (the damaged file is kept aside there).
+    if (!MenuHasProfile() && FirstSlotWithoutFile() < 0 && controls != nullptr && !gZorvaApp->mShutdown) {
+        controls->ShowMessage(GetLocalizedString("message_profiles_unreadable"));
+        if (!gZorvaApp->mShutdown)
+            controls->ShowProfiles();
+        SlidePanel(false, false);
+        SlidePanel(true, true);
+        RefreshProgress();
+    }
     if (MenuHasProfile()) {
         FadeOutThen(new CB_Callback<MenuScreen>(this, &MenuScreen::GoToStoryOrTown));
         return;
     }
-    if (ScreenControls* controls = Controls())
+    if (controls != nullptr)
         controls->ShowMessage("Have no permission to create profile!");
 }
 

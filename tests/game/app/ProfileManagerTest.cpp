@@ -332,13 +332,49 @@ TEST_F(ProfileManagerTest, AFirstProfileNeverOverwritesAFileThatFailedToLoad)
     EXPECT_EQ(manager->GetCurrentSlot(), 1);
     EXPECT_EQ(SlotBytes(0), damaged);
 
-    // With a file in every slot no profile is made.
+    // With a file in every slot no profile is made, and no name is asked for.
     ProfileManager::DeleteInstance();
     for (int slot = 1; slot < ProfileManager::kSlotCount; ++slot)
         WriteDamagedSlot(slot);
     manager = Start();
     ASSERT_EQ(manager->GetCurrentSlot(), -1);
-    EXPECT_TRUE(CreateFirstProfile());
+    int asked = 0;
+    SetNewProfilePrompt([&](std::string&, int&) { return ++asked, 1; });
+    EXPECT_EQ(FirstSlotWithoutFile(), -1);
+    EXPECT_FALSE(CreateFirstProfile());
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(manager->GetCurrentSlot(), -1);
     EXPECT_EQ(SlotBytes(0), damaged);
+}
+
+// A damaged slot chosen for a new profile: its file goes aside, the newest damaged copy
+// only, and the new profile takes the slot.
+TEST_F(ProfileManagerTest, ANewProfileInADamagedSlotKeepsTheDamagedFileAside)
+{
+    WriteDamagedSlot(2);
+    const std::string first = SlotBytes(2);
+    ProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateSlot(2));
+    EXPECT_EQ(data.ReadFile(SlotFile(2) + ".corrupt"), first);
+    ASSERT_TRUE(manager->SelectSlot(2));
+    EXPECT_EQ(GetProfileString("user_name"), "PLAYER");
+
+    // A readable profile is replaced as before, with nothing kept.
+    ASSERT_TRUE(manager->CreateSlot(2));
+    EXPECT_EQ(data.ReadFile(SlotFile(2) + ".corrupt"), first);
+
+    WriteDamagedSlot(2);
+    std::string second = SlotBytes(2);
+    second[30] = char(second[30] ^ 1);
+    data.WriteFile(SlotFile(2), second);
+    ASSERT_TRUE(manager->CreateSlot(2));
+    EXPECT_EQ(data.ReadFile(SlotFile(2) + ".corrupt"), second);
+
+    // Where it cannot be kept, nothing is written over it.
+    WriteDamagedSlot(3);
+    const std::string third = SlotBytes(3);
+    std::filesystem::remove(data.File(SlotFile(3) + ".corrupt"));
+    std::filesystem::create_directories(data.File(SlotFile(3) + ".corrupt/in-the-way"));
+    EXPECT_FALSE(manager->CreateSlot(3));
+    EXPECT_EQ(SlotBytes(3), third);
 }

@@ -132,7 +132,7 @@ std::vector<ScriptedPlayer::NamedStage> RoadScript(int level, std::string* failu
 
 int RunLevel(int level)
 {
-    return JourneyFromLevel("level-road", level, [level] {
+    return JourneyFromLevel("level-road", level, [level](const std::string&) {
         return InChild([level] {
             std::string failure;
             ScriptedPlayer game(RoadScript(level, &failure));

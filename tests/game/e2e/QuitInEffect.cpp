@@ -84,7 +84,7 @@ std::vector<ScriptedPlayer::NamedStage> Script(Close close, std::shared_ptr<int>
 int Run(Close close)
 {
     const std::string name = close == Close::Button ? "close button" : "SIGTERM";
-    return JourneyFromLevel("quit-in-effect", 1, [close, name] {
+    return JourneyFromLevel("quit-in-effect", 1, [close, name](const std::string&) {
         return InChild([close, name] {
             auto inFlight = std::make_shared<int>(0);
             bool failed = false;

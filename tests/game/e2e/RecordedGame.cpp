@@ -535,7 +535,7 @@ bool ScriptedPlayer::PlayOneMove()
     return true;
 }
 
-int JourneyFromLevel(const std::string& name, int level, const std::function<int()>& body)
+int JourneyFromLevel(const std::string& name, int level, const std::function<int(const std::string& home)>& body)
 {
     const std::string home = Platform::UseTemporaryHome(name);
     if (home.empty()) {
@@ -550,7 +550,7 @@ int JourneyFromLevel(const std::string& name, int level, const std::function<int
         return 0;
     });
     if (status == 0)
-        status = body();
+        status = body(home);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return status;

@@ -165,8 +165,9 @@ constexpr double kJourneySpeed = 20.0;
 // Updates the title may take at that speed: the loading takes many more of them.
 constexpr int kJourneyTitlePatience = 200000;
 // Runs the body in a fresh temporary home (settings, profiles), removed afterwards: first a
-// game (in a child process) that makes the profile of a player at `level`, then the body.
-int JourneyFromLevel(const std::string& name, int level, const std::function<int()>& body);
+// game (in a child process) that makes the profile of a player at `level` in slot 0, then
+// the body, which is given the home's folder.
+int JourneyFromLevel(const std::string& name, int level, const std::function<int(const std::string& home)>& body);
 
 // The scripted players of the recorded games, by name.
 std::vector<ScriptedPlayer::NamedStage> NewPlayerScript();
