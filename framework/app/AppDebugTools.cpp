@@ -27,15 +27,13 @@ bool ZorvaAppBase::OnDebugKey(int key)
     case kKeyF2: {
         Profiler& profiler = GetProfiler();
         if (!profiler.IsRunning()) {
-            mPendingTime = 0.0;
-            mLastTimeCheck = Platform::TickCount();
+            mFrameTimer->ForgetPendingTime();
             profiler.Start(false);
         } else {
             profiler.Stop();
             ShowMessageBox(profiler.GetReport(), "Perf Results", 0);
             // The time spent reading the report is not owed to the game.
-            mPendingTime = 0.0;
-            mLastTimeCheck = Platform::TickCount();
+            mFrameTimer->ForgetPendingTime();
         }
         return false;
     }
@@ -51,6 +49,7 @@ bool ZorvaAppBase::OnDebugKey(int key)
         if (shift) {
             Set3DAcceleration(!Is3DAccelerated(), true);
             ShowMessageBox(FormatString("3D-Mode: %s", Is3DAccelerated() ? "ON" : "OFF"), "Mode Switch", 0);
+            mFrameTimer->ForgetPendingTime();
         } else {
             ShowVideoStats();
         }

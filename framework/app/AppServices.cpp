@@ -212,8 +212,7 @@ void ZorvaAppBase::TakeScreenshot()
         return;
     ImageLib::WritePNG(path, pixels.data(), width, height); // a failure is not reported
     // Saving takes time that the game must not owe.
-    mPendingTime = 0.0;
-    mLastTimeCheck = Platform::TickCount();
+    mFrameTimer->ForgetPendingTime();
 }
 
 // ---------------------------------------------------------------------------------------

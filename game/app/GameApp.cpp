@@ -309,9 +309,9 @@ void GameApp::StartScreens()
     mTitleScreen = nullptr;
     CreateMenuScreen(mStateManager, "MenuScreen");
     CreateGameScreen(mStateManager, "GameScreen");
-    RegisterScreen(mStateManager, "TownScreen", new TownScreen());
-    RegisterScreen(mStateManager, "TrophyScreen", new TrophyScreen());
-    RegisterScreen(mStateManager, "StoryScreen", new StoryScreen());
+    CreateTownScreen(mStateManager, "TownScreen");
+    CreateTrophyScreen(mStateManager, "TrophyScreen");
+    CreateStoryScreen(mStateManager, "StoryScreen");
     // The town map reads its road now, which tells the play screen's backgrounds the levels
     // where they change.
     Town::GetInstance();
@@ -332,6 +332,21 @@ void GameApp::CreateMenuScreen(GameStateManager* manager, const std::string& nam
 void GameApp::CreateGameScreen(GameStateManager* manager, const std::string& name)
 {
     RegisterScreen(manager, name, new GameScreen());
+}
+
+void GameApp::CreateTownScreen(GameStateManager* manager, const std::string& name)
+{
+    RegisterScreen(manager, name, new TownScreen());
+}
+
+void GameApp::CreateTrophyScreen(GameStateManager* manager, const std::string& name)
+{
+    RegisterScreen(manager, name, new TrophyScreen());
+}
+
+void GameApp::CreateStoryScreen(GameStateManager* manager, const std::string& name)
+{
+    RegisterScreen(manager, name, new StoryScreen());
 }
 
 void GameApp::RegisterScreen(GameStateManager* manager, const std::string& name, BaseScreen* screen)

@@ -46,6 +46,9 @@ public:
 
     void CreateMenuScreen(GameStateManager* manager, const std::string& name);
     void CreateGameScreen(GameStateManager* manager, const std::string& name);
+    void CreateTownScreen(GameStateManager* manager, const std::string& name);
+    void CreateTrophyScreen(GameStateManager* manager, const std::string& name);
+    void CreateStoryScreen(GameStateManager* manager, const std::string& name);
     // Gives the screen its manager and registers it under the name.
     static void RegisterScreen(GameStateManager* manager, const std::string& name, BaseScreen* screen);
 

@@ -1,6 +1,7 @@
 #include "game/board/GamePlayBase.h"
 
 #include "framework/app/ZorvaAppBase.h"
+#include "framework/files/PathFunctions.h"
 #include "framework/files/StringFunctions.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/ProfileManager.h"
@@ -729,6 +730,11 @@ void GamePlayBase::OnBrickLanded(int /*x*/, int /*y*/)
         PlaySoundEx("SOUND_BRICK_LANDED", float(3 * RandomInt(0, 3)), 0);
         last = mTickCounter;
     }
+}
+
+void GamePlayBase::DumpField()
+{
+    DumpToFile(std::string(), Zorva::GetAppDataFolder());
 }
 
 void GamePlayBase::OnKey(int keyCode)

@@ -82,6 +82,8 @@ public:
     void OnEnergizerLampsFull();
     // Debug keys, only with the application boolean "cheat_keys".
     void OnKey(int keyCode) override;
+    // The field as text into the next free dump file of the application data folder.
+    void DumpField() override;
     // The arrow hints of play: full bonus panels, the timer, the mode-change counter, a
     // breakable cell on the first level, the key, the keyhole and the rotate buttons.
     void UpdateContextHints();

@@ -11,13 +11,13 @@ void ArrowHintWindows::Open(int number, int x, int y, int gap)
     if (!HintsManager::GetInstance()->GetHint(number, &hint))
         return;
     if (hint.mImage != nullptr) {
-        WindowArrowHint* window = WindowArrowHint::GetInstance();
+        WindowArrowHint* window = GetWindowArrowHint();
         window->PointAt(x, y, gap);
         window->mText = hint.mText;
         window->mPicture = hint.mImage;
         ShowWindow(window, true);
     } else {
-        WindowArrowHint2* window = WindowArrowHint2::GetInstance();
+        WindowArrowHint2* window = GetWindowArrowHint2();
         window->PointAt(x, y, gap);
         window->mText = hint.mText;
         ShowWindow(window, true);

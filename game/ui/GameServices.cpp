@@ -1,5 +1,6 @@
 #include "game/ui/GameServices.h"
 
+#include "game/app/MusicManager.h"
 #include "game/app/ProfileManager.h"
 #include "game/board/HintsHelper.h"
 #include "game/board/HintsManager.h"
@@ -22,10 +23,13 @@ void InstallGameServices()
     HintsHelper::SetWindows(GetArrowHintWindows());
     // The play effects' bursts come from the loaded particle files.
     SetPyroEmitterMaker(&MakeLibraryPyroEmitter);
+    // A failed reload of the sounds is told in the game's message window.
+    SetReloadErrorDisplay([](const std::string& text) { GetGameScreenControls()->ShowMessage(text); });
 }
 
 void RemoveGameServices()
 {
+    SetReloadErrorDisplay(nullptr);
     SetPyroEmitterMaker(nullptr);
     HintsHelper::DeleteInstance();
     HintsManager::DeleteInstance();

@@ -38,3 +38,8 @@ void WindowArrowHint::Draw(Graphics* g)
     }
     DrawHintText(g, mText, pictureRoom, true);
 }
+
+WindowArrowHint* GetWindowArrowHint()
+{
+    return WindowArrowHint::GetInstance();
+}

@@ -18,3 +18,6 @@ public:
 
     void Draw(Zorva::Graphics* g) override;
 };
+
+// The picture hint window, built when none exists.
+WindowArrowHint* GetWindowArrowHint();

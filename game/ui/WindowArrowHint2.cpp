@@ -24,3 +24,8 @@ void WindowArrowHint2::Draw(Zorva::Graphics* g)
     WindowArrowHintBase::Draw(g);
     DrawHintText(g, mText, 0, false);
 }
+
+WindowArrowHint2* GetWindowArrowHint2()
+{
+    return WindowArrowHint2::GetInstance();
+}

@@ -17,3 +17,6 @@ public:
 
     void Draw(Zorva::Graphics* g) override;
 };
+
+// The text hint window, built when none exists.
+WindowArrowHint2* GetWindowArrowHint2();

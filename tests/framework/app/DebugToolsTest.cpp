@@ -207,15 +207,19 @@ TEST(DebugToolsTest, VideoStatsWithoutSoundsOrTextures)
     EXPECT_NE(text.find(images), std::string::npos);
 }
 
+// The time the box stays open is not owed to the game afterwards.
 TEST(DebugToolsTest, ModeSwitchKeyReportsTheMode)
 {
     MessageBoxScope boxes;
+    FakeClockScope time;
     TestApp app;
     app.mWidgetManager->mKeyDown[Platform::VK_SHIFT] = true;
+    app.mPendingTime = 50.0;
     EXPECT_TRUE(app.OnDebugKey(kF8));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Mode Switch");
     EXPECT_EQ(boxes.shown[0].text, "3D-Mode: OFF");
+    EXPECT_EQ(app.mPendingTime, 0.0);
 }
 
 // Two F2 presses with nothing profiled between them report the run's length alone.

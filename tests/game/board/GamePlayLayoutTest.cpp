@@ -1,7 +1,10 @@
 #include "tests/game/board/PlayFixture.h"
 
+#include "framework/files/PathFunctions.h"
 #include "game/board/KeyWay.h"
 #include "game/board/LevelFile.h"
+#include "tests/support/ScopedSetting.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -155,3 +158,24 @@ TEST(LayoutRoundTripTest, EveryShippedLevel)
 #endif
 
 } // namespace
+
+// The play object's field dump goes to the next free dump file of the application data
+// folder, with an empty title line.
+TEST(LayoutDumpTest, DumpFieldWritesTheNextDumpFileOfTheDataFolder)
+{
+    TestSupport::TempDir data;
+    TestSupport::ScopedSetting folder =
+        TestSupport::ScopedSetting::Change(Zorva::GetAppDataFolder, Zorva::SetAppDataFolder, data.Path() + "/");
+    TestPlay play;
+    play.SetLevelColors({3});
+    LevelLayout layout(2, 1);
+    layout.SetCell(0, 0, 3, kCellTypeCell, 0, kCellBreakable);
+    play.ApplyLayout(layout);
+    IGamePlay& asPlay = play;
+    asPlay.DumpField();
+    asPlay.DumpField();
+    const std::string first = data.ReadFile("_fieldump/field0001.dump");
+    EXPECT_EQ(first, play.FormatDump(""));
+    EXPECT_EQ(first.substr(0, 5), "\n 3 |");
+    EXPECT_EQ(data.ReadFile("_fieldump/field0002.dump"), first);
+}

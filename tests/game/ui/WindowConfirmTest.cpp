@@ -1,3 +1,5 @@
+#include "game/app/MusicManager.h"
+#include "game/ui/GameServices.h"
 #include "game/ui/WindowButton.h"
 #include "game/ui/WindowConfirmBase.h"
 #include "game/ui/WindowMessage.h"
@@ -222,4 +224,26 @@ TEST_F(WindowConfirmTest, TextIsCentredInTheBandAboveTheButtons)
         }
     }
     delete confirm;
+}
+
+// The game's services tell a failed reload of the sounds in the message window (here no
+// sound manifest can be read), not in a message box of the desktop.
+TEST_F(WindowConfirmTest, AFailedSoundReloadIsToldInTheMessageWindow)
+{
+    InstallGameServices();
+    std::string shown;
+    app.steps = 0;
+    app.onStep = [&] {
+        WindowMessage* message = WindowMessage::PeekInstance();
+        if (message != nullptr && Manager().HasWidget(message) && message->mResult == WindowBase::kNoResult) {
+            shown = message->mMessage;
+            message->OnButtonRelease(WindowMessage::kCloseId);
+        }
+    };
+    EXPECT_FALSE(ReloadSounds());
+    app.onStep = nullptr;
+    app.ProcessSafeDeletes();
+    RemoveGameServices();
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, app.mResourceManager->GetErrorText());
 }
