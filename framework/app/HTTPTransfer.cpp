@@ -40,6 +40,21 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The number at the start of the text as atoi reads it: an optional sign, then digits up
+// to the first other character; 0 when there are none. Held within +-(limit + 1), so that a
+// long run of digits cannot overflow and still reads as beyond the limit.
+int64_t LeadingNumber(const std::string& text, int64_t limit)
+{
+    size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    int64_t value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        value = std::min(value * 10 + (text[i] - '0'), limit + 1);
+    return negative ? -value : value;
+}
+
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -72,7 +87,9 @@ HTTPResponseReader::State HTTPResponseReader::Receive(const char* data, size_t s
 HTTPResponseReader::State HTTPResponseReader::EndOfStream()
 {
     if (mState == State::Reading) {
-        if (mHeadersDone)
+        // A cut after the server's "200" is an answer cut short, done with what came; an
+        // end before any status line is no answer at all.
+        if (mHeadersDone || mStatusRead)
             mState = State::Complete;
         else
             Fail(HTTPTransfer::kBadStatus);
@@ -128,11 +145,6 @@ bool HTTPResponseReader::ReadHeaderLine()
 
     if (line.empty()) {
         mHeadersDone = true;
-        // A length of 0 is a complete, empty body; the server need not close first.
-        if (!mChunked && mHasLength && mRemaining == 0) {
-            mState = State::Complete;
-            return false;
-        }
         return true;
     }
 
@@ -146,25 +158,15 @@ bool HTTPResponseReader::ReadHeaderLine()
         if (CompareNoCase(value, "identity") != 0)
             mChunked = true;
     } else if (CompareNoCase(name, "Content-Length") == 0) {
-        int64_t length = 0;
-        bool valid = !value.empty();
-        for (char c : value) {
-            if (!IsDigit(c)) {
-                valid = false;
-                break;
-            }
-            length = length * 10 + (c - '0');
-            if (length > kMaxAnswerBytes) {
-                valid = false;
-                break;
-            }
-        }
-        if (!valid) {
+        // Read as atoi reads it. A length of 0 or less (or no number) counts as none given:
+        // the body runs to the end of the connection.
+        const int64_t length = LeadingNumber(value, kMaxAnswerBytes);
+        if (length > kMaxAnswerBytes) {
             Fail(HTTPTransfer::kBadStatus);
             return false;
         }
-        mHasLength = true;
-        mRemaining = length;
+        mHasLength = length > 0;
+        mRemaining = std::max<int64_t>(length, 0);
         mContentLength = int32_t(length);
     }
     return true;
@@ -173,12 +175,10 @@ bool HTTPResponseReader::ReadHeaderLine()
 bool HTTPResponseReader::ReadChunked()
 {
     if (mChunkEndDue) {
+        // The two bytes after a chunk are its line end; they are passed over whatever
+        // they are.
         if (Available() < 2)
             return false;
-        if (mReceived.compare(mPosition, 2, "\r\n") != 0) {
-            Fail(HTTPTransfer::kBadStatus);
-            return false;
-        }
         mPosition += 2;
         mChunkEndDue = false;
         return true;

@@ -13,7 +13,8 @@ class TcpSocket;
 namespace Zorva {
 
 // Reads an HTTP answer as its bytes arrive: the status line, the headers, and a body with
-// a length, in chunks, or up to the end of the connection. Every position is checked
+// a length, in chunks, or up to the end of the connection (also when the length given is
+// 0 or less). Every position is checked
 // against what has been received; sizes from the answer are bounded by kMaxAnswerBytes.
 class HTTPResponseReader {
 public:
@@ -24,15 +25,16 @@ public:
 
     // Takes the next received bytes and reads as far as they go.
     State Receive(const char* data, size_t size);
-    // The connection ended. A body cut short is complete with what came; an answer that
-    // ends before its headers do is failed.
+    // The connection ended. An answer cut short after its "200" status line, in its
+    // headers or its body, is complete with what came; one that ends before a whole status
+    // line is failed.
     State EndOfStream();
 
     State GetState() const { return mState; }
     // The result code of a failed answer (HTTPTransfer's kNotFound or kBadStatus).
     int32_t GetFailure() const { return mFailure; }
     const std::string& GetContent() const { return mContent; }
-    // The value of the last "Content-Length" header, 0 when none.
+    // The value of the last "Content-Length" header as atoi reads it, 0 when none.
     int32_t GetContentLength() const { return mContentLength; }
 
 private:
@@ -54,7 +56,7 @@ private:
     bool mHasLength = false;
     int64_t mRemaining = 0;     // body bytes still to come when a length was given
     int64_t mChunkPending = 0;  // bytes of the current chunk still to come
-    bool mChunkEndDue = false;  // the "\r\n" after a chunk's bytes is next
+    bool mChunkEndDue = false;  // the two bytes of line end after a chunk's bytes are next
     int32_t mContentLength = 0;
     std::string mContent;
 };
