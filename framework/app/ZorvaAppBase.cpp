@@ -129,6 +129,10 @@ void DeleteOwned(std::unique_ptr<T>& owner, T*& view)
 
 ZorvaAppBase::ZorvaAppBase() : mScreenSaver(std::make_unique<ScreenSaver>(*this))
 {
+    // The program's first act is to make its application, so from here on a fatal signal
+    // or an uncaught exception ends in the crash report, also before Initialize. Until the
+    // data folder is known, "crash.txt" goes into the current folder.
+    InstallCrashHandler("");
     gZorvaApp = this;
     SetImageHost(this);
     SetAppFontHost(this);
@@ -274,8 +278,8 @@ void ZorvaAppBase::Initialize()
         SetAppDataFolder(dataFolder);
         mDemoFileName = DemoPathInDataFolder(mDemoFileName);
     }
-    // From here on a fatal signal or an uncaught exception ends in the crash report.
-    InstallCrashHandler(GetAppDataFolder());
+    // The crash report goes where the rest of the program's files go.
+    SetCrashFileFolder(GetAppDataFolder());
 
     if (!mCommandLineParsed)
         ParseCommandLine();

@@ -108,10 +108,23 @@ void OverflowTheStackOnThread()
     ThrowBrokenPromise();
 }
 
+// Who installs the crash reporter in a crashing child: the test, writing into the folder,
+// or the program itself, with the child working in the folder and nothing installed before.
+enum class Reporter { FromTheTest, FromTheProgram };
+
+// A fault after the application was made and before its Initialize, as in the game's main.
+void FaultBeforeInitialize()
+{
+    Zorva::ZorvaAppBase app;
+    app.mProductName = "EarlyFault";
+    WriteToProtectedPage();
+    app.Initialize();
+}
+
 // Runs the body in a child process with the crash reporter writing into the folder and
 // returns the child's wait status. The child's standard error goes to "stderr.txt" in the
 // folder. The child ends itself after 30 seconds at the latest.
-int RunCrashingChild(const std::string& folder, void (*body)())
+int RunCrashingChild(const std::string& folder, void (*body)(), Reporter reporter = Reporter::FromTheTest)
 {
     std::fflush(nullptr);
     const pid_t child = ::fork();
@@ -124,7 +137,13 @@ int RunCrashingChild(const std::string& folder, void (*body)())
             ::dup2(errors, STDERR_FILENO);
         // The crash window answers at once.
         Platform::SetMessageBoxHandler([](const Platform::MessageBoxRequest&) { return Platform::MessageBoxResult::Ok; });
-        Zorva::InstallCrashHandler(folder);
+        if (reporter == Reporter::FromTheTest) {
+            Zorva::InstallCrashHandler(folder);
+        } else {
+            Zorva::RestoreExceptionFilter();
+            if (::chdir(folder.c_str()) != 0)
+                ::_exit(92);
+        }
         body();
         ::_exit(91);
     }
@@ -203,6 +222,20 @@ TEST(CrashReporterTest, UncaughtExceptionNamesItsTypeAndText)
     ASSERT_TRUE(WIFSIGNALED(status));
     const std::string report = folder.ReadFile("crash.txt");
     EXPECT_NE(report.find("\r\nReason: std::runtime_error: broken promise\r\n"), std::string::npos) << report;
+}
+
+// The reporter is there from the application's construction on: a fault before Initialize
+// leaves a report too, in the current folder, with the application's own lines.
+TEST(CrashReporterTest, FaultBeforeInitializeLeavesAReport)
+{
+    TestSupport::TempDir folder;
+    const int status = RunCrashingChild(folder.Path(), FaultBeforeInitialize, Reporter::FromTheProgram);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const std::string report = folder.ReadFile("crash.txt");
+    EXPECT_TRUE(StartsWith(FirstLine(report), "Exception: Access Violation (code 0xc0000005) at address "))
+        << FirstLine(report);
+    EXPECT_NE(report.find("\r\nProduct: EarlyFault\r\n"), std::string::npos) << report;
 }
 
 // ---- The report's text ----
