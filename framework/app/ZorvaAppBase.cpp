@@ -1572,6 +1572,16 @@ bool ZorvaAppBase::RegistryRead(const std::string& valueName, uint32_t& type, ui
     });
 }
 
+bool ZorvaAppBase::StoredTestWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size)
+{
+    return mRegistry->Write(valueName, type, data, size);
+}
+
+bool ZorvaAppBase::StoredTestRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size)
+{
+    return mRegistry->Read(valueName, type, data, size);
+}
+
 bool ZorvaAppBase::RegistryReadInteger(const std::string& valueName, int& value)
 {
     uint8_t bytes[4];

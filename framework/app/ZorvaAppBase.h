@@ -441,6 +441,10 @@ public:
     bool RegistryWriteInteger(const std::string& valueName, int value);
     bool RegistryWriteBoolean(const std::string& valueName, bool value);
     bool RegistryRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size) override;
+    bool StoredTestWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size) override;
+    bool StoredTestRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size) override;
+    bool IsReplayingDemo() override { return mDemoPlaying; }
+    void SyncTestOutcome(std::string& failureReason, std::string& warning, bool& freshResult) override;
     bool RegistryReadInteger(const std::string& valueName, int& value);
     bool RegistryReadBoolean(const std::string& valueName, bool& value);
     void RegistryEraseValue(const std::string& valueName);

@@ -68,6 +68,13 @@ void ZorvaAppBase::SyncString(std::string& text)
     text = buffer.ReadString();
 }
 
+void ZorvaAppBase::SyncTestOutcome(std::string& failureReason, std::string& warning, bool& freshResult)
+{
+    SyncString(failureReason);
+    SyncString(warning);
+    SyncBool(freshResult);
+}
+
 bool ZorvaAppBase::ReadBufferFromFile(const std::string& path, Buffer& buffer, bool bypass)
 {
     return mDemo->ReadBufferFromFile(path, buffer, bypass);

@@ -71,6 +71,12 @@ uint32_t PlaceChannel(uint32_t value, uint32_t mask, int topBit)
     return moved & (0xFFu << (topBit - 7));
 }
 
+// There is no device to test on this machine.
+std::string NoDeviceReason()
+{
+    return "DXError - CreateDevice: " + GetDirectXErrorString(DDERR_NO3D);
+}
+
 } // namespace
 
 void D3DTestImage::Create(int width, int height)
@@ -112,17 +118,23 @@ bool D3DTester::PixelDiffers(uint32_t pixel, uint32_t expected)
 
 void D3DTester::TestD3D(Platform::Window* window)
 {
-    mStoreResult = false;
-    const bool renderTests = RunMainTest(window);
-    if (renderTests)
-        RunBlendTests();
-    else if (!mStoreResult) {
-        mFreshResult = !HasStoredValue("FailureReason");
-        mStoreResult = true;
+    // A replayed demo takes the outcome of its recording, whatever this machine would
+    // answer, and its stream stays in step whatever way the test would take here.
+    if (mHost == nullptr || !mHost->IsReplayingDemo()) {
+        mStoreResult = false;
+        const bool renderTests = RunMainTest(window);
+        if (renderTests)
+            RunBlendTests();
+        else if (!mStoreResult) {
+            mFreshResult = !HasStoredValue("FailureReason");
+            mStoreResult = true;
+        }
+        if (mStoreResult)
+            WriteStoredResult();
+        Cleanup();
     }
-    if (mStoreResult)
-        WriteStoredResult();
-    Cleanup();
+    if (mHost != nullptr)
+        mHost->SyncTestOutcome(mFailureReason, mWarning, mFreshResult);
 }
 
 bool D3DTester::HasStoredValue(const std::string& name)
@@ -131,7 +143,7 @@ bool D3DTester::HasStoredValue(const std::string& name)
         return false;
     uint8_t buffer[kMaxStoredText];
     uint32_t type = 0, size = sizeof(buffer);
-    return mHost->RegistryRead("Test3D\\" + name, type, buffer, size);
+    return mHost->StoredTestRead("Test3D\\" + name, type, buffer, size);
 }
 
 bool D3DTester::RunMainTest(Platform::Window* window)
@@ -141,13 +153,14 @@ bool D3DTester::RunMainTest(Platform::Window* window)
         mDriverYear = 0;
         mDevice = mFactory ? mFactory() : Platform::Device3D::Create(Platform::Device3DBackEnd::Sdl);
         std::string reason;
-        // The device of the window's renderer, drawing into a small target of its own.
-        if (mDevice == nullptr || !mDevice->Open(window, kTargetSize, kTargetSize, reason)) {
+        // Who the device is, asked without opening it: a stored success is used as it
+        // stands, with no device made.
+        Platform::Adapter3DInfo adapter;
+        if (mDevice == nullptr || !mDevice->Identify(window, adapter, reason)) {
             mDevice.reset();
-            mFailureReason = "DXError - CreateDevice: " + GetDirectXErrorString(DDERR_NO3D);
+            mFailureReason = NoDeviceReason();
             return false;
         }
-        const Platform::Adapter3DInfo adapter = mDevice->Adapter();
         std::memcpy(mDisplayGuid, adapter.identifier, sizeof(mDisplayGuid));
         mDriverName = adapter.driverName;
         mDescription = adapter.description;
@@ -184,6 +197,12 @@ bool D3DTester::RunMainTest(Platform::Window* window)
         if (!IsCardSupported(mDescription))
             mWarning = "Unsupported video card: " + mDescription;
 
+        // The device of the window's renderer, drawing into a small target of its own.
+        if (!mDevice->Open(window, kTargetSize, kTargetSize, reason)) {
+            mFailureReason = NoDeviceReason();
+            return false;
+        }
+
         mTestImage.Create(kTargetSize, kTargetSize);
         const uint32_t formats = mDevice->Caps().textureFormats;
         if (!(formats & Platform::kTextureA8R8G8B8)) {
@@ -214,7 +233,7 @@ bool D3DTester::ReadStoredResult()
     auto readDword = [this](const char* name, uint32_t& value) {
         uint8_t data[4];
         uint32_t type = 0, size = sizeof(data);
-        if (!mHost->RegistryRead(std::string("Test3D\\") + name, type, data, size) || size != 4)
+        if (!mHost->StoredTestRead(std::string("Test3D\\") + name, type, data, size) || size != 4)
             return false;
         std::memcpy(&value, data, 4);
         return true;
@@ -222,8 +241,8 @@ bool D3DTester::ReadStoredResult()
     auto readText = [this](const char* name, std::string& text) {
         std::string buffer(kMaxStoredText, '\0');
         uint32_t type = 0, size = kMaxStoredText;
-        if (!mHost->RegistryRead(std::string("Test3D\\") + name, type, reinterpret_cast<uint8_t*>(buffer.data()),
-                                 size))
+        if (!mHost->StoredTestRead(std::string("Test3D\\") + name, type, reinterpret_cast<uint8_t*>(buffer.data()),
+                                   size))
             return false;
         buffer.resize(std::min<size_t>(size, kMaxStoredText));
         text = buffer.substr(0, buffer.find('\0'));
@@ -235,7 +254,7 @@ bool D3DTester::ReadStoredResult()
         return false;
     uint8_t guid[16];
     uint32_t type = 0, size = sizeof(guid);
-    if (!mHost->RegistryRead("Test3D\\DisplayGUID", type, guid, size) || size != 16
+    if (!mHost->StoredTestRead("Test3D\\DisplayGUID", type, guid, size) || size != 16
         || std::memcmp(guid, mDisplayGuid, 16) != 0)
         return false;
     if (!readText("FailureReason", mFailureReason) || !readText("Warning", mWarning))
@@ -249,16 +268,16 @@ void D3DTester::WriteStoredResult()
     if (mHost == nullptr)
         return;
     auto writeDword = [this](const char* name, uint32_t value) {
-        mHost->RegistryWrite(std::string("Test3D\\") + name, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
+        mHost->StoredTestWrite(std::string("Test3D\\") + name, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
     };
     auto writeText = [this](const char* name, const std::string& text) {
-        mHost->RegistryWrite(std::string("Test3D\\") + name, REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
-                             uint32_t(text.size() + 1));
+        mHost->StoredTestWrite(std::string("Test3D\\") + name, REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
+                               uint32_t(text.size() + 1));
     };
     writeDword("Version", kResultVersion);
     writeDword("MinVidMemory", mMinVidMemory);
     writeDword("RecVidMemory", mRecVidMemory);
-    mHost->RegistryWrite("Test3D\\DisplayGUID", REG_BINARY, mDisplayGuid, 16);
+    mHost->StoredTestWrite("Test3D\\DisplayGUID", REG_BINARY, mDisplayGuid, 16);
     writeText("FailureReason", mFailureReason);
     writeText("Warning", mWarning);
 }

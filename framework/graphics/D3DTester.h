@@ -32,7 +32,8 @@ public:
 // "vhw.dat" allows), opens a small device, checks its texture formats and renders five
 // scenes whose pixels are read back. The outcome (a failure reason, a warning, and whether
 // the result is fresh) is stored under "Test3D" in the registry, and a stored success for
-// the same adapter and thresholds is used without rendering again. Never throws.
+// the same adapter and thresholds is used without opening the device. While a demo is
+// replayed nothing is tested: the outcome is the recorded one. Never throws.
 class D3DTester {
 public:
     class TestException : public std::exception {

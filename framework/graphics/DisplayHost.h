@@ -71,6 +71,26 @@ public:
         (void)valueName, (void)type, (void)data, (void)size;
         return false;
     }
+    // The 3D test's stored result, in the same values but straight in the settings: a demo
+    // neither keeps these reads and writes nor replays them, since a replay skips the test.
+    virtual bool StoredTestWrite(const std::string& valueName, uint32_t type, const uint8_t* data, uint32_t size)
+    {
+        (void)valueName, (void)type, (void)data, (void)size;
+        return false;
+    }
+    virtual bool StoredTestRead(const std::string& valueName, uint32_t& type, uint8_t* data, uint32_t& size)
+    {
+        (void)valueName, (void)type, (void)data, (void)size;
+        return false;
+    }
+    // A demo is being replayed: the 3D test's outcome is the recorded one.
+    virtual bool IsReplayingDemo() { return false; }
+    // Passes the 3D test's outcome through the demo: kept while one is recorded, replaced
+    // by the recorded outcome while one is replayed.
+    virtual void SyncTestOutcome(std::string& failureReason, std::string& warning, bool& freshResult)
+    {
+        (void)failureReason, (void)warning, (void)freshResult;
+    }
 };
 
 } // namespace Zorva

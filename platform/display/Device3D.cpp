@@ -19,6 +19,12 @@ public:
     void Close() override {}
     Device3DCaps Caps() const override { return {}; }
     Adapter3DInfo Adapter() const override { return {}; }
+    bool Identify(Window*, Adapter3DInfo& adapter, std::string& error) override
+    {
+        adapter = Adapter3DInfo();
+        error = "no 3D device";
+        return false;
+    }
     Result3D CreateTexture(int, int, Texture3DFormat, Texture3DId& texture) override
     {
         texture = 0;

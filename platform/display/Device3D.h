@@ -94,6 +94,9 @@ public:
     virtual void Close() = 0;
     virtual Device3DCaps Caps() const = 0;
     virtual Adapter3DInfo Adapter() const = 0;
+    // Who the device for the window would be, without opening it (no draw target is made
+    // and nothing is kept). False with the reason when there is none.
+    virtual bool Identify(Window* window, Adapter3DInfo& adapter, std::string& error) = 0;
 
     virtual Result3D CreateTexture(int width, int height, Texture3DFormat format, Texture3DId& texture) = 0;
     virtual void DestroyTexture(Texture3DId texture) = 0;

@@ -20,8 +20,20 @@ bool FakeDevice3D::Open(Window*, int width, int height, std::string& error)
         return false;
     }
     opened = true;
+    ++opens;
     targetWidth = width;
     targetHeight = height;
+    return true;
+}
+
+bool FakeDevice3D::Identify(Window*, Adapter3DInfo& out, std::string& error)
+{
+    ++identifies;
+    if (!identifySucceeds) {
+        error = "the fake device was told to fail";
+        return false;
+    }
+    out = adapter;
     return true;
 }
 

@@ -32,6 +32,7 @@ public:
 
     Device3DCaps caps{kTextureA8R8G8B8 | kTextureA4R4G4B4 | kTextureR5G6B5, 1, 1, 1024, 1024, 0, false};
     Adapter3DInfo adapter;
+    bool identifySucceeds = true;
     bool openSucceeds = true;
     Result3D renderTargetResult = Result3D::Ok;
     Result3D drawResult = Result3D::Ok;
@@ -44,6 +45,8 @@ public:
     bool vsyncSupported = false;
 
     bool opened = false;
+    int opens = 0; // successful opens
+    int identifies = 0;
     int targetWidth = 0;
     int targetHeight = 0;
     std::vector<DrawCall> draws;
@@ -67,6 +70,7 @@ public:
     void Close() override;
     Device3DCaps Caps() const override { return caps; }
     Adapter3DInfo Adapter() const override { return adapter; }
+    bool Identify(Window* window, Adapter3DInfo& out, std::string& error) override;
     Result3D CreateTexture(int width, int height, Texture3DFormat format, Texture3DId& texture) override;
     void DestroyTexture(Texture3DId texture) override;
     Result3D LockTexture(Texture3DId texture, void*& pixels, int& pitch) override;

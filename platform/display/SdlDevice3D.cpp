@@ -61,13 +61,8 @@ SdlDevice3D::~SdlDevice3D()
     Close();
 }
 
-bool SdlDevice3D::Open(Window* window, int width, int height, std::string& error)
+bool SdlDevice3D::AcquireRenderer(Window* window, int width, int height, std::string& error)
 {
-    Close();
-    if (width <= 0 || height <= 0) {
-        error = "no draw target size";
-        return false;
-    }
     if (window != nullptr && window->Handle() != nullptr) {
         mRenderer = SDL_GetRenderer(window->Handle());
         if (mRenderer == nullptr) {
@@ -86,6 +81,31 @@ bool SdlDevice3D::Open(Window* window, int width, int height, std::string& error
         Close();
         return false;
     }
+    return true;
+}
+
+bool SdlDevice3D::Identify(Window* window, Adapter3DInfo& adapter, std::string& error)
+{
+    if (mTarget != nullptr) {
+        adapter = Adapter();
+        return true;
+    }
+    if (!AcquireRenderer(window, 1, 1, error))
+        return false;
+    adapter = Adapter();
+    Close();
+    return true;
+}
+
+bool SdlDevice3D::Open(Window* window, int width, int height, std::string& error)
+{
+    Close();
+    if (width <= 0 || height <= 0) {
+        error = "no draw target size";
+        return false;
+    }
+    if (!AcquireRenderer(window, width, height, error))
+        return false;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(mRenderer, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
         error = "the renderer cannot draw into textures";

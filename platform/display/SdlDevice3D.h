@@ -29,6 +29,9 @@ public:
     void Close() override;
     Device3DCaps Caps() const override;
     Adapter3DInfo Adapter() const override;
+    // Asks the renderer Open would draw with, and lets it go again; an open device answers
+    // for itself.
+    bool Identify(Window* window, Adapter3DInfo& adapter, std::string& error) override;
     Result3D CreateTexture(int width, int height, Texture3DFormat format, Texture3DId& texture) override;
     void DestroyTexture(Texture3DId texture) override;
     Result3D LockTexture(Texture3DId texture, void*& pixels, int& pitch) override;
@@ -46,6 +49,10 @@ public:
     bool SetVSync(bool on) override;
 
 private:
+    // Takes the window's renderer, or makes one (for the window, or a software one on a
+    // memory picture of width x height off the screen).
+    bool AcquireRenderer(Window* window, int width, int height, std::string& error);
+
     struct Texture {
         SDL_Texture* texture = nullptr;
         int width = 0;

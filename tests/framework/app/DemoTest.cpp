@@ -1,8 +1,14 @@
 #include "framework/app/DemoRecorder.h"
 #include "framework/files/MersenneTwister.h"
 #include "framework/files/PathFunctions.h"
+#include "framework/files/RegistryTypes.h"
+#include "framework/graphics/D3DTester.h"
+#include "framework/graphics/DDInterface.h"
+#include "platform/display/FakeDevice3D.h"
 #include "platform/window/WindowMessages.h"
 #include "tests/framework/app/TestApp.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +88,19 @@ std::string BufferBytes(const Buffer& b)
 {
     return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetSize()));
 }
+
+// The application as the program starts it, on the headless video driver, its display's
+// 3D test made on the devices the test gives.
+class StartedApp : public ZorvaAppBase {
+public:
+    D3DInterface::DeviceFactory device3D;
+
+    void OnBeforeDisplayInit() override
+    {
+        if (mDisplay != nullptr)
+            mDisplay->mD3DInterface->SetDeviceFactory(device3D);
+    }
+};
 
 } // namespace
 
@@ -559,4 +578,84 @@ TEST(DemoTest, FrameStepsFollowTheUpdatesWhileADemoRuns)
     for (float fraction : probe->fractions)
         EXPECT_FLOAT_EQ(fraction, 1.0f);
     app.RemoveProbe(probe);
+}
+
+// A replay takes the 3D test's outcome from its demo and tests nothing. Recorded where a
+// stored success (with its warning) was used as it stood, without opening the device, and
+// replayed where nothing is stored and no 3D device answers, the replay gets the recorded
+// outcome, makes no device, and its stream stays in step: the read after the start-up
+// gets its own recorded answer.
+TEST(DemoTest, ReplayTakesTheRecorded3DTestOutcome)
+{
+    TestSupport::TempDir home;
+    TestSupport::ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", home.Path());
+    auto dataFolder = TestSupport::ScopedSetting::Keep(GetAppDataFolder, SetAppDataFolder);
+    const std::string product = "ZorvaDemo3D" + std::to_string(::getpid());
+    Platform::Adapter3DInfo card;
+    card.description = "Radeon 9800";
+    card.identifier[0] = 7;
+
+    auto start = [&](StartedApp& app, const std::string& settings, bool record) {
+        app.mProductName = product;
+        app.mRegistryKey = "Talvenor Studio\\DemoTest";
+        app.mWidth = 320;
+        app.mHeight = 240;
+        app.mTest3D = true;
+        app.SetSettingsFile(settings);
+        app.mDemoFileName = home.File("run.dmo");
+        if (record)
+            app.mDemoRecording = true;
+        else
+            app.mDemoPlaying = true;
+        app.Initialize();
+    };
+    auto outcome = [](StartedApp& app) {
+        const D3DTester* tester = app.mDisplay != nullptr ? app.mDisplay->mD3DTester.get() : nullptr;
+        if (tester == nullptr)
+            return std::string("no test");
+        return tester->mFailureReason + "|" + tester->mWarning + "|" + (tester->mFreshResult ? "fresh" : "stored");
+    };
+
+    {
+        StartedApp app;
+        app.mRegistryKey = "Talvenor Studio\\DemoTest";
+        app.SetSettingsFile(home.File("recording.dat"));
+        const uint8_t sz[] = "Low video memory.";
+        ASSERT_TRUE(app.RegistryWriteInteger("Test3D\\Version", 2));
+        ASSERT_TRUE(app.RegistryWriteInteger("Test3D\\MinVidMemory", 6));
+        ASSERT_TRUE(app.RegistryWriteInteger("Test3D\\RecVidMemory", 14));
+        ASSERT_TRUE(app.RegistryWrite("Test3D\\DisplayGUID", REG_BINARY, card.identifier, 16));
+        ASSERT_TRUE(app.RegistryWrite("Test3D\\FailureReason", REG_SZ, sz + sizeof(sz) - 1, 1));
+        ASSERT_TRUE(app.RegistryWrite("Test3D\\Warning", REG_SZ, sz, sizeof(sz)));
+        app.device3D = [&] {
+            auto fake = std::make_unique<Platform::FakeDevice3D>();
+            fake->adapter = card;
+            fake->openSucceeds = false; // the stored result must do
+            return std::unique_ptr<Platform::Device3D>(std::move(fake));
+        };
+        start(app, home.File("recording.dat"), true);
+        ASSERT_TRUE(app.mInitialized);
+        EXPECT_EQ(outcome(app), "|Low video memory.|stored");
+        std::string after = "recorded";
+        app.SyncString(after);
+    } // the demo is written as the application ends
+
+    StartedApp app;
+    int devicesMade = 0;
+    app.device3D = [&] {
+        ++devicesMade;
+        auto fake = std::make_unique<Platform::FakeDevice3D>();
+        fake->identifySucceeds = false;
+        fake->openSucceeds = false;
+        return std::unique_ptr<Platform::Device3D>(std::move(fake));
+    };
+    start(app, home.File("replay.dat"), false);
+    ASSERT_TRUE(app.mInitialized);
+    EXPECT_EQ(outcome(app), "|Low video memory.|stored");
+    EXPECT_EQ(devicesMade, 0);
+    std::string after = "live";
+    app.SyncString(after);
+    EXPECT_EQ(after, "recorded");
+    EXPECT_FALSE(app.mDemo->StreamFailed());
 }

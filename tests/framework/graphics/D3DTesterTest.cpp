@@ -26,12 +26,12 @@ public:
     void RefreshLiveSettings(DisplaySettings&) override {}
     void SetScreenRect(const Rect&) override {}
     void SetVsyncUnreliable() override {}
-    bool RegistryWrite(const std::string& name, uint32_t, const uint8_t* data, uint32_t size) override
+    bool StoredTestWrite(const std::string& name, uint32_t, const uint8_t* data, uint32_t size) override
     {
         values[name].assign(data, data + size);
         return true;
     }
-    bool RegistryRead(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& size) override
+    bool StoredTestRead(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& size) override
     {
         auto it = values.find(name);
         if (it == values.end() || it->second.size() > size)
@@ -72,6 +72,21 @@ void CorrectScenes(FakeDevice3D& device)
     };
 }
 
+// The fake device, counting its opens in the test.
+class CountedFake : public FakeDevice3D {
+public:
+    explicit CountedFake(int& opens) : mOpens(opens) {}
+    bool Open(Platform::Window* window, int width, int height, std::string& error) override
+    {
+        const bool opened = FakeDevice3D::Open(window, width, height, error);
+        mOpens += opened ? 1 : 0;
+        return opened;
+    }
+
+private:
+    int& mOpens;
+};
+
 class D3DTesterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,8 +97,9 @@ protected:
     }
     std::unique_ptr<D3DTester> Run(const std::function<void(FakeDevice3D&)>& setup = nullptr)
     {
+        deviceOpens = 0;
         auto tester = std::make_unique<D3DTester>(&host, [this, setup] {
-            auto fake = std::make_unique<FakeDevice3D>();
+            auto fake = std::make_unique<CountedFake>(deviceOpens);
             fake->adapter = adapter;
             CorrectScenes(*fake);
             if (setup)
@@ -100,6 +116,7 @@ protected:
     Platform::Adapter3DInfo adapter;
     TestSupport::TempDir folder;
     FakeDevice3D* device = nullptr; // valid inside the run only
+    int deviceOpens = 0;            // in the last run
 };
 
 TEST_F(D3DTesterTest, CorrectDevicePassesAndTheResultIsStored)
@@ -179,11 +196,11 @@ TEST_F(D3DTesterTest, StoredResults)
         std::string warning;
     } cases[] = {
         {"same adapter and thresholds", [] {}, false, false, "kept warning"},
-        {"stored failure", [this] { host.RegistryWrite("Test3D\\FailureReason", 1,
+        {"stored failure", [this] { host.StoredTestWrite("Test3D\\FailureReason", 1,
                                                        reinterpret_cast<const uint8_t*>("bad"), 4); },
          true, false, ""},
         {"changed identifier", [this] { adapter.identifier[0] = 8; }, true, true, ""},
-        {"changed threshold", [this] { uint32_t v = 7; host.RegistryWrite("Test3D\\MinVidMemory", 4,
+        {"changed threshold", [this] { uint32_t v = 7; host.StoredTestWrite("Test3D\\MinVidMemory", 4,
                                                                          reinterpret_cast<uint8_t*>(&v), 4); },
          true, true, ""},
     };
@@ -191,11 +208,13 @@ TEST_F(D3DTesterTest, StoredResults)
         SCOPED_TRACE(c.name);
         host.values = stored;
         adapter.identifier[0] = 7;
-        host.RegistryWrite("Test3D\\Warning", 1, reinterpret_cast<const uint8_t*>("kept warning"), 13);
+        host.StoredTestWrite("Test3D\\Warning", 1, reinterpret_cast<const uint8_t*>("kept warning"), 13);
         c.change();
         int scenes = 0;
         auto tester = Run([&scenes](FakeDevice3D& d) { d.readTarget = [&d, &scenes, old = d.readTarget](Platform::TargetPixels& out) { ++scenes; old(out); }; });
         EXPECT_EQ(scenes > 0, c.rendered);
+        // A stored success is used without a device being opened.
+        EXPECT_EQ(deviceOpens > 0, c.rendered);
         EXPECT_EQ(tester->mFreshResult, c.fresh);
         EXPECT_EQ(tester->mFailureReason, "");
         EXPECT_EQ(tester->mWarning, c.warning);
