@@ -792,6 +792,9 @@ bool ZorvaAppBase::StepStateMachine(bool* updated)
         ProcessDeferredMessages(true);
         if (mDeferredMessages.empty())
             mTimingState = FrameTimer::Decide;
+        // A replay dialog is drawn while the replay stands still for it.
+        if (mPaused && mDemoDialogOpen)
+            DrawIfNeeded();
     } else {
         const int32_t before = mUpdateCount;
         RunFrameTiming(true);
@@ -1378,8 +1381,9 @@ intptr_t ZorvaAppBase::MainWindowProc(Platform::WindowId window, uint32_t messag
         if (press && HandleGlobalKey(int(wParam), mCtrlDown, mAltDown))
             return 0;
     }
-    if (mDemoPlaying && isMain) {
-        // The replay's own keys; live input never reaches the widgets during a replay.
+    if (mDemoPlaying && isMain && !mDemoDialogOpen) {
+        // The replay's own keys; live input never reaches the widgets during a replay. An
+        // open replay dialog takes the keys itself.
         if (message == WM_CHAR)
             HandleDemoReplayChar(int(wParam));
         else if (message == WM_KEYDOWN)

@@ -513,8 +513,11 @@ public:
     bool mDemoDialogOpen = false;
     // The markers of the replayed demo still ahead of the current tick.
     std::vector<DemoMarker> DemoMarkersAhead() const;
-    // Runs a replay dialog modally; beforeKill runs while it still exists.
-    int RunDemoDialog(Dialog* dialog, const std::function<void()>& beforeKill);
+    // Runs a replay dialog modally, half the screen wide and extraHeight taller than its
+    // text and buttons need; layout places its own widgets and gives the focus once the
+    // dialog is shown, and beforeKill runs while it still exists.
+    int RunDemoDialog(Dialog* dialog, int extraHeight, const std::function<void()>& layout,
+                      const std::function<void()>& beforeKill);
 
     // ---- Screen savers (ZorvaAppBaseScreenSaver.cpp; the state is mScreenSaver's) ----
     // The idle test of the draw step (now: tick count).

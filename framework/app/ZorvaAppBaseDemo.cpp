@@ -33,7 +33,9 @@ bool ZorvaAppBase::DemoReadNextCommand()
 
 void ZorvaAppBase::PlayDemoInput()
 {
-    if (mDemoPlaying)
+    // The recorded input waits while a replay dialog is open: it belongs to the replay's
+    // widgets, not to the dialog.
+    if (mDemoPlaying && !mDemoDialogOpen)
         mDemo->PlayInput();
 }
 

@@ -1,9 +1,12 @@
+#include "framework/app/DemoMarkerList.h"
 #include "framework/app/DemoRecorder.h"
 #include "framework/files/MersenneTwister.h"
 #include "framework/files/PathFunctions.h"
 #include "framework/files/RegistryTypes.h"
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/widgets/Dialog.h"
+#include "framework/widgets/DialogButton.h"
 #include "platform/display/FakeDevice3D.h"
 #include "platform/window/WindowMessages.h"
 #include "tests/framework/app/TestApp.h"
@@ -87,6 +90,28 @@ std::string DemoFileBytes(uint32_t version, const std::string& product, const st
 std::string BufferBytes(const Buffer& b)
 {
     return std::string(reinterpret_cast<const char*>(b.GetData()), size_t(b.GetSize()));
+}
+
+// The stream a recording makes of one key press at a tick. Made before the replaying
+// application: the recording's end clears the process's application pointers.
+Buffer StreamOfOneKey(int32_t tick, int key)
+{
+    TestApp recording;
+    recording.mDemoRecording = true;
+    recording.mUpdateCount = tick;
+    recording.mDemo->RecordMessage({recording.Main(), WM_KEYDOWN, uintptr_t(key), 0}, true, true);
+    Buffer stream;
+    stream.SetData(recording.mDemo->mBuffer.GetData(), recording.mDemo->mBuffer.GetSize());
+    recording.mDemoRecording = false; // no demo file is kept
+    return stream;
+}
+
+// Replays the stream from its start.
+void ReplayStream(TestApp& app, const Buffer& stream)
+{
+    app.mDemoPlaying = true;
+    app.mDemo->mBuffer = stream;
+    app.mDemo->mBuffer.RewindRead();
 }
 
 // The application as the program starts it, on the headless video driver, its display's
@@ -232,18 +257,9 @@ TEST(DemoTest, RecordedRunReplaysTheSameInputsAndReads)
 TEST(DemoTest, ReplayDeliversInputAtItsTick)
 {
     FakeClockScope time;
-    TestApp app;
-    app.mDemoRecording = true;
-    app.mUpdateCount = 20;
-    app.mDemo->RecordMessage({app.Main(), WM_KEYDOWN, 'K', 0}, true, true);
-    Buffer stream;
-    stream.SetData(app.mDemo->mBuffer.GetData(), app.mDemo->mBuffer.GetSize());
-    app.mDemoRecording = false;
-
+    const Buffer stream = StreamOfOneKey(20, 'K'); // before the replay: one application at a time
     TestApp replay;
-    replay.mDemoPlaying = true;
-    replay.mDemo->mBuffer = stream;
-    replay.mDemo->mBuffer.RewindRead();
+    ReplayStream(replay, stream);
     ProbeWidget* probe = replay.AddFocusedProbe();
     std::vector<int> tickOfKey;
     probe->onUpdate = [&] {
@@ -658,4 +674,184 @@ TEST(DemoTest, ReplayTakesTheRecorded3DTestOutcome)
     app.SyncString(after);
     EXPECT_EQ(after, "recorded");
     EXPECT_FALSE(app.mDemo->StreamFailed());
+}
+
+namespace {
+
+// A fake clock, in use while the object lives, that runs a function after each sleep: the
+// one call a modal loop makes on every step while the replay stands still.
+struct SteppedClock : Platform::FakeClock {
+    std::function<void()> onSleep;
+    Platform::Clock* previous;
+    SteppedClock() : FakeClock(1000), previous(Platform::SetClock(this)) {}
+    ~SteppedClock() override { Platform::SetClock(previous); }
+    SteppedClock(const SteppedClock&) = delete;
+    SteppedClock& operator=(const SteppedClock&) = delete;
+    void Sleep(uint32_t milliseconds) override
+    {
+        FakeClock::Sleep(milliseconds);
+        if (onSleep)
+            onSleep();
+    }
+};
+
+// The marker dialog's list, or null.
+DemoMarkerList* MarkerListOf(Dialog& dialog)
+{
+    for (Widget* child : dialog.mWidgets)
+        if (auto* list = dynamic_cast<DemoMarkerList*>(child))
+            return list;
+    return nullptr;
+}
+
+// A left click, or a double click, at a point of the screen, as the window sends them.
+void PostClick(TestApp& app, int x, int y, bool twice)
+{
+    const intptr_t at = MakeLParam(x, y);
+    app.Events().PostMessage({app.Main(), WM_MOUSEMOVE, 0, at});
+    app.Events().PostMessage({app.Main(), WM_LBUTTONDOWN, MK_LBUTTON, at});
+    app.Events().PostMessage({app.Main(), WM_LBUTTONUP, 0, at});
+    if (twice) {
+        app.Events().PostMessage({app.Main(), WM_LBUTTONDBLCLK, MK_LBUTTON, at});
+        app.Events().PostMessage({app.Main(), WM_LBUTTONUP, 0, at});
+    }
+}
+
+void ClickButton(TestApp& app, Dialog& dialog, const DialogButton& button)
+{
+    PostClick(app, dialog.mX + button.mX + button.mWidth / 2, dialog.mY + button.mY + button.mHeight / 2, false);
+}
+
+// Opens a replay dialog with its key, as the user types it, and acts on the dialog once it
+// has been drawn. Gives up after 200 steps with a dialog open (and shuts the application
+// down, which ends every dialog's loop). True when the dialog was drawn and acted on.
+bool UseReplayDialog(TestApp& app, SteppedClock& clock, char key, const std::function<void(Dialog&)>& act)
+{
+    bool acted = false;
+    int steps = 0;
+    const int drawsBefore = app.drawAttempts;
+    clock.onSleep = [&] {
+        if (app.mDialogList.empty() || app.mShutdown)
+            return;
+        if (++steps > 200) {
+            app.Shutdown();
+            return;
+        }
+        if (!acted && app.drawAttempts > drawsBefore) {
+            act(*app.mDialogList.back());
+            acted = true;
+        }
+    };
+    app.Send(WM_CHAR, uintptr_t(key));
+    clock.onSleep = nullptr;
+    return acted;
+}
+
+// Replays, at 10 ms a tick, a demo of the length given with no input, whose file carries
+// the markers given.
+::testing::AssertionResult ReplayMarkedDemo(TestApp& app, int32_t length,
+                                            const std::vector<std::pair<std::string, int32_t>>& marks)
+{
+    Buffer markers;
+    markers.WriteInt32(int32_t(marks.size()));
+    for (const auto& [text, tick] : marks) {
+        markers.WriteString(text);
+        markers.WriteInt32(tick);
+    }
+    const std::string block = BufferBytes(markers);
+    app.folder.WriteFile("marked.dmo", DemoFileBytes(2, "Product", &block, length, std::string(4, '\0')));
+    app.mFrameTime = 10;
+    return StartDemo(app, app.folder.File("marked.dmo"), false);
+}
+
+} // namespace
+
+// The replay's marker list (key L) lists every marker still ahead with the replay time
+// left at it and is drawn while the replay stands still; a double click on a marker jumps
+// there and closes the list, CLOSE leaves without a jump.
+TEST(DemoTest, MarkerListJumpsToTheMarkerChosen)
+{
+    SteppedClock clock;
+    TestApp app;
+    ASSERT_TRUE(ReplayMarkedDemo(app, 400, {{"intro", 5}, {"first", 100}, {"second", 200}, {"third", 300}}));
+    StepUntil(app, [&] { return app.mUpdateCount >= 50; });
+
+    std::vector<std::string> rows;
+    auto listed = [&](Dialog& dialog) {
+        rows.clear();
+        if (DemoMarkerList* list = MarkerListOf(dialog))
+            for (const DemoMarkerList::Row& row : list->mRows)
+                rows.push_back(row.text);
+    };
+    ASSERT_TRUE(UseReplayDialog(app, clock, 'l', [&](Dialog& dialog) {
+        listed(dialog);
+        if (DemoMarkerList* list = MarkerListOf(dialog))
+            PostClick(app, dialog.mX + list->mX + list->mWidth / 2,
+                      dialog.mY + list->mY + list->RowTop(1) + list->RowHeight() / 2, true);
+    }));
+    EXPECT_EQ(rows, (std::vector<std::string>{"first (00:00:03)", "second (00:00:02)", "third (00:00:01)"}));
+    EXPECT_EQ(app.mDemoJumpTarget, 200);
+    EXPECT_TRUE(app.mDialogList.empty());
+    EXPECT_FALSE(app.mDemoDialogOpen);
+    // The replay runs on to the marker at once.
+    StepUntil(app, [&] { return app.mUpdateCount >= 200; }, 1000);
+    EXPECT_EQ(app.mUpdateCount, 200);
+
+    ASSERT_TRUE(UseReplayDialog(app, clock, 'L', [&](Dialog& dialog) {
+        listed(dialog);
+        ClickButton(app, dialog, *dialog.mYesButton);
+    }));
+    EXPECT_EQ(rows, std::vector<std::string>{"third (00:00:01)"});
+    EXPECT_EQ(app.mDemoJumpTarget, 200);
+    EXPECT_TRUE(app.mDialogList.empty());
+    EXPECT_FALSE(app.mShutdown);
+}
+
+// What is typed into "Jump To Time" goes to its field, not to the replay's keys (where
+// "0" and "5" jump towards the end and "l" opens the marker list): CANCEL leaves the
+// replay where it stands, OK jumps to the time typed.
+TEST(DemoTest, TypingIntoJumpToTimeIsNoReplayKey)
+{
+    SteppedClock clock;
+    TestApp app;
+    ASSERT_TRUE(ReplayMarkedDemo(app, 30000, {}));
+    StepUntil(app, [&] { return app.mUpdateCount >= 20; });
+    auto type = [&](const std::string& text) {
+        for (char c : text)
+            app.Events().PostMessage({app.Main(), WM_CHAR, uintptr_t(c), 0});
+    };
+    ASSERT_TRUE(UseReplayDialog(app, clock, 'j', [&](Dialog& dialog) {
+        type("0:5l");
+        ClickButton(app, dialog, *dialog.mNoButton);
+    }));
+    EXPECT_EQ(app.mDemoJumpTarget, 0);
+    EXPECT_TRUE(app.mDialogList.empty());
+
+    ASSERT_TRUE(UseReplayDialog(app, clock, 'J', [&](Dialog& dialog) {
+        type("0:5");
+        ClickButton(app, dialog, *dialog.mYesButton);
+    }));
+    EXPECT_EQ(app.mDemoJumpTarget, 30000 - 600);
+    EXPECT_TRUE(app.mDialogList.empty());
+    EXPECT_FALSE(app.mShutdown);
+}
+
+// Recorded input that is due when a replay dialog opens waits for the dialog to close and
+// then reaches the replayed widgets, not the dialog.
+TEST(DemoTest, RecordedInputWaitsForAReplayDialog)
+{
+    SteppedClock clock;
+    const Buffer stream = StreamOfOneKey(20, 'K');
+    TestApp app;
+    ReplayStream(app, stream);
+    ProbeWidget* probe = app.AddFocusedProbe();
+    // Stops right after the update of tick 20, before its recorded key is handed over.
+    StepUntil(app, [&] { return app.mUpdateCount >= 20; });
+    ASSERT_EQ(app.mUpdateCount, 20);
+    ASSERT_TRUE(probe->keysDown.empty());
+    ASSERT_TRUE(UseReplayDialog(app, clock, 'l', [&](Dialog& dialog) { ClickButton(app, dialog, *dialog.mYesButton); }));
+    EXPECT_TRUE(probe->keysDown.empty());
+    StepUntil(app, [&] { return app.mUpdateCount >= 30; });
+    EXPECT_EQ(probe->keysDown, std::vector<int>{'K'});
+    app.RemoveProbe(probe);
 }
