@@ -11,7 +11,8 @@
 #            <- framework/widgets <- framework/app <- game
 # framework/audio sits on files, framework/resources on graphics, audio and files.
 # Inside the game, game/ui (controls and windows) sits above the effects, the board, the
-# application and the screens, which never include it.
+# application and the screens, which never include it. xmlinput (how XML texts reach
+# TinyXML) sits below everything and includes none of the program's folders.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -21,9 +22,10 @@ endif()
 set(outside tests/ tools/ examples/ bench/)
 
 # What each folder may not include, most specific folder first.
-set(folders platform framework/files framework/rasterizer framework/audio framework/graphics
+set(folders xmlinput platform framework/files framework/rasterizer framework/audio framework/graphics
             framework/widgets framework/resources framework/app framework
             game/effects game/board game/app game/screens game pyro)
+set(forbid_xmlinput platform/ framework/ game/ pyro/ ${outside})
 set(forbid_platform framework/ game/ ${outside})
 set(forbid_framework/files game/ ${outside} framework/rasterizer/ framework/audio/ framework/graphics/
     framework/widgets/ framework/resources/ framework/app/)
@@ -42,7 +44,8 @@ set(forbid_game/board ${outside} game/ui/)
 set(forbid_game/app ${outside} game/ui/)
 set(forbid_game/screens ${outside} game/ui/)
 set(forbid_game ${outside})
-# The particle library stands outside the project's layers: it includes none of them.
+# The particle library stands outside the project's layers: it includes none of them, only
+# xmlinput for its XML texts.
 set(forbid_pyro platform/ framework/ game/ ${outside})
 
 set(breaches 0)

@@ -1,5 +1,7 @@
 #include "pyro/PyroFileData.h"
 
+#include "xmlinput/TinyXmlInput.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -162,10 +164,12 @@ std::shared_ptr<PyroFileData> ParsePyroDocument(const char* text, size_t size)
     if (source.find('\0') != std::string::npos)
         Fail("a particle file is text; this one holds a zero byte");
     TiXmlDocument document;
-    document.Parse(source.c_str());
-    if (document.Error())
-        Fail(std::string("not a particle file: ") + document.ErrorDesc() + " (row " +
-             std::to_string(document.ErrorRow()) + ")");
+    std::string reason;
+    const XmlInput::ParseResult parsed = XmlInput::ParseDocument(document, source.data(), source.size(), &reason);
+    if (parsed == XmlInput::ParseResult::TooDeep)
+        Fail(reason);
+    if (parsed != XmlInput::ParseResult::Parsed)
+        Fail("not a particle file: " + reason + " (row " + std::to_string(document.ErrorRow()) + ")");
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr || root->ValueStr() != "pyro")
         Fail("not a particle file: the root element is not <pyro>");

@@ -1,5 +1,7 @@
 #include "framework/files/XMLParser.h"
 
+#include "xmlinput/TinyXmlInput.h"
+
 namespace Zorva {
 
 namespace {
@@ -105,6 +107,7 @@ bool XMLParser::OpenFile(const std::string& fileName)
     mHasFailed = false;
     mErrorText.clear();
     mSection.clear();
+    mDepth = 0;
     mFirstChar = true;
     mByteSwap = false;
     if (!mNoDetection)
@@ -134,6 +137,7 @@ void XMLParser::SetStringSourceW(const WideString& source)
 {
     mPending.assign(source.rbegin(), source.rend());
     mSection.clear();
+    mDepth = 0;
     mLineNum = 1;
     mHasFailed = false;
     mErrorText.clear();
@@ -405,6 +409,13 @@ bool XMLParser::NextElement(XMLElement* element)
                         element->mValue.pop_back();
                         selfClosing = true;
                     }
+                    // Every element copies the names of those around it: deep nesting
+                    // costs time quadratic in the depth.
+                    if (mDepth >= XmlInput::kMaxNesting) {
+                        Fail(XmlInput::NestingRefusal());
+                        return false;
+                    }
+                    ++mDepth;
                     if (selfClosing) {
                         std::string endTag = "</" + element->mValue + ">";
                         for (auto it = endTag.rbegin(); it != endTag.rend(); ++it)
@@ -425,6 +436,7 @@ bool XMLParser::NextElement(XMLElement* element)
                         return false;
                     }
                     mSection.resize(slash == std::string::npos ? 0 : slash);
+                    --mDepth;
                 }
                 complete = true;
                 continue;

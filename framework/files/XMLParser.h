@@ -40,7 +40,8 @@ public:
 // The framework's pull reader of XML-like files: one element per NextElement call.
 // Lenient: no validation, no DTD, no CDATA; white space in text is collapsed; attribute
 // values may be quoted or not; "/>" yields a start tag and then its end tag. End tags
-// must match the open start tag. Files are read through the archive layer; the
+// must match the open start tag. An element nested deeper than XmlInput::kMaxNesting is an
+// error ("elements nested deeper than 256"). Files are read through the archive layer; the
 // character reader (bytes, UTF-8 or UTF-16) is chosen by the byte-order mark.
 class XMLParser {
 public:
@@ -95,6 +96,7 @@ private:
     bool mAllowComments = false;
     std::vector<char16_t> mPending; // a stack: the last character comes out first
     std::string mSection;
+    int32_t mDepth = 0; // open elements; more than XmlInput::kMaxNesting are refused
     CharReader mCharReader = READER_UTF8;
     bool mNoDetection = false;
     bool mFirstChar = false;

@@ -35,10 +35,11 @@ void ShowReloadError(const std::string& text)
 MusicManager::MusicManager()
 {
     TiXmlDocument document;
-    if (!LoadXmlDocument(document, kTrackList)) {
+    std::string reason;
+    if (!LoadXmlDocument(document, kTrackList, &reason)) {
         if (gZorvaApp != nullptr)
             gZorvaApp->ShowMessageBox(FormatString("Couldn't open %s. Error returned:\n\"%s\"", "music.xml",
-                                                   document.ErrorDesc() != nullptr ? document.ErrorDesc() : ""),
+                                                   reason.c_str()),
                                       "Error", 0);
         return;
     }

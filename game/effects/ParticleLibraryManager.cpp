@@ -4,10 +4,10 @@
 
 namespace {
 
-// "file: message (row r)" from a document that failed to load.
-std::string DocumentError(const std::string& path, const TiXmlDocument& document)
+// "file: message (row r)" from a document that failed to load for that reason.
+std::string DocumentError(const std::string& path, const TiXmlDocument& document, const std::string& reason)
 {
-    std::string message = path + ": " + document.ErrorDesc();
+    std::string message = path + ": " + reason;
     if (document.ErrorRow() > 0)
         message += " (row " + std::to_string(document.ErrorRow()) + ")";
     return message;
@@ -19,8 +19,9 @@ bool ParticleLibraryManager::LoadLibrary(const std::string& path)
 {
     mLastError.clear();
     TiXmlDocument document;
-    if (!Zorva::LoadXmlDocument(document, path)) {
-        mLastError = DocumentError(path, document);
+    std::string reason;
+    if (!Zorva::LoadXmlDocument(document, path, &reason)) {
+        mLastError = DocumentError(path, document, reason);
         return false;
     }
     const TiXmlElement* root = document.RootElement();
@@ -44,8 +45,9 @@ bool ParticleLibraryManager::LoadSystemFile(const std::string& path, const std::
 {
     mLastError.clear();
     TiXmlDocument document;
-    if (!Zorva::LoadXmlDocument(document, path)) {
-        mLastError = DocumentError(path, document);
+    std::string reason;
+    if (!Zorva::LoadXmlDocument(document, path, &reason)) {
+        mLastError = DocumentError(path, document, reason);
         return false;
     }
     const TiXmlElement* root = document.RootElement();

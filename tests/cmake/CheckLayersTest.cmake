@@ -47,6 +47,11 @@ set(cases
   "app on ui|game/app/Bad.cpp|#include \"game/ui/WindowBase.h\"\n|FALSE|game/app/Bad.cpp:1:"
   "ui on app and effects|game/ui/Good.cpp|#include \"game/app/GlobalLookups.h\"\n#include \"game/effects/LiveValue.h\"\n|TRUE|"
   "commented out|framework/graphics/Good.cpp|// #include \"framework/app/ZorvaAppBase.h\"\n|TRUE|"
+  "pyro on xmlinput|pyro/Good.cpp|#include \"xmlinput/TinyXmlInput.h\"\n|TRUE|"
+  "pyro on framework|pyro/Bad.cpp|#include \"framework/files/TinyXmlFunctions.h\"\n|FALSE|pyro/Bad.cpp:1:"
+  "files on xmlinput|framework/files/Good.cpp|#include \"xmlinput/TinyXmlInput.h\"\n|TRUE|"
+  "xmlinput on platform|xmlinput/Bad.cpp|#include \"platform/system/DebugOutput.h\"\n|FALSE|xmlinput/Bad.cpp:1:"
+  "xmlinput on pyro|xmlinput/Bad.h|#include \"pyro/PyroParticles.h\"\n|FALSE|xmlinput/Bad.h:1:"
 )
 set(index 0)
 foreach(case IN LISTS cases)

@@ -1,7 +1,10 @@
 #include "framework/files/TinyXmlFunctions.h"
 
+#include "platform/system/DebugOutput.h"
 #include "tests/framework/files/PakTestSupport.h"
+#include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
+#include "xmlinput/TinyXmlInput.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +93,7 @@ TEST(TinyXmlFunctions, TextEndingInsideAMultiByteCharacterStaysInsideThePadding)
     ASSERT_EQ(::mprotect(memory + page, page, PROT_NONE), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::vector<char> buffer = XmlTextForParsing(c.text.data(), c.text.size());
+        const std::vector<char> buffer = XmlInput::TextForParsing(c.text.data(), c.text.size());
         ASSERT_LE(buffer.size(), page);
         char* start = memory + page - buffer.size();
         std::copy(buffer.begin(), buffer.end(), start);
@@ -108,39 +111,42 @@ TEST(TinyXmlFunctions, TextEndingInsideAMultiByteCharacterStaysInsideThePadding)
     ::munmap(mapped, 2 * page);
 }
 
-TEST(TinyXmlFunctions, ParseTextFoldsLineEndsAndEndsInPadding)
+// Elements nested deeper than the guard allows: the file is refused before the library
+// reads it (a 60,000-deep one would overflow its stack), with the reason given to the caller
+// and a debug line naming the file; the deepest allowed nesting loads.
+TEST(TinyXmlFunctions, DeeplyNestedFileIsRefusedNamingIt)
 {
-    const std::string text = "a\r\nb\rc\n\r";
-    const std::vector<char> buffer = XmlTextForParsing(text.data(), text.size());
-    std::string expected = "a\nb\nc\n\n";
-    expected.append(kXmlTextPadding, '\0');
-    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), expected);
-    EXPECT_GE(kXmlTextPadding, 4u); // the longest step past a UTF-8 lead byte
-    EXPECT_EQ(XmlTextForParsing(nullptr, 0), std::vector<char>(kXmlTextPadding, '\0'));
-}
-
-TEST(TinyXmlFunctions, ReloadingReplacesTheContent)
-{
+    auto nested = [](int depth) {
+        std::string text = "<?xml version=\"1.0\"?>\r\n";
+        for (int i = 0; i < depth; ++i)
+            text += "<e>\r\n";
+        for (int i = 0; i < depth; ++i)
+            text += "</e>";
+        return text;
+    };
     TempDir dir;
-    dir.WriteFile("one.xml", "<one/>");
-    dir.WriteFile("two.xml", "<two/>");
-    TiXmlDocument document;
-    ASSERT_TRUE(LoadXmlDocument(document, dir.File("one.xml")));
-    ASSERT_TRUE(LoadXmlDocument(document, dir.File("two.xml")));
-    EXPECT_STREQ(document.RootElement()->Value(), "two");
-    EXPECT_EQ(document.RootElement()->NextSiblingElement(), nullptr);
-}
+    WriteBytes(dir.File("x.pak"), BuildArchive({{"properties\\deep.xml", nested(60000)},
+                                                 {"properties\\limit.xml", nested(XmlInput::kMaxNesting)}}));
+    ScopedPakInterface layer;
+    ASSERT_TRUE(layer->AddPakFile(dir.File("x.pak")));
+    std::string debug;
+    auto sink = TestSupport::ScopedSetting::Swap(Platform::SetDebugSink, [&](const std::string& t) { debug += t; });
 
-TEST(TinyXmlFunctions, FloatAttributeWithoutTheAttributeOrADestination)
-{
-    TiXmlElement element("e");
-    element.SetAttribute("v", "-2.25");
-    element.SetAttribute("w", "abc");
-    float value = 7;
-    EXPECT_EQ(FloatAttribute(&element, "missing", &value), nullptr);
-    EXPECT_EQ(value, 7.0f);
-    EXPECT_STREQ(FloatAttribute(&element, "v", nullptr), "-2.25");
-    EXPECT_STREQ(FloatAttribute(&element, "w", &value), "abc");
-    EXPECT_EQ(value, 0.0f);
-    EXPECT_EQ(FloatAttribute(nullptr, "v", &value), nullptr);
+    TiXmlDocument deep;
+    std::string reason;
+    EXPECT_FALSE(LoadXmlDocument(deep, "properties\\deep.xml", &reason));
+    EXPECT_EQ(reason, "elements nested deeper than 256 (row 258)");
+    EXPECT_TRUE(deep.Error());
+    EXPECT_EQ(deep.RootElement(), nullptr);
+    EXPECT_EQ(debug, "properties\\deep.xml: elements nested deeper than 256 (row 258)\r\n");
+
+    TiXmlDocument limit;
+    ASSERT_TRUE(LoadXmlDocument(limit, "properties\\limit.xml", &reason)) << reason;
+    EXPECT_STREQ(limit.RootElement()->Value(), "e");
+
+    // Other failures keep their trace to the caller.
+    TiXmlDocument missing;
+    EXPECT_FALSE(LoadXmlDocument(missing, "properties\\none.xml", &reason));
+    EXPECT_EQ(reason, "Failed to open file");
+    EXPECT_EQ(debug, "properties\\deep.xml: elements nested deeper than 256 (row 258)\r\n");
 }

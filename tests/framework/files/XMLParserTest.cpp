@@ -3,6 +3,7 @@
 #include "framework/files/MersenneTwister.h"
 #include "tests/framework/files/PakTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "xmlinput/TinyXmlInput.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,55 @@ TEST(XMLParser, AStringSourceComesBeforeTheOpenFile)
     ASSERT_TRUE(reader.OpenFile(dir.File("rest.xml")));
     reader.SetStringSource("<a>x");
     EXPECT_EQ(ReadAllElements(reader), (Elements{"S(a)@", "T(x)@a", "E(a)@a", "END"}));
+}
+
+// Each element carries the names of those around it, so the depth is bounded: the limit
+// itself is read, the next element (an empty one too) is an error on its line, and a file
+// of 60,000 levels ends there at once. A new source starts from depth 0 again.
+TEST(XMLParser, NestingDeeperThanTheLimitIsAnError)
+{
+    const int limit = XmlInput::kMaxNesting;
+    auto nested = [](int depth, const std::string& innermost) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<e>\n";
+        text += innermost;
+        for (int i = 0; i < depth; ++i)
+            text += "</e>";
+        return text;
+    };
+    // The start tags read, then the error and its line.
+    auto read = [](XMLParser& reader) {
+        int starts = 0;
+        XMLElement element;
+        while (reader.NextElement(&element))
+            starts += element.mType == XMLElement::TYPE_START ? 1 : 0;
+        std::string result = std::to_string(starts);
+        if (reader.HasFailed())
+            result += " " + reader.GetErrorText() + "@" + std::to_string(reader.GetCurrentLineNum());
+        return result;
+    };
+    const struct {
+        std::string text;
+        std::string result;
+    } cases[] = {
+        {nested(limit, ""), "256"},
+        {nested(limit - 1, "<e/>"), "256"},
+        {nested(limit, "<e/>"), "256 elements nested deeper than 256@257"},
+        {nested(60000, ""), "256 elements nested deeper than 256@257"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        dir.WriteFile("deep.xml", c.text);
+        XMLParser reader;
+        ASSERT_TRUE(reader.OpenFile(dir.File("deep.xml")));
+        EXPECT_EQ(read(reader), c.result);
+    }
+    XMLParser strings;
+    strings.SetStringSource(nested(limit + 1, ""));
+    EXPECT_EQ(read(strings), "256 elements nested deeper than 256@257");
+    strings.SetStringSource(nested(limit, ""));
+    EXPECT_EQ(read(strings), "256");
 }
 
 TEST(XMLParser, RandomMutationsGiveElementsOrACleanError)
