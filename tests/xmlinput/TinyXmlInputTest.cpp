@@ -1,3 +1,4 @@
+#include "tests/support/NestedXml.h"
 #include "xmlinput/TinyXmlInput.h"
 
 #include <gtest/gtest.h>
@@ -6,20 +7,8 @@
 #include <tinyxml.h>
 
 using namespace XmlInput;
+using TestSupport::NestedXml;
 
-namespace {
-
-std::string NestedLines(int depth)
-{
-    std::string text;
-    for (int i = 0; i < depth; ++i)
-        text += "<e>\n";
-    for (int i = 0; i < depth; ++i)
-        text += "</e>";
-    return text;
-}
-
-} // namespace
 
 TEST(TinyXmlInput, TextFoldsLineEndsAndEndsInPadding)
 {
@@ -36,7 +25,7 @@ TEST(TinyXmlInput, ParsesOrRefusesWithItsReason)
 {
     TiXmlDocument document;
     std::string reason = "unchanged";
-    const std::string atLimit = NestedLines(kMaxNesting);
+    const std::string atLimit = NestedXml(kMaxNesting);
     ASSERT_EQ(ParseDocument(document, atLimit.data(), atLimit.size(), &reason), ParseResult::Parsed);
     EXPECT_EQ(reason, "unchanged");
     EXPECT_STREQ(document.RootElement()->Value(), "e");
@@ -45,7 +34,7 @@ TEST(TinyXmlInput, ParsesOrRefusesWithItsReason)
     // stack; what was there before is gone.
     for (int depth : {kMaxNesting + 1, 60000}) {
         SCOPED_TRACE(depth);
-        const std::string deep = "<?xml version=\"1.0\"?>\r\n" + NestedLines(depth);
+        const std::string deep = "<?xml version=\"1.0\"?>\r\n" + NestedXml(depth);
         EXPECT_EQ(ParseDocument(document, deep.data(), deep.size(), &reason), ParseResult::TooDeep);
         EXPECT_EQ(reason, "elements nested deeper than 256 (row 258)");
         EXPECT_TRUE(document.Error());

@@ -1,3 +1,4 @@
+#include "tests/support/NestedXml.h"
 #include "xmlinput/TinyXmlInput.h"
 #include "xmlinput/XmlNestingScan.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace XmlInput;
+using TestSupport::NestedXml;
 
 namespace {
 
@@ -39,16 +41,6 @@ Nesting Scan(const std::string& bytes, int limit = kMaxNesting)
 {
     const std::vector<char> text = TextForParsing(bytes.data(), bytes.size());
     return ScanNesting(text.data(), text.size(), limit);
-}
-
-std::string Nested(int depth, const std::string& between = "")
-{
-    std::string text;
-    for (int i = 0; i < depth; ++i)
-        text += "<e>" + between;
-    for (int i = 0; i < depth; ++i)
-        text += "</e>";
-    return text;
 }
 
 } // namespace
@@ -110,19 +102,19 @@ TEST(XmlNestingScan, CountsAsTinyXmlReads)
 // The limit itself is allowed; the first element below it is refused, with its line.
 TEST(XmlNestingScan, RefusesTheFirstElementBelowTheLimit)
 {
-    const Nesting atLimit = Scan(Nested(kMaxNesting, "\n"));
+    const Nesting atLimit = Scan(NestedXml(kMaxNesting));
     EXPECT_EQ(atLimit.deepest, kMaxNesting);
     EXPECT_EQ(atLimit.tooDeepLine, 0);
-    EXPECT_EQ(TreeDepth(Nested(kMaxNesting)), kMaxNesting);
+    EXPECT_EQ(TreeDepth(NestedXml(kMaxNesting)), kMaxNesting);
 
-    const Nesting below = Scan(Nested(kMaxNesting + 1, "\n"));
+    const Nesting below = Scan(NestedXml(kMaxNesting + 1));
     EXPECT_EQ(below.deepest, kMaxNesting + 1);
     EXPECT_EQ(below.tooDeepLine, kMaxNesting + 1);
 
     // Deep enough to overflow TinyXML's stack: the scan stops at the limit.
-    const Nesting deep = Scan(Nested(60000), 10);
+    const Nesting deep = Scan(NestedXml(60000), 10);
     EXPECT_EQ(deep.deepest, 11);
-    EXPECT_EQ(deep.tooDeepLine, 1);
+    EXPECT_EQ(deep.tooDeepLine, 11);
 }
 
 // Every XML file of the data set: the scan finds the depth of TinyXML's tree, far below the

@@ -2,6 +2,7 @@
 
 #include "platform/system/DebugOutput.h"
 #include "tests/framework/files/PakTestSupport.h"
+#include "tests/support/NestedXml.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
 #include "xmlinput/TinyXmlInput.h"
@@ -116,14 +117,7 @@ TEST(TinyXmlFunctions, TextEndingInsideAMultiByteCharacterStaysInsideThePadding)
 // and a debug line naming the file; the deepest allowed nesting loads.
 TEST(TinyXmlFunctions, DeeplyNestedFileIsRefusedNamingIt)
 {
-    auto nested = [](int depth) {
-        std::string text = "<?xml version=\"1.0\"?>\r\n";
-        for (int i = 0; i < depth; ++i)
-            text += "<e>\r\n";
-        for (int i = 0; i < depth; ++i)
-            text += "</e>";
-        return text;
-    };
+    auto nested = [](int depth) { return "<?xml version=\"1.0\"?>\r\n" + TestSupport::NestedXml(depth); };
     TempDir dir;
     WriteBytes(dir.File("x.pak"), BuildArchive({{"properties\\deep.xml", nested(60000)},
                                                  {"properties\\limit.xml", nested(XmlInput::kMaxNesting)}}));

@@ -2,6 +2,7 @@
 
 #include "framework/files/MersenneTwister.h"
 #include "tests/framework/files/PakTestSupport.h"
+#include "tests/support/NestedXml.h"
 #include "tests/support/TempDir.h"
 #include "xmlinput/TinyXmlInput.h"
 
@@ -218,15 +219,7 @@ TEST(XMLParser, AStringSourceComesBeforeTheOpenFile)
 TEST(XMLParser, NestingDeeperThanTheLimitIsAnError)
 {
     const int limit = XmlInput::kMaxNesting;
-    auto nested = [](int depth, const std::string& innermost) {
-        std::string text;
-        for (int i = 0; i < depth; ++i)
-            text += "<e>\n";
-        text += innermost;
-        for (int i = 0; i < depth; ++i)
-            text += "</e>";
-        return text;
-    };
+    auto nested = [](int depth, const std::string& innermost) { return TestSupport::NestedXml(depth, "<e>", innermost); };
     // The start tags read, then the error and its line.
     auto read = [](XMLParser& reader) {
         int starts = 0;

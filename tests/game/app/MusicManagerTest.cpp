@@ -5,6 +5,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "platform/audio/FakeAudioDevice.h"
 #include "tests/framework/app/TestApp.h"
+#include "tests/support/NestedXml.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -254,6 +255,13 @@ TEST_F(MusicManagerTest, AnUnreadableListIsReportedAndTheGameGoesOnWithoutMusic)
     std::filesystem::remove("properties/music.xml");
     MusicManager::GetInstance();
     EXPECT_EQ(app.boxes.size(), 2u);
+
+    // Nested deep enough to overflow the XML library's stack: refused unread, with the reason.
+    MusicManager::DeleteInstance();
+    game.WriteFile("properties/music.xml", TestSupport::NestedXml(60000, "<Music>"));
+    MusicManager::GetInstance();
+    ASSERT_EQ(app.boxes.size(), 3u);
+    EXPECT_EQ(app.boxes[2], "Error|Couldn't open music.xml. Error returned:\n\"elements nested deeper than 256 (row 257)\"");
 }
 
 TEST_F(MusicManagerTest, ReloadingTheSoundsTakesChangedFilesAndReportsFailures)

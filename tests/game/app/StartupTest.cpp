@@ -6,9 +6,12 @@
 #include "game/screens/GameStateManager.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/TitleScreen.h"
+#include "platform/system/DebugOutput.h"
 #include "tests/framework/files/PakTestSupport.h"
+#include "tests/support/NestedXml.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
 #include "tools/imagefiles/ImageFixtures.h"
 
@@ -193,6 +196,22 @@ TEST(StartupTest, MissingSettingsFileLeavesTheDefaults)
     game.Initialize();
     EXPECT_FALSE(game.mNoSound);
     EXPECT_EQ(game.GetInteger("language_id", -1), -1);
+}
+
+// A settings file nested deep enough to overflow the XML library's stack is refused unread:
+// the start goes on with every default, as for a broken file, and a debug line names it.
+TEST(StartupTest, DeeplyNestedSettingsFileLeavesTheDefaults)
+{
+    GameData data;
+    data.config = "<settings><bool name=\"sound\" val=\"false\"/>" + TestSupport::NestedXml(60000, "<n>") + "</settings>";
+    data.Pack();
+    std::string debug;
+    auto sink = TestSupport::ScopedSetting::Swap(Platform::SetDebugSink, [&](const std::string& t) { debug += t; });
+    TestGame game(data.dir.File("game"));
+    game.Initialize();
+    EXPECT_FALSE(game.mNoSound); // the file's "sound" was not read
+    EXPECT_NE(game.mTitleScreen, nullptr);
+    EXPECT_NE(debug.find("config.xml: elements nested deeper than 256 (row 256)\r\n"), std::string::npos) << debug;
 }
 
 TEST(StartupTest, MissingTranslationFallsBackToNumberZero)

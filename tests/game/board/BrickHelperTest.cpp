@@ -1,6 +1,11 @@
 #include "game/board/BrickHelper.h"
+#include "game/board/HintsManager.h"
 #include "game/effects/RandomFunctions.h"
 
+#include "platform/system/DebugOutput.h"
+#include "tests/framework/files/PakTestSupport.h"
+#include "tests/support/NestedXml.h"
+#include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +32,30 @@ TEST(BrickHelperTest, ChipsetsFromTheCombinationsFile)
     EXPECT_EQ(helper.GetChipsets(), (std::vector<std::vector<int>>{{0, 1, 2, 3, 4, 5}}));
     EXPECT_FALSE(helper.LoadCombinations(dir.File("missing.xml")));
     EXPECT_TRUE(helper.GetChipsets().empty());
+}
+
+// The combinations and the hints nested deep enough to overflow the XML library's stack:
+// each reader refuses its file unread, as it does a broken one, and a debug line names it.
+TEST(BrickHelperTest, DeeplyNestedCombinationsAndHintsAreRefusedLikeBrokenFiles)
+{
+    TestSupport::TempDir dir;
+    PakTest::WriteBytes(dir.File("x.pak"),
+                        PakTest::BuildArchive({{HintsManager::kFileName, TestSupport::NestedXml(60000, "<hints>")}}));
+    PakTest::ScopedPakInterface layer;
+    ASSERT_TRUE(layer->AddPakFile(dir.File("x.pak")));
+    dir.WriteFile("combinations.xml", TestSupport::NestedXml(60000, "<chipsets>", "<chipset>0246</chipset>"));
+    std::string debug;
+    auto sink = TestSupport::ScopedSetting::Swap(Platform::SetDebugSink, [&](const std::string& t) { debug += t; });
+
+    BrickHelper helper;
+    EXPECT_FALSE(helper.LoadCombinations(dir.File("combinations.xml")));
+    EXPECT_TRUE(helper.GetChipsets().empty());
+    HintsManager::DeleteInstance();
+    HintsManager::Hint hint;
+    EXPECT_FALSE(HintsManager::GetInstance()->GetHint(0, &hint));
+    HintsManager::DeleteInstance();
+    EXPECT_EQ(debug, dir.File("combinations.xml") + ": elements nested deeper than 256 (row 257)\r\n" +
+                         HintsManager::kFileName + ": elements nested deeper than 256 (row 257)\r\n");
 }
 
 TEST(BrickHelperTest, PickedColoursAreDistinctAscendingAndCapped)

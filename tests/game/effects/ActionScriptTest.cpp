@@ -17,7 +17,11 @@
 #include "game/effects/ActionScript.h"
 #include "game/effects/ActionScriptManager.h"
 #include "game/effects/EffectImages.h"
+#include "platform/system/DebugOutput.h"
+#include "tests/support/NestedXml.h"
+#include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
+#include "xmlinput/TinyXmlInput.h"
 
 using namespace Zorva;
 
@@ -188,6 +192,16 @@ TEST(ActionScriptFileTest, AMissingOrMalformedFileGivesAnEmptyScript)
     EXPECT_EQ(DescribeScript(ActionScript(dir.File("missing.xml"))), "speed 1 size 0x0");
     EXPECT_EQ(DescribeScript(ActionScript(dir.File("broken.xml"))), "speed 1 size 0x0");
     EXPECT_EQ(DescribeScript(ActionScript(dir.File("good.xml"))), "speed 1 size 10x0; object o: Wait(100)");
+
+    // Nested deep enough to overflow the XML library's stack: refused unread, with a debug
+    // line naming the file; the deepest nesting allowed is read.
+    dir.WriteFile("deep.xml", TestSupport::NestedXml(60000, "<action width=\"10\">"));
+    dir.WriteFile("limit.xml", TestSupport::NestedXml(XmlInput::kMaxNesting, "<action width=\"10\">"));
+    std::string debug;
+    auto sink = TestSupport::ScopedSetting::Swap(Platform::SetDebugSink, [&](const std::string& t) { debug += t; });
+    EXPECT_EQ(DescribeScript(ActionScript(dir.File("deep.xml"))), "speed 1 size 0x0");
+    EXPECT_EQ(debug, dir.File("deep.xml") + ": elements nested deeper than 256 (row 257)\r\n");
+    EXPECT_EQ(DescribeScript(ActionScript(dir.File("limit.xml"))), "speed 1 size 10x0");
 }
 
 // Damaged copies of a script that uses every command: each either fails to load or gives

@@ -15,6 +15,7 @@
 #include "game/effects/ParticleSystem.h"
 #include "game/effects/ParticleSystemList.h"
 #include "game/effects/RandomFunctions.h"
+#include "tests/support/NestedXml.h"
 #include "tests/support/TempDir.h"
 
 using namespace Zorva;
@@ -174,6 +175,14 @@ TEST(ParticleLibraryTest, LoadsTheSystemsALibraryNames)
     EXPECT_FALSE(library.Has("broken"));
     EXPECT_FALSE(library.LoadLibrary(dir.File("nothing.xml")));
     EXPECT_FALSE(library.LastError().empty());
+
+    // Nested deep enough to overflow the XML library's stack: refused unread, naming the file.
+    dir.WriteFile("deep.xml", TestSupport::NestedXml(60000, "<particles>"));
+    EXPECT_FALSE(library.LoadSystemFile(dir.File("deep.xml"), "deep"));
+    EXPECT_EQ(library.LastError(), dir.File("deep.xml") + ": elements nested deeper than 256 (row 257)");
+    EXPECT_FALSE(library.Has("deep"));
+    EXPECT_FALSE(library.LoadLibrary(dir.File("deep.xml")));
+    EXPECT_EQ(library.LastError(), dir.File("deep.xml") + ": elements nested deeper than 256 (row 257)");
 }
 
 TEST(ParticleSimulationTest, StepTableOnAFixedSeed)

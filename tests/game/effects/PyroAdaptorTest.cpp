@@ -14,6 +14,7 @@
 #include "game/effects/PyroEmitterEffect.h"
 #include "game/effects/PyroLibraryManager.h"
 #include "pyro/PyroFileData.h"
+#include "tests/support/NestedXml.h"
 #include "tests/support/TempDir.h"
 
 using namespace Zorva;
@@ -225,6 +226,8 @@ TEST_F(PyroManagerTest, LoadsFilesAndFindsEmittersByName)
     EXPECT_FALSE(manager->LoadFile(Write("bad.pyro", "<pyro version=\"1\"><emitter name=\"x\" texture=\"none\"/></pyro>")));
     EXPECT_NE(manager->LastError().find("bad.pyro"), std::string::npos);
     EXPECT_FALSE(manager->HasFile(dir.File("bad.pyro")));
+    EXPECT_FALSE(manager->LoadFile(Write("deep.pyro", TestSupport::NestedXml(60000, "<pyro version=\"1\">"))));
+    EXPECT_EQ(manager->LastError(), dir.File("deep.pyro") + ": elements nested deeper than 256 (row 257)");
     EXPECT_TRUE(manager->LoadLibrary(Write("good.pyro", kGoodFile)));
     EXPECT_EQ(OpenFileCount(), filesBefore); // closed on every path
 

@@ -4,12 +4,15 @@
 #include "game/screens/Flower.h"
 #include "game/screens/Town.h"
 #include "game/screens/TownRoad.h"
+#include "platform/system/DebugOutput.h"
 #include "tests/framework/app/TestApp.h"
+#include "tests/support/NestedXml.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace Zorva;
@@ -306,4 +309,29 @@ TEST_F(TownTest, FlowerItemsAndMissingIds)
     EXPECT_EQ(x + y + cx + cy + mesh, 0);
     EXPECT_FALSE(flower.Load(data.File("missing.xml")));
     EXPECT_TRUE(flower.mItems.empty());
+}
+
+// The town's files nested deep enough to overflow the XML library's stack: each reader
+// refuses its file unread, as it does a broken one, and a debug line names the file.
+TEST_F(TownTest, DeeplyNestedFilesAreRefusedLikeBrokenOnes)
+{
+    const struct {
+        const char* name;
+        const char* root;
+        std::function<bool(const std::string&)> load;
+    } cases[] = {
+        {"items.xml", "<Town>", [](const std::string& file) { return Town::GetInstance()->LoadItems(file); }},
+        {"road.xml", "<road>", [](const std::string& file) { return TownRoad(file).Load(file); }},
+        {"flower.xml", "<flower>", [](const std::string& file) { return Flower().Load(file); }},
+        {"levels.xml", "<flower>", [](const std::string& file) { return FlowerLevels::GetInstance()->Load(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.WriteFile(c.name, TestSupport::NestedXml(60000, c.root));
+        std::string debug;
+        auto sink = TestSupport::ScopedSetting::Swap(Platform::SetDebugSink, [&](const std::string& t) { debug += t; });
+        EXPECT_FALSE(c.load(data.File(c.name)));
+        EXPECT_NE(debug.find(data.File(c.name) + ": elements nested deeper than 256 (row 257)\r\n"), std::string::npos)
+            << debug;
+    }
 }
