@@ -333,6 +333,15 @@ TEST(DataSetIndex, ManifestRulesAndErrors)
     EXPECT_EQ(index.Errors().back(), "d.xml line 1: invalid section 'Picture'");
     EXPECT_FALSE(index.LoadManifest("e.xml", "<ResourceManifest><Resources id=\"G\"><Image id=\"Q\"/></Resources></ResourceManifest>"));
     EXPECT_EQ(index.Errors().back(), "e.xml line 1: no path specified");
+
+    // Entries nested inside each other are taken one by one, but not deeper than the XML
+    // reader's limit: 60,000 levels end there at once.
+    std::string deep = "<ResourceManifest><Resources id=\"Deep\">\n";
+    for (int i = 0; i < 60000; ++i)
+        deep += "<Image id=\"D" + std::to_string(i) + "\" path=\"d\">\n";
+    EXPECT_FALSE(index.LoadManifest("f.xml", deep));
+    EXPECT_EQ(index.Errors().back(), "f.xml: elements nested deeper than 256");
+    EXPECT_EQ(index.Entries().size(), 3u + 254u);
 }
 
 TEST(DataSetCheck, EveryEmitterTheGameNamesIsInTheParticleFiles)
