@@ -12,7 +12,9 @@
 #include "platform/files/RegistryStore.h"
 #include "platform/system/Clock.h"
 #include "platform/window/WindowMessages.h"
+#include "tests/support/XmlNesting.h"
 #include "tools/imagefiles/ImageFixtures.h"
+#include "xmlinput/TinyXmlInput.h"
 
 #include <cmath>
 #include <cstdio>
@@ -111,6 +113,31 @@ void MakeXml()
     }
     WriteSeed("xml", "utf16le.xml", utf16le);
     WriteSeed("xml", "utf16be.xml", utf16be);
+}
+
+// For every reader of XML: a document nested past the readers' limit (refused before it is
+// parsed) and one cut just after a UTF-8 lead byte in an attribute value (the XML library
+// steps past such a byte without looking). The ".pyro" one is the text with which fuzzing
+// found the particle library reading past its buffer.
+void MakeXmlLimits()
+{
+    const struct {
+        const char* target;
+        const char* root;
+        const char* cut;
+    } readers[] = {
+        {"xml", "<e>", "<?xml version=\"1.0\"?><e a=\"1\" b=\"\xF0"},
+        {"properties", "<Properties>", "\xEF\xBB\xBF<Properties><String id=\"\xE2\x82"},
+        {"manifest", "<ResourceManifest>", "\xEF\xBB\xBF<ResourceManifest><Resources id=\"\xF0"},
+        {"particles", "<particles>", "<?xml version=\"1.0\"?><particles><emission value=\"\xF0"},
+        {"pyro", "<pyro version=\"1\">", "<?xml?><pyro c=\"1\" b=\"\xF0"},
+        {"action_script", "<action>", "<?xml version=\"1.0\"?><action width=\"\xF0"},
+        {"combinations", "<chipsets>", "<?xml version=\"1.0\"?><chipsets><chipset n=\"\xC3"},
+    };
+    for (const auto& reader : readers) {
+        WriteSeed(reader.target, "nested_deep.xml", TestSupport::NestedXml(XmlInput::kMaxNesting + 44, reader.root));
+        WriteSeed(reader.target, "cut_in_character.xml", reader.cut);
+    }
 }
 
 void MakeRegistry()
@@ -305,6 +332,7 @@ int main(int argc, char** argv)
     fs::create_directories(gSeedRoot);
     MakeArchives();
     MakeXml();
+    MakeXmlLimits();
     MakeRegistry();
     MakeImages();
     MakeSounds();

@@ -1,7 +1,7 @@
 #include "pyro/PyroFileData.h"
 #include "pyro/PyroParticles.h"
 #include "tests/pyro/GuardedAllocations.h"
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "xmlinput/TinyXmlInput.h"
 
 #include <gtest/gtest.h>

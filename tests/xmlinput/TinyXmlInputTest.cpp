@@ -1,4 +1,4 @@
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "xmlinput/TinyXmlInput.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "xmlinput/TinyXmlInput.h"
 #include "xmlinput/XmlNestingScan.h"
 
@@ -23,18 +23,7 @@ int TreeDepth(const std::string& bytes)
     const std::vector<char> text = TextForParsing(bytes.data(), bytes.size());
     TiXmlDocument document;
     document.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
-    int deepest = 0;
-    std::vector<std::pair<const TiXmlNode*, int>> pending = {{&document, 0}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
-            const int childDepth = depth + (child->ToElement() != nullptr ? 1 : 0);
-            deepest = std::max(deepest, childDepth);
-            pending.push_back({child, childDepth});
-        }
-    }
-    return deepest;
+    return TestSupport::TreeDepth(document);
 }
 
 Nesting Scan(const std::string& bytes, int limit = kMaxNesting)

@@ -2,7 +2,7 @@
 
 #include "framework/files/MersenneTwister.h"
 #include "tests/framework/files/PakTestSupport.h"
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "tests/support/TempDir.h"
 #include "xmlinput/TinyXmlInput.h"
 

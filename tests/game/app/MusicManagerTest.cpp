@@ -5,7 +5,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "platform/audio/FakeAudioDevice.h"
 #include "tests/framework/app/TestApp.h"
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempDir.h"
 

@@ -8,7 +8,7 @@
 #include "game/screens/TitleScreen.h"
 #include "platform/system/DebugOutput.h"
 #include "tests/framework/files/PakTestSupport.h"
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedSetting.h"

@@ -4,7 +4,7 @@
 
 #include "platform/system/DebugOutput.h"
 #include "tests/framework/files/PakTestSupport.h"
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
 

@@ -18,7 +18,7 @@
 #include "game/effects/ActionScriptManager.h"
 #include "game/effects/EffectImages.h"
 #include "platform/system/DebugOutput.h"
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
 #include "xmlinput/TinyXmlInput.h"

@@ -15,7 +15,7 @@
 #include "game/effects/ParticleSystem.h"
 #include "game/effects/ParticleSystemList.h"
 #include "game/effects/RandomFunctions.h"
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "tests/support/TempDir.h"
 
 using namespace Zorva;

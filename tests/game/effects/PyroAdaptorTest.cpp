@@ -14,7 +14,7 @@
 #include "game/effects/PyroEmitterEffect.h"
 #include "game/effects/PyroLibraryManager.h"
 #include "pyro/PyroFileData.h"
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "tests/support/TempDir.h"
 
 using namespace Zorva;

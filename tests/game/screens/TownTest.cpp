@@ -6,7 +6,7 @@
 #include "game/screens/TownRoad.h"
 #include "platform/system/DebugOutput.h"
 #include "tests/framework/app/TestApp.h"
-#include "tests/support/NestedXml.h"
+#include "tests/support/XmlNesting.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
 
