@@ -37,8 +37,8 @@ std::string PyroNested(int depth)
 
 // Found by fuzzing: a text that ends just after a UTF-8 lead byte in an attribute value (the
 // declaration chooses UTF-8) led the XML library past the end of the reader's copy of the
-// text. The copy now ends at an inaccessible page: the file is refused as broken, and nothing
-// past its end is read.
+// text. Here that copy ends where an inaccessible page begins: the file is refused as broken
+// and nothing past its end is read.
 TEST(PyroFileInput, TextCutInsideACharacterIsRefusedWithoutReadingPastIt)
 {
     const std::string cut = "<?xml?><pyro c=\"1\" b=\"\xF0";
