@@ -6,11 +6,14 @@
 // folder by default), reads every manifest the game reads, and draws two screens put
 // together from their pictures where the game places them (the loading screen half way
 // and the main menu, at half size, and at full size beside the sheet as sheet_loading.png
-// and sheet_menu.png), then every image (over a
-// chequered ground, so transparency shows; cel sheets with their grid) and every image
-// font (a line of sample text) with its id, into sheet.png ("contact_sheet.png" in the
-// current folder by default). Prints every sound with its length, and writes the same
-// listing beside the picture as a text file.
+// and sheet_menu.png), the bricks of every colour with all their cels (sheet_bricks.png),
+// then every image (over a chequered ground, so transparency shows; cel sheets with their
+// grid) and every image font (a line of sample text) with its id, into sheet.png
+// ("contact_sheet.png" in the current folder by default). The sheet and the bricks are
+// also written as a deuteranope and a protanope would see them (sheet_deuteranopia.png,
+// sheet_bricks_protanopia.png, ...), so that colours only a full colour sense tells apart
+// show up. Prints every sound with its length, and writes the same listing beside the
+// picture as a text file.
 #include "framework/audio/SoundFileReaders.h"
 #include "framework/files/PakInterface.h"
 #include "framework/graphics/FontData.h"
@@ -23,6 +26,8 @@
 #include "tools/fontgen/FontSheetHost.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -151,6 +156,91 @@ void DrawMenuScreen(Graphics& g, Pictures& pictures)
     }
 }
 
+// The bricks of the ten colours, one row each: every cel of the brick picture (rest, then
+// the pulse a selected brick runs through), then its glow, over the board's dark ground.
+void DrawBricksScreen(Graphics& g, Pictures& pictures)
+{
+    static const char* const kColors[] = {"RED",    "ORANGE",    "YELLOW", "GREEN", "PURPLE",
+                                          "BLUE",   "TURQUOISE", "BEIGE",  "LEMON", "SNOW"};
+    g.SetColor(Color(30, 26, 40));
+    g.FillRect(0, 0, 800, 600);
+    SysFont label("Arial", 11, true);
+    g.SetFont(&label);
+    for (int row = 0; row < 10; ++row) {
+        const int y = 20 + row * 56;
+        g.SetColor(Color(230, 220, 200));
+        g.DrawString(kColors[row], 16, y + 28);
+        MemoryImage* brick = pictures.Get(std::string("BRICK_") + kColors[row]);
+        if (brick == nullptr)
+            continue;
+        // Brick cels are square and side by side.
+        const int cels = std::max(1, brick->mWidth / std::max(1, brick->mHeight));
+        const int size = brick->mWidth / cels;
+        for (int cel = 0; cel < cels; ++cel)
+            g.DrawImage(brick, 120 + cel * (size + 6), y, Rect(cel * size, 0, size, brick->mHeight));
+        if (MemoryImage* glow = pictures.Get(std::string("BRICK_GLOW_") + kColors[row]))
+            g.DrawImage(glow, 120 + cels * (size + 6) + 20, y);
+    }
+    g.SetFont(nullptr);
+}
+
+// A picture as seen with a colour-vision deficiency: the simulation matrices of Machado,
+// Oliveira and Fernandes (2009) at full severity, applied in linear light.
+enum class Vision { Deuteranopia, Protanopia };
+
+void SimulateVision(MemoryImage& image, Vision vision)
+{
+    static constexpr std::array<float, 9> kDeuteranopia = {0.367322f, 0.860646f,  -0.227968f, 0.280085f, 0.672501f,
+                                                           0.047413f, -0.011820f, 0.042940f,  0.968881f};
+    static constexpr std::array<float, 9> kProtanopia = {0.152286f,  1.052583f,  -0.204868f, 0.114503f, 0.786281f,
+                                                         0.099216f, -0.003882f, -0.048116f, 1.051998f};
+    const std::array<float, 9>& m = vision == Vision::Deuteranopia ? kDeuteranopia : kProtanopia;
+    std::array<float, 256> linear{};
+    for (int i = 0; i < 256; ++i) {
+        const float c = float(i) / 255.0f;
+        linear[size_t(i)] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    }
+    auto encode = [](float c) {
+        c = std::clamp(c, 0.0f, 1.0f);
+        c = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+        return uint32_t(std::lround(c * 255.0f));
+    };
+    uint32_t* bits = image.GetBits();
+    if (bits == nullptr)
+        return;
+    std::map<uint32_t, uint32_t> seen; // pictures repeat their colours a lot
+    for (int i = 0; i < image.mWidth * image.mHeight; ++i) {
+        const uint32_t pixel = bits[i];
+        auto it = seen.find(pixel & 0xFFFFFFu);
+        if (it == seen.end()) {
+            const float r = linear[(pixel >> 16) & 0xFF], gr = linear[(pixel >> 8) & 0xFF], b = linear[pixel & 0xFF];
+            const uint32_t out = encode(m[0] * r + m[1] * gr + m[2] * b) << 16 |
+                                 encode(m[3] * r + m[4] * gr + m[5] * b) << 8 | encode(m[6] * r + m[7] * gr + m[8] * b);
+            it = seen.emplace(pixel & 0xFFFFFFu, out).first;
+        }
+        bits[i] = (pixel & 0xFF000000u) | it->second;
+    }
+    image.BitsChanged();
+}
+
+// Writes the picture and its two colour-deficiency views (name_deuteranopia.png and
+// name_protanopia.png beside it); false when a file cannot be written.
+bool WriteWithVisionViews(const std::string& path, const MemoryImage& picture)
+{
+    bool written = ImageLib::WritePNG(path, const_cast<MemoryImage&>(picture).GetBits(), picture.mWidth, picture.mHeight);
+    for (Vision vision : {Vision::Deuteranopia, Vision::Protanopia}) {
+        MemoryImage view;
+        view.SetBits(const_cast<MemoryImage&>(picture).GetBits(), picture.mWidth, picture.mHeight, true);
+        SimulateVision(view, vision);
+        fs::path file(path);
+        const std::string name = vision == Vision::Deuteranopia ? "deuteranopia" : "protanopia";
+        written = ImageLib::WritePNG((file.parent_path() / (file.stem().string() + "_" + name + ".png")).string(),
+                                     view.GetBits(), view.mWidth, view.mHeight) &&
+                  written;
+    }
+    return written;
+}
+
 // The full-size picture of a screen beside the sheet: sheet_menu.png for sheet.png.
 std::string ScenePath(const std::string& sheet, const std::string& scene)
 {
@@ -262,6 +352,12 @@ int main(int argc, char** argv)
             }
             g.DrawImageStretched(&screen, 2 * kMargin + 400, sceneTop, 400, 300);
             ImageLib::WritePNG(ScenePath(output, "menu"), screen.GetBits(), 800, 600);
+            {
+                Graphics sg(&screen);
+                DrawBricksScreen(sg, pictures);
+            }
+            g.DrawImageStretched(&screen, 3 * kMargin + 800, sceneTop, 400, 300);
+            WriteWithVisionViews(ScenePath(output, "bricks"), screen);
         }
 
         for (size_t i = 0; i < images.size(); ++i) {
@@ -322,7 +418,7 @@ int main(int argc, char** argv)
         }
         g.SetFont(nullptr);
     }
-    if (!ImageLib::WritePNG(output, sheet.GetBits(), sheet.mWidth, sheet.mHeight)) {
+    if (!WriteWithVisionViews(output, sheet)) {
         std::fprintf(stderr, "contactsheet: cannot write '%s'\n", output.c_str());
         return 1;
     }
