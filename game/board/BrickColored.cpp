@@ -9,6 +9,7 @@
 #include "framework/files/Transform2D.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/AnimInfo.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Image.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ BrickColored::BrickColored(int id, const Color& color) : BrickBase(id), mColor(c
     GetBrickGlowImage(id, &mGlowImage);
     Image* mask = nullptr;
     if (GetBrickMaskImage(id, &mask))
-        mLightning = std::make_unique<BrickLightning>(mask->GetCelWidth(), mask->GetCelHeight(), kLightningStrokes);
+        mLightning = std::make_unique<LightningFigure>(mask, kLightningStrokes);
     mFrameCounter = RandomInt(0, 100);
     mMoveX = LiveValue(0, kRestSpeed);
     mMoveY = LiveValue(0, kRestSpeed);
@@ -211,8 +212,10 @@ void BrickColored::StepFrame()
         mJitterX = RandomInt(-d, d);
         mJitterY = RandomInt(-d, d);
     }
+    // The arcs follow the brick's cel; a mask with fewer cels keeps its last one, so its
+    // outline is never searched outside the picture.
     if ((mFlags & kBrickEnergized) && mLightning)
-        mLightning->SetCel(mCel);
+        mLightning->mCel = std::clamp(mCel, 0, CelsOf(mLightning->mImage) - 1);
 }
 
 bool BrickColored::IsBusy() const
@@ -380,6 +383,7 @@ void BrickColored::DrawEnergy(Graphics* g, float extraX, float extraY)
     }
     g->PushState();
     if (mLightning) {
+        g->SetColorizeImages(true);
         g->SetColor(WithAlpha(mColor, kEnergyAlpha));
         mLightning->Draw(g, qx, qy);
     }

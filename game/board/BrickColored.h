@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/board/BrickBase.h"
-#include "game/board/BrickLightning.h"
+#include "game/effects/LightningFigure.h"
 #include "game/effects/LiveValue.h"
 #include "game/effects/SpringPoint.h"
 
@@ -52,6 +52,8 @@ public:
     // Whether energy (sparks and glow) is drawn: energized and not boxed.
     bool ShowsEnergy() const;
     void SetFrameCounter(int counter) { mFrameCounter = counter; }
+    // The arcs of the energized drawing; null when the colour has no mask picture.
+    const LightningFigure* GetLightning() const { return mLightning.get(); }
 
 protected:
     // One cel further along the image's animation, when it has one.
@@ -61,7 +63,8 @@ protected:
     Zorva::Color mColor;
     Zorva::Image* mImage = nullptr;
     Zorva::Image* mGlowImage = nullptr;
-    std::unique_ptr<BrickLightning> mLightning;
+    // Arcs along the outline of the colour's mask while energized.
+    std::unique_ptr<LightningFigure> mLightning;
     int mCel = 0;
     int mFrameCounter = 0;
     bool mSelected = false;

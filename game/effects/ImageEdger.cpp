@@ -1,7 +1,7 @@
 #include "game/effects/ImageEdger.h"
 
-#include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Truncate.h"
 #include "game/effects/FastMath.h"
 
@@ -9,7 +9,7 @@
 
 using namespace Zorva;
 
-ImageEdger::ImageEdger(Image* image) : mImage(dynamic_cast<DDImage*>(image))
+ImageEdger::ImageEdger(Image* image) : mImage(dynamic_cast<MemoryImage*>(image))
 {
     if (mImage == nullptr)
         return;

@@ -1,18 +1,19 @@
 #pragma once
 
 namespace Zorva {
-class DDImage;
 class Graphics;
 class Image;
+class MemoryImage;
 } // namespace Zorva
 
 // Finds the outline of the figure drawn in a cel by casting rays from the cel's centre:
-// dark pixels (red + green + blue below 5) are background. Works on display images only;
-// on any other image it keeps none and finds no edge.
+// dark pixels (red + green + blue below 5) are background. Works on images that keep
+// their pixels in memory (the game's pictures and display images alike); on any other
+// image it keeps none and finds no edge.
 class ImageEdger {
 public:
     int mCel = 0;                       // the cel searched
-    Zorva::DDImage* mImage = nullptr;   // not owned
+    Zorva::MemoryImage* mImage = nullptr; // not owned
     int mRadius = 1;                    // ray length: half the cel's diagonal
     int mCenterX = 0;                   // half the cel's size
     int mCenterY = 0;

@@ -375,10 +375,38 @@ TEST(ImageEdger, DarkCentreIsTheEdgeAndAFigurePastTheRadiusIsNone)
     EXPECT_FALSE(wideEdger.FindEdge(1.5707963f, &x, &y)) << "the figure reaches past the radius";
 }
 
+// The game's pictures are memory images, not display images: the outline is found on them
+// just the same.
+TEST(ImageEdger, MemoryImagesAreSearchedLikeDisplayImages)
+{
+    auto display = SquareFigure();
+    MemoryImage memory;
+    memory.SetBits(display->GetBits(), 21, 21, true);
+    ImageEdger displayEdger(display.get());
+    ImageEdger memoryEdger(&memory);
+    ASSERT_EQ(memoryEdger.mImage, &memory);
+    EXPECT_EQ(memoryEdger.mRadius, displayEdger.mRadius);
+    for (float angle = 0; angle < 6.28f; angle += 0.25f) {
+        int x1 = -1, y1 = -1, x2 = -2, y2 = -2;
+        ASSERT_TRUE(memoryEdger.FindEdge(angle, &x1, &y1)) << angle;
+        ASSERT_TRUE(displayEdger.FindEdge(angle, &x2, &y2)) << angle;
+        EXPECT_EQ(x1, x2) << angle;
+        EXPECT_EQ(y1, y2) << angle;
+    }
+}
+
+// An image without memory pixels (only a size and drawing operations).
+struct PixelessImage : Image {
+    PixelessImage()
+    {
+        mWidth = 8;
+        mHeight = 8;
+    }
+};
+
 TEST(ImageEdger, OtherImagesGiveNoEdger)
 {
-    MemoryImage plain;
-    plain.Create(8, 8);
+    PixelessImage plain;
     ImageEdger edger(&plain);
     EXPECT_EQ(edger.mImage, nullptr);
     EXPECT_EQ(edger.mRadius, 1);

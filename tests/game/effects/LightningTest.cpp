@@ -185,9 +185,8 @@ TEST_F(LightningTest, WithoutImagesNothingIsDrawn)
 
 TEST_F(LightningTest, FigureOnAMissingOrUnreadableImageHasNoStrokes)
 {
-    MemoryImage plain;
-    plain.Create(10, 10);
-    for (Image* image : {static_cast<Image*>(nullptr), static_cast<Image*>(&plain)}) {
+    MatrixRecorder pixelless; // a size, but no pixels to search
+    for (Image* image : {static_cast<Image*>(nullptr), static_cast<Image*>(&pixelless)}) {
         LightningFigure figure(image, 2);
         EXPECT_TRUE(figure.mStrokes.empty());
         figure.Update(1);
