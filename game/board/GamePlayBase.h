@@ -132,6 +132,8 @@ public:
     int GetSelectedRow() const { return mSelectedRow; }
     // The cells of the last hint move.
     const std::vector<int>& GetHintCells() const { return mHintCells; }
+    // The first slot index holding the key, -1 when none.
+    int FindKeySlot() const;
 
     // Shuffles in a row without a move after which the board is given up as the no-moves
     // path does with a nearly empty board (boxes broken, else the mode-change counter full).
@@ -142,8 +144,6 @@ protected:
     void PlaceKeyIfDue(bool busy);
     void HandleNoMoves();
     bool HasEmptyCell() const;
-    // The first slot index holding the key, -1 when none.
-    int FindKeySlot() const;
     int mFruitlessShuffles = 0;
 
     int mTickCounter = 0;

@@ -3,15 +3,23 @@
 #include "framework/files/StringFunctions.h"
 #include "game/app/ProfileManager.h"
 #include "game/board/Grid.h"
+#include "game/board/LevelPilot.h"
+#include "game/board/Solver.h"
 #include "game/effects/RandomFunctions.h"
 #include "game/screens/Callbacks.h"
 
 #include <algorithm>
+#include <numbers>
 
 namespace {
 constexpr int kChainGame = 3;
 constexpr int kGroupGame = 2;
 constexpr int kShortestChain = 3;
+// Ticks a quarter turn of the board takes on the play screen: its delay, then the turn.
+constexpr int kTurnTicks = 65;
+// Ticks the play screen's bonus bars take to fill: the mega bonus's and the shuffle's.
+constexpr int kMegaBonusTicks = 7000;
+constexpr int kShuffleTicks = 4500;
 
 // The game clock's frame while a harness runs: one update tick.
 double HarnessTimeStep()
@@ -89,18 +97,24 @@ GamePlayHarness::~GamePlayHarness()
 
 bool GamePlayHarness::PlayMove(const std::vector<int>& cells)
 {
+    if (mPlay.GetGameType() == kChainGame)
+        return PlayGesture(ChainPathThrough(cells, mPlay.GetCellsPerSide()));
+    return PlayGesture(cells);
+}
+
+bool GamePlayHarness::PlayGesture(const std::vector<int>& cells)
+{
     if (cells.empty())
         return false;
     const int side = mPlay.GetCellsPerSide();
     const int type = mPlay.GetGameType();
     if (type == kChainGame) {
-        std::vector<int> path = ChainPathThrough(cells, side);
-        if (path.empty())
+        if (cells.size() < kShortestChain)
             return false;
         mLeftButton = true;
-        Press(path[0] % side, path[0] / side);
-        for (size_t i = 1; i < path.size(); ++i)
-            Drag(path[i - 1] % side, path[i - 1] / side, path[i] % side, path[i] / side);
+        Press(cells[0] % side, cells[0] / side);
+        for (size_t i = 1; i < cells.size(); ++i)
+            Drag(cells[i - 1] % side, cells[i - 1] / side, cells[i] % side, cells[i] / side);
         mLeftButton = false;
         Release();
         return true;
@@ -115,6 +129,16 @@ bool GamePlayHarness::PlayMove(const std::vector<int>& cells)
     Press(cells[0] % side, cells[0] / side);
     Press(cells[1] % side, cells[1] / side);
     return true;
+}
+
+void GamePlayHarness::TurnBoard(int quarters)
+{
+    const int from = mPlay.GetRotation();
+    mPlay.ClearSelection();
+    mPlay.SetRotation(from);
+    Run(kTurnTicks);
+    mPlay.SetDrawTransform(float(from + quarters) * std::numbers::pi_v<float> / 2, 1);
+    mPlay.RotateFieldTo(from + quarters);
 }
 
 void GamePlayHarness::StartLevel(const LevelLayout& layout, const std::vector<int>& colors)
@@ -189,6 +213,9 @@ GamePlayHarness::AutoplayResult GamePlayHarness::PlayToEnd(int maxTicks)
         mPlay.SetLevelCompleteCallback(new HarnessLevelEnd());
     int stillWithoutMove = 0;
     int stillTicks = 0;
+    // The bonus bars fill as the level is played; a full one is used as a player would.
+    int megaBonusCharge = 0;
+    int shuffleCharge = 0;
     for (; result.mTicks < maxTicks; ++result.mTicks) {
         if (!mPlay.HasLevelCompleteCallback()) {
             result.mEnd = AutoplayEnd::Won;
@@ -196,10 +223,36 @@ GamePlayHarness::AutoplayResult GamePlayHarness::PlayToEnd(int maxTicks)
         }
         const bool still = mPlay.IsStill();
         stillTicks = still ? stillTicks + 1 : 0;
+        result.mKeyTicks += mPlay.GetBreakableCellsLeft() == GamePlayBase::kKeyPhase;
+        ++megaBonusCharge;
+        ++shuffleCharge;
         // The play object gets one still tick of its own first: the quiet-board rules (the
         // key placed, the level finished, the no-moves help) run only then.
         if (stillTicks >= 2) {
-            if (PlayMove(PickSolverMove())) {
+            const LevelPilot pilot(mPlay);
+            auto* solver = dynamic_cast<SolverBase*>(mPlay.GetSolver());
+            const LevelPilot::Choice choice =
+                solver != nullptr ? pilot.ChooseMove(*solver) : LevelPilot::Choice();
+            if (const int quarters = pilot.QuartersTowardKeyhole()) {
+                TurnBoard(quarters);
+                result.mTicks += kTurnTicks;
+                megaBonusCharge += kTurnTicks;
+                shuffleCharge += kTurnTicks;
+                result.mTurns += std::abs(quarters);
+                stillTicks = 0;
+            } else if (megaBonusCharge >= kMegaBonusTicks) {
+                // As the play screen's mega bonus button does: five sparks, then the bolts.
+                for (int spark = 0; spark < 5; ++spark)
+                    mPlay.UseBonus(3, -1, -1);
+                mPlay.UseBonus(1, -40, -360);
+                megaBonusCharge = 0;
+                ++result.mBonuses;
+            } else if (choice.mWorth == 0 && shuffleCharge >= kShuffleTicks) {
+                // Nothing useful in reach: a fresh board is worth the shuffle.
+                mPlay.UseBonus(0, -1, -1);
+                shuffleCharge = 0;
+                ++result.mBonuses;
+            } else if (PlayGesture(choice.mGesture)) {
                 ++result.mMoves;
                 stillWithoutMove = 0;
             } else if (++stillWithoutMove >= kOutOfMovesTicks) {

@@ -46,6 +46,13 @@ public:
     // group points at the first cell and clicks, swap clicks the two cells one after the
     // other. False when the cells give no such gesture.
     bool PlayMove(const std::vector<int>& cells);
+    // Plays a gesture whose cells are in order: chain drags along them as a path, group
+    // points at the first and clicks, swap clicks the first two.
+    bool PlayGesture(const std::vector<int>& cells);
+    // Turns the board by quarters (positive counter-clockwise) as the play screen does:
+    // the play object hears of the turn when it starts, the turn takes its time while the
+    // play object runs on, then the field turns and the drawing takes the new angle.
+    void TurnBoard(int quarters);
     // What was played while recording; null when sound is off.
     PlaySoundRecorder* GetSounds() { return mSounds.get(); }
 
@@ -61,14 +68,21 @@ public:
         AutoplayEnd mEnd = AutoplayEnd::TickLimit;
         int mTicks = 0; // ticks played by this call
         int mMoves = 0;
+        int mTurns = 0; // quarter turns of the board
+        int mKeyTicks = 0; // ticks played with the key on the board
+        int mBonuses = 0; // mega bonuses and shuffles used
     };
     // Still ticks without a move after which the level counts as out of moves; enough for
     // the play object's own no-moves help (a shuffle, broken boxes) to show.
     static constexpr int kOutOfMovesTicks = 300;
-    // Plays the level to its end in the play object's mode: every tick the board is still
-    // (nothing falling, no board effect, no turn pending) and was still on the tick before,
-    // the solver is asked for a move, which is played by PlayMove. Installs a level-complete callback of its own when the
-    // play object has none.
+    // Plays the level to its end in the play object's mode as a player who knows what the
+    // level asks (LevelPilot): every tick the board is still (nothing falling, no board
+    // effect, no turn pending) and was still on the tick before, the board is turned when
+    // the key's next fall toward the keyhole would not go down; else the mega bonus is
+    // used once its bar would be full on the play screen (70 seconds), the shuffle once
+    // its bar is full (45 seconds) and no move reaches anything useful, and otherwise the
+    // solver's most useful move is played. Installs a level-complete callback of its own
+    // when the play object has none.
     AutoplayResult PlayToEnd(int maxTicks);
     // Takes the bricks of the given cells off the board, as an explosion would, so that
     // falling and refill take over; cells off the board are passed over.

@@ -1,12 +1,15 @@
-// The first ten shipped levels played to their end by autoplay in each play mode.
+// Autoplay to a level's end: small boards, the turns a key way asks for, and every shipped
+// level in every mode.
 #include "game/board/GamePlayFactory.h"
 #include "game/board/GamePlayHarness.h"
 #include "game/board/LevelFile.h"
+#include "game/board/LevelPilot.h"
 #include "tests/game/board/PlayFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +70,64 @@ TEST(AutoplayTest, StopsAtTheTickLimit)
     EXPECT_EQ(result.mEnd, GamePlayHarness::AutoplayEnd::TickLimit);
     EXPECT_EQ(result.mTicks, 40);
     EXPECT_EQ(harness.GetTicks(), 40);
+}
+
+// A key way that turns twice: the key starts on the left, falls down, must then run right
+// along the bottom and up the right side to the keyhole, so the board has to be turned
+// before each of the last two runs. Without the turns the key rests in the corner and
+// the level never ends.
+TEST(AutoplayTest, TurnsTheBoardToBringTheKeyHome)
+{
+    LevelLayout layout(10, 10);
+    for (int i = 0; i < 100; ++i)
+        layout.SetCell(i % 10, i / 10, kRandomBrickCode, kCellTypeCell, 0, 0);
+    for (int row = 2; row <= 8; ++row)
+        layout.At(1, row).mCellFlags = kCellKeyWay;
+    for (int column = 1; column <= 8; ++column)
+        layout.At(column, 8).mCellFlags = kCellKeyWay;
+    for (int row = 3; row <= 8; ++row)
+        layout.At(8, row).mCellFlags = kCellKeyWay;
+    layout.At(1, 2).mCellFlags |= kCellKeyStart;
+    layout.At(8, 3).mCellFlags |= kCellKeyhole;
+    layout.At(4, 4).mCellFlags = kCellBreakable;
+    for (int type = 1; type <= 3; ++type) {
+        SCOPED_TRACE(type);
+        auto play = CreateGamePlay(type);
+        GamePlayHarness harness(*play, 11);
+        harness.StartLevel(layout, {1, 2, 3, 4, 5});
+        const GamePlayHarness::AutoplayResult result = harness.PlayToEnd(20000);
+        EXPECT_EQ(result.mEnd, GamePlayHarness::AutoplayEnd::Won) << result.mMoves << " moves";
+        EXPECT_GE(result.mTurns, 2);
+    }
+}
+
+// The quarter turn that makes the key's next fall go down, for a key on a cross of ways
+// whose one arm ends in the keyhole.
+TEST(AutoplayTest, TurnsTowardTheArmWithTheKeyhole)
+{
+    struct Case {
+        int holeColumn, holeRow;
+        int quarters;
+    };
+    // Clockwise brings the right arm down, counter-clockwise the left one; the top needs
+    // a half turn.
+    const Case cases[] = {{5, 9, 0}, {9, 5, -1}, {1, 5, 1}, {5, 1, 2}};
+    for (const Case& c : cases) {
+        LevelLayout layout(10, 10);
+        for (int i = 0; i < 100; ++i)
+            layout.SetCell(i % 10, i / 10, kRandomBrickCode, kCellTypeCell, 0, 0);
+        for (int i = 1; i <= 9; ++i) {
+            layout.At(5, i).mCellFlags = kCellKeyWay;
+            layout.At(i, 5).mCellFlags = kCellKeyWay;
+        }
+        layout.At(5, 5).mCellFlags |= kCellKeyStart;
+        layout.At(5, 5).mBrickCode = kBrickKey;
+        layout.At(c.holeColumn, c.holeRow).mCellFlags |= kCellKeyhole;
+        auto play = CreateGamePlay(2);
+        GamePlayHarness harness(*play, 5);
+        harness.StartLevel(layout, {1, 2, 3, 4, 5});
+        EXPECT_EQ(LevelPilot(*play).QuartersTowardKeyhole(), c.quarters) << c.holeColumn << "," << c.holeRow;
+    }
 }
 
 #ifdef ZORVA_LEVEL_STAGE
