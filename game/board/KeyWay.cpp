@@ -133,10 +133,22 @@ bool CheckKeyWay(const LevelLayout& layout, std::string* error)
     auto [holeColumn, holeRow] = holes.front();
     if (!IsWay(layout, startColumn, startRow) || !IsWay(layout, holeColumn, holeRow))
         return fail("the key start and the keyhole must be key way cells");
-    for (auto cell : KeyRestingCells(layout, startColumn, startRow))
-        if (cell == holes.front())
-            return true;
-    return fail("the key cannot fall from its start (" + std::to_string(startColumn) + ", " +
-                std::to_string(startRow) + ") to rest on the keyhole (" + std::to_string(holeColumn) + ", " +
-                std::to_string(holeRow) + ") in any turn of the board");
+    auto reachesHole = [&](int column, int row) {
+        for (auto cell : KeyRestingCells(layout, column, row))
+            if (cell == holes.front())
+                return true;
+        return false;
+    };
+    if (!reachesHole(startColumn, startRow))
+        return fail("the key cannot fall from its start (" + std::to_string(startColumn) + ", " +
+                    std::to_string(startRow) + ") to rest on the keyhole (" + std::to_string(holeColumn) + ", " +
+                    std::to_string(holeRow) + ") in any turn of the board");
+    // A side way the key can fall into must lead back: a player who turns the board the
+    // wrong way may lose time, never the level.
+    for (auto [column, row] : KeyRestingCells(layout, startColumn, startRow))
+        if (!reachesHole(column, row))
+            return fail("the key can be trapped at (" + std::to_string(column) + ", " + std::to_string(row) +
+                        "): no fall brings it from there to the keyhole (" + std::to_string(holeColumn) + ", " +
+                        std::to_string(holeRow) + ")");
+    return true;
 }

@@ -42,7 +42,8 @@ std::map<int, int> ComputeWayDistances(const LevelLayout& layout, int startColum
 // falls, the key keeps falling until the next cell down is no way cell. A layout's key
 // way is sound when it has no key start and no keyhole and no way cells, or exactly one
 // key start and one keyhole, both way cells, and the key can come to rest on the keyhole
-// from the key start through falls in turned boards. False with a message otherwise.
+// from the key start through falls in turned boards, and from every place it can come to
+// rest on the way there (no side way traps it). False with a message otherwise.
 bool CheckKeyWay(const LevelLayout& layout, std::string* error = nullptr);
 
 // The cells at which the key can come to rest, starting from the given cell.

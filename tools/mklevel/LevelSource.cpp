@@ -2,6 +2,7 @@
 
 #include "game/board/BrickFlags.h"
 #include "game/board/CellFlags.h"
+#include "game/board/Grid.h"
 #include "game/board/KeyWay.h"
 #include "game/board/LevelFile.h"
 
@@ -66,7 +67,6 @@ bool ParseLevelSource(const std::string& text, LevelSource* source, std::string*
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
-    int colors = 0;
     std::string title;
     std::vector<std::vector<LevelLayoutCell>> rows;
     while (std::getline(lines, line)) {
@@ -78,15 +78,9 @@ bool ParseLevelSource(const std::string& text, LevelSource* source, std::string*
             title = Trim(line.substr(5));
             continue;
         }
-        if (line.rfind("colors", 0) == 0 && (line.size() == 6 || line[6] == ' ')) {
-            std::string value = Trim(line.substr(6));
-            if (value.size() != 1 || value[0] < '0' || value[0] > '9')
-                return Fail(error, lineNumber, "colors needs a number from 3 to 5");
-            colors = value[0] - '0';
-            if (colors < kMinLevelColors || colors > kMaxLevelColors)
-                return Fail(error, lineNumber, "colors needs a number from 3 to 5");
-            continue;
-        }
+        // Sources once named a colour count; play never read it (every mode deals its own).
+        if (line.rfind("colors", 0) == 0)
+            return Fail(error, lineNumber, "a level names no colour count: each play mode deals its own colours");
         std::vector<LevelLayoutCell> row;
         std::istringstream words(line);
         std::string word;
@@ -103,12 +97,7 @@ bool ParseLevelSource(const std::string& text, LevelSource* source, std::string*
                 return Fail(error, lineNumber, std::string("unknown ground '") + word[0] + "'");
             cell.mCellFlags = ground->cellFlags;
             char b = word[1];
-            if (b >= '1' && b <= '5') {
-                if (colors == 0)
-                    return Fail(error, lineNumber, "the colors line must come before the rows");
-                if (b - '0' > colors)
-                    return Fail(error, lineNumber,
-                                std::string("colour ") + b + " beyond the level's " + std::to_string(colors));
+            if (b >= '1' && b < '1' + kFixedLevelColors) {
                 cell.mBrickCode = uint8_t(kLevelColorCode - (b - '1'));
             } else {
                 const Brick* brick = nullptr;
@@ -127,16 +116,16 @@ bool ParseLevelSource(const std::string& text, LevelSource* source, std::string*
                             std::to_string(rows.front().size()));
         rows.push_back(std::move(row));
     }
-    if (colors == 0)
-        return Fail(error, 0, "no colors line");
     if (rows.empty())
         return Fail(error, 0, "no rows");
     int width = int(rows.front().size());
     int height = int(rows.size());
-    if (width > 255 || height > 255 || 3 + 4 * int64_t(width) * height > kLevelFileMaxBytes)
+    const int side = Grid::kDefaultCellsPerSide;
+    if (width > side || height > side || 3 + 4 * int64_t(width) * height > kLevelFileMaxBytes)
         return Fail(error, 0,
                     "a level of " + std::to_string(width) + " by " + std::to_string(height) +
-                        " cells is larger than a level file may be");
+                        " cells is larger than the board of " + std::to_string(side) + " by " +
+                        std::to_string(side));
     auto layout = std::make_unique<LevelLayout>(width, height);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
@@ -145,19 +134,17 @@ bool ParseLevelSource(const std::string& text, LevelSource* source, std::string*
     if (!CheckKeyWay(*layout, &wayError))
         return Fail(error, 0, wayError);
     source->mTitle = title;
-    source->mColors = colors;
     source->mLayout = std::move(layout);
     return true;
 }
 
-bool FormatLevelSource(const LevelLayout& layout, const std::string& title, int colors, std::string* text)
+bool FormatLevelSource(const LevelLayout& layout, const std::string& title, std::string* text)
 {
     if (!text)
         return false;
     std::string out;
     if (!title.empty())
         out += "title " + title + "\n";
-    out += "colors " + std::to_string(colors) + "\n";
     for (int row = 0; row < layout.GetHeight(); ++row) {
         for (int column = 0; column < layout.GetWidth(); ++column) {
             const LevelLayoutCell& cell = layout.At(column, row);
@@ -168,7 +155,7 @@ bool FormatLevelSource(const LevelLayout& layout, const std::string& title, int 
             if (!ground || cell.mCellType != kCellTypeCell)
                 return false;
             char brick = 0;
-            if (cell.mBrickCode >= kLevelColorCode - (kMaxLevelColors - 1) && cell.mBrickCode <= kLevelColorCode) {
+            if (cell.mBrickCode >= kLevelColorCode - (kFixedLevelColors - 1) && cell.mBrickCode <= kLevelColorCode) {
                 if (cell.mBrickFlags != 0)
                     return false;
                 brick = char('1' + (kLevelColorCode - cell.mBrickCode));

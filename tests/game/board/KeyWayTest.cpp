@@ -102,6 +102,11 @@ TEST(KeyWayTest, SoundnessTable)
         {"no keyhole", {"S=", ".."}, false},
         // The key passes the side branch: it falls to the end of a run before it turns.
         {"side branch passed", {"S..", "==H", "=.."}, false},
+        // A side way the key may take by a wrong turn, and leave again by turning back.
+        {"side way that leads back", {"..S.....", "..=.....", "=======.", "......=.", "......H."}, true},
+        // Up or down from a start in the middle of a run, the key never sees the branch
+        // to the keyhole again.
+        {"side way that traps the key", {"=...", "S==H", "=...", "=..."}, false},
     };
     for (const Case& c : cases) {
         std::string error;

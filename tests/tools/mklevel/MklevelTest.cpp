@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,7 +22,6 @@
 namespace {
 
 const char* kFixture = "title Fixture\n"
-                       "colors 4\n"
                        "S. #. .. .1\n"
                        "%c #C .b .e\n"
                        "=2 .. .. .3\n"
@@ -64,39 +65,37 @@ TEST(MklevelTest, FormatRoundTripThroughTheProgram)
     EXPECT_EQ(layout->At(0, 3), (LevelLayoutCell{251, 1, 0, kCellKeyWay | kCellKeyhole}));
 
     std::string text;
-    ASSERT_TRUE(FormatLevelSource(*layout, "Fixture", 4, &text));
+    ASSERT_TRUE(FormatLevelSource(*layout, "Fixture", &text));
     EXPECT_EQ(text, sound);
 }
 
 TEST(MklevelTest, RefusedSourcesLeaveNoFile)
 {
-    // 16 by 16 cells need 1027 bytes.
-    std::string tooLarge = "colors 3\n";
-    for (int row = 0; row < 16; ++row) {
-        for (int column = 0; column < 16; ++column)
-            tooLarge += column ? " .." : "..";
-        tooLarge += "\n";
+    // Eleven columns do not fit the board.
+    std::string tooWide;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 11; ++column)
+            tooWide += column ? " .." : "..";
+        tooWide += "\n";
     }
     struct Case {
         const char* name;
         std::string text;
     };
     const Case cases[] = {
-        {"no colors", ".. ..\n"},
-        {"too few colours", "colors 2\n.. ..\n"},
-        {"too many colours", "colors 6\n.. ..\n"},
-        {"colour beyond the count", "colors 3\n.4 ..\n"},
-        {"colour before the count", ".1 ..\ncolors 3\n"},
-        {"no rows", "colors 3\n"},
-        {"ragged rows", "colors 3\n.. ..\n..\n"},
-        {"unknown ground", "colors 3\nx. ..\n"},
-        {"unknown brick", "colors 3\n.x ..\n"},
-        {"three-character cell", "colors 3\n... ..\n"},
-        {"too large", tooLarge},
-        {"keyhole mid-run", "colors 3\nS.\n=.\nH.\n=.\n"},
-        {"keyhole off the way", "colors 3\nS. =. ..\n.. .. H.\n"},
-        {"two key starts", "colors 3\nS. S.\nH. ..\n"},
-        {"way without start", "colors 3\n=. =.\n.. ..\n"},
+        {"a colour count", "colors 3\n.. ..\n"},
+        {"a colour beyond the five every mode deals", ".6 ..\n"},
+        {"no rows", "title Empty\n"},
+        {"ragged rows", ".. ..\n..\n"},
+        {"unknown ground", "x. ..\n"},
+        {"unknown brick", ".x ..\n"},
+        {"three-character cell", "... ..\n"},
+        {"wider than the board", tooWide},
+        {"keyhole mid-run", "S.\n=.\n H.\n=.\n"},
+        {"keyhole off the way", "S. =. ..\n.. .. H.\n"},
+        {"two key starts", "S. S.\nH. ..\n"},
+        {"way without start", "=. =.\n.. ..\n"},
+        {"side way that traps the key", "=. .. .. ..\nS. =. =. H.\n=. .. .. ..\n=. .. .. ..\n"},
     };
     TestSupport::TempDir dir;
     for (const Case& c : cases) {
@@ -142,7 +141,7 @@ std::vector<ShippedLevel> LoadShippedLevels()
 TEST(MklevelTest, EveryShippedLevelIsSound)
 {
     std::vector<ShippedLevel> levels = LoadShippedLevels();
-    ASSERT_GE(levels.size(), 50u);
+    ASSERT_EQ(levels.size(), 50u);
     for (const ShippedLevel& level : levels) {
         SCOPED_TRACE(level.number);
         ASSERT_TRUE(level.source.mLayout);
@@ -150,63 +149,172 @@ TEST(MklevelTest, EveryShippedLevelIsSound)
         // The built file is what the source says.
         EXPECT_EQ(*level.built, *level.source.mLayout);
         const LevelLayout& layout = *level.built;
-        EXPECT_EQ(layout.GetWidth(), 10);
-        EXPECT_EQ(layout.GetHeight(), 10);
+        EXPECT_LE(layout.GetWidth(), 10);
+        EXPECT_LE(layout.GetHeight(), 10);
         std::string error;
         EXPECT_TRUE(CheckKeyWay(layout, &error)) << error;
-        EXPECT_GE(level.source.mColors, 3);
-        EXPECT_LE(level.source.mColors, 5);
-        for (int row = 0; row < layout.GetHeight(); ++row) {
-            for (int column = 0; column < layout.GetWidth(); ++column) {
-                uint8_t code = layout.At(column, row).mBrickCode;
-                if (code != kRandomBrickCode) {
-                    EXPECT_LT(kLevelColorCode - code, level.source.mColors) << column << "," << row;
+        // A keyhole keeps a cell beyond it on every side: the brick under the key's last
+        // step can then be freed from below as well, not only by a match through it.
+        for (int row = 0; row < layout.GetHeight(); ++row)
+            for (int column = 0; column < layout.GetWidth(); ++column)
+                if (layout.At(column, row).mCellFlags & kCellKeyhole) {
+                    EXPECT_GT(column, 0);
+                    EXPECT_GT(row, 0);
+                    EXPECT_LT(column, layout.GetWidth() - 1);
+                    EXPECT_LT(row, layout.GetHeight() - 1);
                 }
-            }
-        }
     }
 }
 
-// The levels teach one thing after another: every kind of cell and brick appears, the
-// early levels are plain, and the game ends harder than it starts.
+// What a level asks of a player, counted from its layout.
+struct LevelTraits {
+    int cracked = 0;
+    int chained = 0;
+    int doubleChained = 0;
+    int boxed = 0;
+    int energized = 0;
+    bool key = false;
+    int turns = 0;     // quarter turns the key's shortest way needs, 0 without a key
+    bool smaller = false; // a field narrower or shorter than the board
+    bool mirrored = false; // the same when mirrored left to right or top to bottom
+};
+
+LevelTraits TraitsOf(const LevelLayout& layout)
+{
+    LevelTraits traits;
+    traits.smaller = layout.GetWidth() < 10 || layout.GetHeight() < 10;
+    int start = -1;
+    int hole = -1;
+    for (int row = 0; row < layout.GetHeight(); ++row) {
+        for (int column = 0; column < layout.GetWidth(); ++column) {
+            const LevelLayoutCell& cell = layout.At(column, row);
+            traits.cracked += (cell.mCellFlags & kCellBreakable) != 0;
+            traits.chained += (cell.mBrickFlags & kBrickChained) != 0 && (cell.mBrickFlags & kBrickDoubleChained) == 0;
+            traits.doubleChained += (cell.mBrickFlags & kBrickDoubleChained) != 0;
+            traits.boxed += (cell.mBrickFlags & kBrickBoxed) != 0;
+            traits.energized += (cell.mBrickFlags & kBrickEnergized) != 0;
+            if (cell.mCellFlags & kCellKeyStart)
+                start = column + row * layout.GetWidth();
+            if (cell.mCellFlags & kCellKeyhole)
+                hole = column + row * layout.GetWidth();
+        }
+    }
+    auto same = [&](bool leftRight) {
+        for (int row = 0; row < layout.GetHeight(); ++row)
+            for (int column = 0; column < layout.GetWidth(); ++column) {
+                const int c = leftRight ? layout.GetWidth() - 1 - column : column;
+                const int r = leftRight ? row : layout.GetHeight() - 1 - row;
+                if (!(layout.At(column, row) == layout.At(c, r)))
+                    return false;
+            }
+        return true;
+    };
+    traits.mirrored = same(true) || same(false);
+    traits.key = start >= 0;
+    if (start >= 0 && hole >= 0) {
+        // Falls in the board's four directions, counted as turns from the first one that
+        // is down: a breadth-first search over the key's resting places.
+        const int width = layout.GetWidth();
+        std::map<std::pair<int, int>, int> turnsTo; // (cell, direction of arrival) -> turns
+        std::deque<std::pair<int, int>> queue;
+        const int dc[4] = {0, -1, 0, 1}; // down, left, up, right: a quarter turn apart
+        const int dr[4] = {1, 0, -1, 0};
+        auto isWay = [&](int c, int r) {
+            return layout.Contains(c, r) && (layout.At(c, r).mCellFlags & kCellKeyWay) != 0;
+        };
+        turnsTo[{start, 0}] = 0;
+        queue.emplace_back(start, 0);
+        int best = -1;
+        while (!queue.empty()) {
+            auto [cell, facing] = queue.front();
+            queue.pop_front();
+            const int turns = turnsTo[{cell, facing}];
+            if (cell == hole && (best < 0 || turns < best))
+                best = turns;
+            for (int fall = 0; fall < 4; ++fall) {
+                int c = cell % width, r = cell / width;
+                while (isWay(c + dc[fall], r + dr[fall])) {
+                    c += dc[fall];
+                    r += dr[fall];
+                }
+                const int to = c + r * width;
+                if (to == cell)
+                    continue;
+                const int step = std::min((fall - facing + 4) % 4, (facing - fall + 4) % 4);
+                auto key = std::make_pair(to, fall);
+                if (turnsTo.count(key) == 0 || turnsTo[key] > turns + step) {
+                    turnsTo[key] = turns + step;
+                    queue.emplace_back(to, fall);
+                }
+            }
+        }
+        traits.turns = std::max(best, 0);
+    }
+    return traits;
+}
+
+// The road of levels as a level designer lays it out: every kind of cell and brick
+// appears, each introduced on its own before it is combined with others; boards of other
+// shapes; patterns that are not mirror images; key ways that need the board turned, more
+// turns toward the end; and a game that ends much harder than it starts.
 TEST(MklevelTest, ShippedLevelsGrowInDifficulty)
 {
     std::vector<ShippedLevel> levels = LoadShippedLevels();
-    ASSERT_GE(levels.size(), 50u);
-    auto has = [](const LevelLayout& layout, uint32_t brickFlags, uint32_t cellFlags) {
-        for (int row = 0; row < layout.GetHeight(); ++row)
-            for (int column = 0; column < layout.GetWidth(); ++column)
-                if ((layout.At(column, row).mBrickFlags & brickFlags) || (layout.At(column, row).mCellFlags & cellFlags))
-                    return true;
-        return false;
-    };
-    std::set<int> colorCounts;
+    ASSERT_EQ(levels.size(), 50u);
+    std::vector<LevelTraits> traits;
     for (const ShippedLevel& level : levels) {
-        colorCounts.insert(level.source.mColors);
-        EXPECT_GT(CountBreakableCells(*level.built), 0) << level.number;
+        traits.push_back(TraitsOf(*level.built));
+        EXPECT_GT(traits.back().cracked, 0) << level.number;
+        EXPECT_FALSE(traits.back().mirrored) << level.number;
     }
-    EXPECT_EQ(colorCounts, (std::set<int>{3, 4, 5}));
-    const LevelLayout& first = *levels.front().built;
-    EXPECT_FALSE(has(first, ~0u, kCellKeyWay));
-    const uint32_t kinds[][2] = {{kBrickChained, 0}, {kBrickDoubleChained, 0}, {kBrickBoxed, 0},
-                                 {kBrickEnergized, 0}, {0, kCellKeyWay}};
-    for (const auto& kind : kinds) {
-        bool seen = false;
-        for (const ShippedLevel& level : levels)
-            seen = seen || has(*level.built, kind[0], kind[1]);
-        EXPECT_TRUE(seen) << kind[0] << " " << kind[1];
+    // The first level of each mechanic, and that it came alone.
+    auto firstWith = [&](auto has) {
+        for (size_t i = 0; i < traits.size(); ++i)
+            if (has(traits[i]))
+                return int(i) + 1;
+        return 0;
+    };
+    const int firstKey = firstWith([](const LevelTraits& t) { return t.key; });
+    const int firstTurn = firstWith([](const LevelTraits& t) { return t.turns > 0; });
+    const int firstChain = firstWith([](const LevelTraits& t) { return t.chained > 0; });
+    const int firstDouble = firstWith([](const LevelTraits& t) { return t.doubleChained > 0; });
+    const int firstBox = firstWith([](const LevelTraits& t) { return t.boxed > 0; });
+    const int firstEnergy = firstWith([](const LevelTraits& t) { return t.energized > 0; });
+    const int firstSmaller = firstWith([](const LevelTraits& t) { return t.smaller; });
+    for (int first : {firstKey, firstTurn, firstChain, firstDouble, firstBox, firstEnergy, firstSmaller}) {
+        EXPECT_GT(first, 1);
+        EXPECT_LE(first, 20);
     }
-    auto score = [](const ShippedLevel& level) {
-        return CountBreakableCells(*level.built) + 2 * CountChainedBricks(*level.built) +
-               2 * CountBoxedBricks(*level.built) + level.source.mColors * 5;
+    // Each new brick comes on a level of its own, before it meets the others.
+    for (int first : {firstChain, firstDouble, firstBox, firstEnergy}) {
+        const LevelTraits& t = traits[size_t(first - 1)];
+        const int kinds = (t.chained > 0) + (t.doubleChained > 0) + (t.boxed > 0) + (t.energized > 0);
+        EXPECT_LE(kinds, first == firstDouble ? 2 : 1) << "level " << first;
+    }
+    int smaller = 0;
+    int turnsEarly = 0;
+    int turnsLate = 0;
+    int combinedLate = 0;
+    for (size_t i = 0; i < traits.size(); ++i) {
+        smaller += traits[i].smaller;
+        (i < 25 ? turnsEarly : turnsLate) += traits[i].turns;
+        const int kinds = (traits[i].chained > 0) + (traits[i].doubleChained > 0) + (traits[i].boxed > 0) +
+                          (traits[i].energized > 0) + (traits[i].turns > 0);
+        combinedLate += i >= 40 && kinds >= 4;
+    }
+    EXPECT_GE(smaller, 8);
+    EXPECT_GT(turnsLate, turnsEarly);
+    EXPECT_GE(combinedLate, 6);
+    auto score = [](const LevelTraits& t) {
+        return t.cracked + 2 * t.chained + 4 * t.doubleChained + 3 * t.boxed + 6 * t.turns;
     };
     int early = 0;
     int late = 0;
     for (size_t i = 0; i < 10; ++i) {
-        early += score(levels[i]);
-        late += score(levels[levels.size() - 1 - i]);
+        early += score(traits[i]);
+        late += score(traits[traits.size() - 1 - i]);
     }
-    EXPECT_GT(late, 2 * early);
+    EXPECT_GT(late, 3 * early);
 }
 
 TEST(MklevelTest, ShippedCombinationsHaveSixColoursEach)
