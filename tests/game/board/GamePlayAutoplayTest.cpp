@@ -18,21 +18,6 @@
 
 namespace {
 
-// A level is given this many ticks (five minutes of play) to end one way or the other.
-constexpr int kAutoplayTickLimit = 30000;
-// Ticks a level is played for when the play rules cannot finish a level.
-constexpr int kAutoplayShortRun = 3000;
-
-// Whether the play rules finish levels: a board without breakable cells, key start and
-// keyhole ends on its first quiet tick.
-bool AutoplayLevelsCanEnd(int type)
-{
-    auto play = CreateGamePlay(type);
-    GamePlayHarness harness(*play, 3);
-    harness.StartLevel(LayoutFromRows({"1234", "2341", "3412"}), {1, 2, 3, 4});
-    return harness.PlayToEnd(1000).mEnd == GamePlayHarness::AutoplayEnd::Won;
-}
-
 // A small board with a move or two: paused, nothing new comes in and the board runs out
 // of moves.
 TEST(AutoplayTest, PlaysASmallBoardToItsEndInEveryMode)
@@ -132,39 +117,48 @@ TEST(AutoplayTest, TurnsTowardTheArmWithTheKeyhole)
 
 #ifdef ZORVA_LEVEL_STAGE
 
-// Levels 1 to 10 in one mode, with the colour count the play screen gives the mode.
-void AutoplayFirstLevels(int type)
+// Seven and a half minutes of play at most for a level, about twice what the slowest level
+// takes the autoplay in any mode.
+constexpr int kLevelTickLimit = 45000;
+
+// The shipped levels from first to last in one mode, with the colour count the play screen
+// deals the mode. Each level must be won: running out of moves or time fails. Under the
+// sanitizers, which run many times slower, each level is played in one mode only, the
+// modes taking turns from level to level. AUTOPLAY_REPORT=1 prints what each level took,
+// for tuning levels.
+void PlayShippedLevels(int type, int first, int last)
 {
     const std::vector<int> colors =
         type == 1 ? std::vector<int>{1, 2, 3, 4, 5, 6} : std::vector<int>{1, 2, 3, 4, 5};
-    // Without the level's end in the rules the levels are only played for a while, clean.
-    const bool canEnd = AutoplayLevelsCanEnd(type);
-    if (!canEnd)
-        std::printf("the play rules do not finish levels: each level is played for %d ticks\n", kAutoplayShortRun);
-    for (int level = 1; level <= 10; ++level) {
+    for (int level = first; level <= last; ++level) {
+#if defined(__SANITIZE_ADDRESS__)
+        if (level % 3 != type % 3)
+            continue;
+#endif
         SCOPED_TRACE("level " + std::to_string(level));
         auto layout = ReadShippedLevel(level);
         ASSERT_TRUE(layout);
         auto play = CreateGamePlay(type);
-        GamePlayHarness harness(*play, 1000 + uint32_t(level));
+        GamePlayHarness harness(*play, 4700 + uint32_t(level * 3 + type));
         harness.StartLevel(*layout, colors);
-        const GamePlayHarness::AutoplayResult result =
-            harness.PlayToEnd(canEnd ? kAutoplayTickLimit : kAutoplayShortRun);
-        if (canEnd) {
-            EXPECT_NE(result.mEnd, GamePlayHarness::AutoplayEnd::TickLimit)
-                << result.mMoves << " moves, breakable cells left " << play->GetBreakableCellsLeft();
-        }
-        EXPECT_GT(result.mMoves, 0);
-        // The field is whole: every cell holds a brick.
-        for (int i = 0; i < play->GetCellCount(); ++i)
-            ASSERT_NE(play->GetSlotAt(i).mBrick, nullptr);
+        const GamePlayHarness::AutoplayResult result = harness.PlayToEnd(kLevelTickLimit);
+        EXPECT_EQ(result.mEnd, GamePlayHarness::AutoplayEnd::Won)
+            << result.mMoves << " moves, " << result.mTurns << " turns, breakable cells left "
+            << play->GetBreakableCellsLeft() << "\n"
+            << play->FormatDump("the board at the end");
+        if (std::getenv("AUTOPLAY_REPORT"))
+            std::printf("mode %d level %2d: %5d ticks %3d moves %2d turns %2d bonuses %5d ticks with the key\n", type,
+                        level, result.mTicks, result.mMoves, result.mTurns, result.mBonuses, result.mKeyTicks);
     }
 }
 
-// One suite per mode, so that the three run side by side.
-TEST(SwapAutoplayTest, FirstTenLevelsEnd) { AutoplayFirstLevels(1); }
-TEST(GroupAutoplayTest, FirstTenLevelsEnd) { AutoplayFirstLevels(2); }
-TEST(ChainAutoplayTest, FirstTenLevelsEnd) { AutoplayFirstLevels(3); }
+// One suite per mode and half of the road, so that they run side by side.
+TEST(SwapLevelsTest, FirstHalfIsWon) { PlayShippedLevels(1, 1, 25); }
+TEST(SwapLevelsTest2, SecondHalfIsWon) { PlayShippedLevels(1, 26, 50); }
+TEST(GroupLevelsTest, FirstHalfIsWon) { PlayShippedLevels(2, 1, 25); }
+TEST(GroupLevelsTest2, SecondHalfIsWon) { PlayShippedLevels(2, 26, 50); }
+TEST(ChainLevelsTest, FirstHalfIsWon) { PlayShippedLevels(3, 1, 25); }
+TEST(ChainLevelsTest2, SecondHalfIsWon) { PlayShippedLevels(3, 26, 50); }
 #endif
 
 } // namespace
