@@ -75,13 +75,17 @@ std::string CheckLevel(ScriptedPlayer& p, int level)
         return error;
     if (screen->mStartLayout == nullptr || !(*screen->mStartLayout == *expected))
         return "the level's starting layout is not the one in " + file;
+    // The board is the whole field; a level narrower or shorter than it fills its top-left
+    // corner, and the rest of the field has no cells.
     std::unique_ptr<LevelLayout> board = screen->mGamePlay != nullptr ? screen->mGamePlay->CaptureLayout() : nullptr;
-    if (board == nullptr || board->GetWidth() != expected->GetWidth() || board->GetHeight() != expected->GetHeight())
-        return "the board is not the size of " + file;
-    for (int row = 0; row < expected->GetHeight(); ++row)
-        for (int column = 0; column < expected->GetWidth(); ++column)
-            if (!(MarksOf(board->At(column, row)) == MarksOf(expected->At(column, row))))
+    if (board == nullptr || board->GetWidth() < expected->GetWidth() || board->GetHeight() < expected->GetHeight())
+        return "the board is smaller than " + file;
+    for (int row = 0; row < board->GetHeight(); ++row)
+        for (int column = 0; column < board->GetWidth(); ++column) {
+            const CellMarks want = expected->Contains(column, row) ? MarksOf(expected->At(column, row)) : CellMarks{};
+            if (!(MarksOf(board->At(column, row)) == want))
                 return "the board's cell " + std::to_string(column) + "," + std::to_string(row) + " is not as in " + file;
+        }
     BoardTopPanel* plate = LevelPlate(p);
     if (plate == nullptr || plate->mNumber != level)
         return "the level plate does not show " + std::to_string(level);
