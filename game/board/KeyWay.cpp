@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <set>
 
 namespace {
 bool IsWay(const LevelLayout& layout, int column, int row)
@@ -16,6 +15,37 @@ bool IsWay(const LevelLayout& layout, int column, int row)
 // Left, up, right, down as column and row steps.
 constexpr int kStepColumn[4] = {-1, 0, 1, 0};
 constexpr int kStepRow[4] = {0, -1, 0, 1};
+constexpr KeyFall kStepFall[4] = {KeyFall::Left, KeyFall::Up, KeyFall::Right, KeyFall::Down};
+
+// Breadth first over the cells where the key comes to rest, each reached from the one before
+// by a fall in step k that runs on until the next cell is no way cell. visit (cell, first
+// step of its shortest way) is called once per cell, the start included with step -1; it
+// returns true to stop the search.
+void VisitRestingCells(const LevelLayout& layout, int startColumn, int startRow,
+                       const std::function<bool(std::pair<int, int>, int)>& visit)
+{
+    if (!IsWay(layout, startColumn, startRow))
+        return;
+    std::map<std::pair<int, int>, int> firstStep{{{startColumn, startRow}, -1}};
+    std::deque<std::pair<int, int>> queue{{startColumn, startRow}};
+    while (!queue.empty()) {
+        const std::pair<int, int> cell = queue.front();
+        queue.pop_front();
+        const int first = firstStep[cell];
+        if (visit(cell, first))
+            return;
+        for (int k = 0; k < 4; ++k) {
+            int c = cell.first;
+            int r = cell.second;
+            while (IsWay(layout, c + kStepColumn[k], r + kStepRow[k])) {
+                c += kStepColumn[k];
+                r += kStepRow[k];
+            }
+            if (firstStep.emplace(std::make_pair(c, r), first < 0 ? k : first).second)
+                queue.emplace_back(c, r);
+        }
+    }
+}
 } // namespace
 
 std::vector<KeyWayEdge> BuildKeyWayEdges(int side, const std::function<bool(int, int)>& isWayCell,
@@ -79,26 +109,25 @@ std::map<int, int> ComputeWayDistances(const LevelLayout& layout, int startColum
 std::vector<std::pair<int, int>> KeyRestingCells(const LevelLayout& layout, int startColumn, int startRow)
 {
     std::vector<std::pair<int, int>> cells;
-    if (!IsWay(layout, startColumn, startRow))
-        return cells;
-    std::set<std::pair<int, int>> seen{{startColumn, startRow}};
-    std::deque<std::pair<int, int>> queue{{startColumn, startRow}};
-    while (!queue.empty()) {
-        auto [column, row] = queue.front();
-        queue.pop_front();
-        cells.emplace_back(column, row);
-        for (int k = 0; k < 4; ++k) {
-            int c = column;
-            int r = row;
-            while (IsWay(layout, c + kStepColumn[k], r + kStepRow[k])) {
-                c += kStepColumn[k];
-                r += kStepRow[k];
-            }
-            if (seen.insert({c, r}).second)
-                queue.emplace_back(c, r);
-        }
-    }
+    VisitRestingCells(layout, startColumn, startRow, [&](std::pair<int, int> cell, int) {
+        cells.push_back(cell);
+        return false;
+    });
     return cells;
+}
+
+bool FirstFallToward(const LevelLayout& layout, int fromColumn, int fromRow, int toColumn, int toRow, KeyFall* fall)
+{
+    bool found = false;
+    VisitRestingCells(layout, fromColumn, fromRow, [&](std::pair<int, int> cell, int first) {
+        if (cell != std::make_pair(toColumn, toRow))
+            return false;
+        found = first >= 0;
+        if (found && fall != nullptr)
+            *fall = kStepFall[first];
+        return true;
+    });
+    return found;
 }
 
 bool CheckKeyWay(const LevelLayout& layout, std::string* error)

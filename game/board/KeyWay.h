@@ -48,3 +48,9 @@ bool CheckKeyWay(const LevelLayout& layout, std::string* error = nullptr);
 
 // The cells at which the key can come to rest, starting from the given cell.
 std::vector<std::pair<int, int>> KeyRestingCells(const LevelLayout& layout, int startColumn, int startRow);
+
+// The falls of the key: down, right, left, up (rows grow downward).
+enum class KeyFall { Down, Right, Left, Up };
+// The first fall of the key's shortest way, counted in falls, from a cell to another along
+// the way; false when the key is there already or no way leads there.
+bool FirstFallToward(const LevelLayout& layout, int fromColumn, int fromRow, int toColumn, int toRow, KeyFall* fall);

@@ -3,12 +3,13 @@
 #include "game/board/BrickFlags.h"
 #include "game/board/CellFlags.h"
 #include "game/board/GamePlayBase.h"
+#include "game/board/KeyWay.h"
 #include "game/board/Solver.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <functional>
+#include <memory>
 
 namespace {
 constexpr int kSwapGame = 1;
@@ -31,12 +32,9 @@ constexpr int kBesideBoxOnCrack = 6;
 constexpr int kLongestPath = 10;
 constexpr int kPathSteps = 3000;
 
-// The four falls of the key, as column and row steps: down, right, left, up.
-constexpr int kFallColumn[4] = {0, 1, -1, 0};
-constexpr int kFallRow[4] = {1, 0, 0, -1};
-// The quarter turns after which each fall goes down (a counter-clockwise turn makes the
-// left side the bottom).
-constexpr int kFallQuarters[4] = {0, -1, 1, 2};
+// The four neighbours of a cell, as column and row steps.
+constexpr int kNeighbourColumn[4] = {0, 1, -1, 0};
+constexpr int kNeighbourRow[4] = {1, 0, 0, -1};
 } // namespace
 
 LevelPilot::LevelPilot(const GamePlayBase& play) : mPlay(play), mSide(play.GetCellsPerSide())
@@ -57,31 +55,18 @@ int LevelPilot::QuartersTowardKeyhole() const
     for (int index = 0; index < mSide * mSide && hole < 0; ++index)
         if (mPlay.HasCell(index % mSide, index / mSide) && (mPlay.GetCellFlags(index % mSide, index / mSide) & kCellKeyhole))
             hole = index;
-    if (key < 0 || hole < 0 || key == hole)
+    if (key < 0 || hole < 0)
         return 0;
-    // Breadth first over the places the key comes to rest, each reached by one fall that
-    // runs on until the way ends; every place keeps the first fall of its shortest way.
-    std::vector<int> firstFall(size_t(mSide * mSide), -1);
-    std::deque<int> queue{key};
-    firstFall[size_t(key)] = 0;
-    while (!queue.empty()) {
-        const int from = queue.front();
-        queue.pop_front();
-        for (int fall = 0; fall < 4; ++fall) {
-            int column = from % mSide;
-            int row = from / mSide;
-            while (IsWay(column + kFallColumn[fall], row + kFallRow[fall])) {
-                column += kFallColumn[fall];
-                row += kFallRow[fall];
-            }
-            const int to = column + row * mSide;
-            if (firstFall[size_t(to)] >= 0)
-                continue;
-            firstFall[size_t(to)] = from == key ? fall : firstFall[size_t(from)];
-            if (to == hole)
-                return kFallQuarters[firstFall[size_t(to)]];
-            queue.push_back(to);
-        }
+    const std::unique_ptr<LevelLayout> field = mPlay.CaptureLayout();
+    KeyFall fall = KeyFall::Down;
+    if (field == nullptr || !FirstFallToward(*field, key % mSide, key / mSide, hole % mSide, hole / mSide, &fall))
+        return 0;
+    // A counter-clockwise quarter turn makes the left side the bottom.
+    switch (fall) {
+    case KeyFall::Right: return -1;
+    case KeyFall::Left: return 1;
+    case KeyFall::Up: return 2;
+    case KeyFall::Down: return 0;
     }
     return 0;
 }
@@ -98,9 +83,9 @@ std::vector<int> LevelPilot::CellWeights() const
             if (!mPlay.IsBoxed(column, row))
                 continue;
             const int beside = mPlay.IsBreakableCell(column, row) ? kBesideBoxOnCrack : kBesideBox;
-            for (int fall = 0; fall < 4; ++fall) {
-                const int c = column + kFallColumn[fall];
-                const int r = row + kFallRow[fall];
+            for (int k = 0; k < 4; ++k) {
+                const int c = column + kNeighbourColumn[k];
+                const int r = row + kNeighbourRow[k];
                 if (mPlay.HasCell(c, r))
                     weights[size_t(c + r * mSide)] += beside;
             }
