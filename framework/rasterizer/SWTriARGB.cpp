@@ -24,6 +24,7 @@ constexpr std::array<uint64_t, 257> kReciprocal = MakeReciprocals();
 struct WriterARGB {
     using Pixel = uint32_t;
     static constexpr bool kOpaqueWordOverwrite = true;
+    static constexpr bool kRGB32 = false;
 
     static void Overwrite(Pixel& d, u32 rgb) { d = 0xFF000000u | rgb; }
 

@@ -17,6 +17,7 @@ template <uint32_t RedBlueMask, uint32_t GreenMask, int RedShift, int GreenShift
 struct Writer16 {
     using Pixel = uint16_t;
     static constexpr bool kOpaqueWordOverwrite = false;
+    static constexpr bool kRGB32 = false;
 
     static constexpr u32 kRedMask = RedBlueMask & ~0x1Fu;
     static constexpr int kRedAt = std::countr_zero(kRedMask);

@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "framework/rasterizer/SWTri.h"
 
@@ -295,6 +298,234 @@ inline int32_t VertexSlot(const SWTri_FixedVertex& v, int slot)
     }
 }
 
+// ---- Four nearest-texel pixels at once on 0x00RRGGBB words -------------------------------
+
+#if defined(__SSE2__)
+// Low 32 bits of each lane's product, as the scalar u32 multiplication wraps.
+inline __m128i MultiplyLow32(__m128i a, __m128i b)
+{
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_si128(a, 4), _mm_srli_si128(b, 4));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+}
+
+// Each lane's value (below 2^16) times each lane's factor (below 2^16), as full 32 bits.
+inline __m128i Multiply16To32(__m128i a, __m128i b)
+{
+    const __m128i low = _mm_and_si128(_mm_mullo_epi16(a, b), _mm_set1_epi32(0xFFFF));
+    return _mm_or_si128(low, _mm_slli_epi32(_mm_mulhi_epu16(a, b), 16));
+}
+
+// Per-pixel words (32-bit lanes, each below 2^16) spread over the 16-bit channel lanes of
+// pixels 0 and 1 (low) or 2 and 3 (high): blue, green, red factors and 0 for alpha.
+inline __m128i ChannelFactors(__m128i blue, __m128i green, __m128i red, bool high)
+{
+    const __m128i bg = _mm_or_si128(blue, _mm_slli_epi32(green, 16));
+    return high ? _mm_unpackhi_epi32(bg, red) : _mm_unpacklo_epi32(bg, red);
+}
+
+// One factor per pixel in all four channel lanes of pixels 0 and 1 (low) or 2 and 3 (high).
+inline __m128i PixelFactors(__m128i perPixel, bool high)
+{
+    const __m128i doubled = _mm_or_si128(perPixel, _mm_slli_epi32(perPixel, 16));
+    return high ? _mm_unpackhi_epi32(doubled, doubled) : _mm_unpacklo_epi32(doubled, doubled);
+}
+
+// Four pixels of a nearest-texel member onto 32-bit 0x00RRGGBB words, the same words as
+// four calls of DrawTexel with the RGB32 writer: d[k] gets texel k of (u + k du, v + k dv)
+// with the slot values q + k grad. q advances by four steps.
+template <Features f>
+inline void DrawNearest4(uint32_t* d, u32* q, const int32_t* grad, const SWTri_TextureInfo& tex,
+    const SWTri_ColorARGB& g)
+{
+    constexpr bool modulated = f.vertexColours || f.globalColour;
+    const u32 du = u32(grad[SlotU]), dv = u32(grad[SlotV]);
+    // Made from registers: a vector load of four words just stored would wait on the stores.
+    const __m128i t = _mm_setr_epi32(int(FetchNearest(q[SlotU], q[SlotV], tex)),
+        int(FetchNearest(q[SlotU] + du, q[SlotV] + dv, tex)), int(FetchNearest(q[SlotU] + 2 * du, q[SlotV] + 2 * dv, tex)),
+        int(FetchNearest(q[SlotU] + 3 * du, q[SlotV] + 3 * dv, tex)));
+    auto lanes = [&](int slot) {
+        const u32 step = u32(grad[slot]);
+        return _mm_setr_epi32(int(q[slot]), int(q[slot] + step), int(q[slot] + 2 * step), int(q[slot] + 3 * step));
+    };
+    const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i ta = _mm_srli_epi32(t, 24);
+    // Skipped pixels keep their word.
+    const __m128i skip = f.textureAlpha ? _mm_cmplt_epi32(ta, _mm_set1_epi32(9)) : zero;
+
+    // The texel's colour modulated per channel (alpha lanes 0), and m, the colour's alpha.
+    __m128i srcLo = _mm_unpacklo_epi8(_mm_and_si128(t, rgb), zero);
+    __m128i srcHi = _mm_unpackhi_epi8(_mm_and_si128(t, rgb), zero);
+    __m128i m = _mm_set1_epi32(255);
+    if constexpr (modulated) {
+        __m128i red, green, blue;
+        if constexpr (f.vertexColours && f.globalColour) {
+            // The global colour acts again on channels already scaled at setup.
+            m = _mm_srli_epi32(MultiplyLow32(lanes(SlotAlpha), _mm_set1_epi32(g.alpha)), 24);
+            red = _mm_srli_epi32(MultiplyLow32(lanes(SlotRed), _mm_set1_epi32(g.red)), 24);
+            green = _mm_srli_epi32(MultiplyLow32(lanes(SlotGreen), _mm_set1_epi32(g.green)), 24);
+            blue = _mm_srli_epi32(MultiplyLow32(lanes(SlotBlue), _mm_set1_epi32(g.blue)), 24);
+        } else if constexpr (f.vertexColours) {
+            m = _mm_srli_epi32(lanes(SlotAlpha), 16);
+            red = _mm_srli_epi32(lanes(SlotRed), 16);
+            green = _mm_srli_epi32(lanes(SlotGreen), 16);
+            blue = _mm_srli_epi32(lanes(SlotBlue), 16);
+        } else {
+            m = _mm_set1_epi32(g.alpha);
+            red = _mm_set1_epi32(g.red);
+            green = _mm_set1_epi32(g.green);
+            blue = _mm_set1_epi32(g.blue);
+        }
+        // ((c * factor) >> 8) & 0xFF: bits 8 to 15 of the product, which its low 16 bits hold.
+        srcLo = _mm_srli_epi16(_mm_mullo_epi16(srcLo, ChannelFactors(blue, green, red, false)), 8);
+        srcHi = _mm_srli_epi16(_mm_mullo_epi16(srcHi, ChannelFactors(blue, green, red, true)), 8);
+    }
+    const __m128i src = _mm_packus_epi16(srcLo, srcHi);
+    __m128i sa;
+    if constexpr (f.textureAlpha)
+        sa = modulated ? _mm_srli_epi32(Multiply16To32(m, ta), 8) : ta;
+    else
+        sa = _mm_srli_epi32(Multiply16To32(m, byte), 8);
+    const __m128i over = _mm_cmpgt_epi32(sa, _mm_set1_epi32(239));
+
+    // Blend (sa below 240): (c * sa) >> 8 + (dest * (255 - sa)) >> 8 per channel.
+    const __m128i keep = _mm_sub_epi32(byte, _mm_and_si128(sa, byte));
+    const __m128i sa8 = _mm_and_si128(sa, byte);
+    auto blendHalf = [&](__m128i s16, bool high) {
+        const __m128i d16 = high ? _mm_unpackhi_epi8(dest, zero) : _mm_unpacklo_epi8(dest, zero);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, PixelFactors(sa8, high)), 8),
+            _mm_srli_epi16(_mm_mullo_epi16(d16, PixelFactors(keep, high)), 8));
+    };
+    const __m128i blended = _mm_or_si128(_mm_packus_epi16(blendHalf(srcLo, false), blendHalf(srcHi, true)), opaque);
+    const __m128i written = _mm_or_si128(_mm_and_si128(over, _mm_or_si128(src, opaque)), _mm_andnot_si128(over, blended));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(skip, dest), _mm_andnot_si128(skip, written)));
+    for (int s = (f.vertexColours ? SlotAlpha : SlotU); s < SlotCount; ++s)
+        q[s] += 4 * u32(grad[s]);
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight pixels at a time with AVX2, for processors where HasWideFetch is true. The
+// functions marked with this are compiled for AVX2 and only called there; AVX values never
+// cross a call to code compiled without it.
+#define SWTRI_NEAREST_AVX2 __attribute__((target("avx2")))
+
+// PixelFactors and ChannelFactors on each 128-bit half: pixels 0, 1 | 4, 5 (low) or
+// 2, 3 | 6, 7 (high), as the byte unpacks order them.
+SWTRI_NEAREST_AVX2 inline __m256i PixelFactors8(__m256i perPixel, bool high)
+{
+    const __m256i doubled = _mm256_or_si256(perPixel, _mm256_slli_epi32(perPixel, 16));
+    return high ? _mm256_unpackhi_epi32(doubled, doubled) : _mm256_unpacklo_epi32(doubled, doubled);
+}
+
+SWTRI_NEAREST_AVX2 inline __m256i ChannelFactors8(__m256i blue, __m256i green, __m256i red, bool high)
+{
+    const __m256i bg = _mm256_or_si256(blue, _mm256_slli_epi32(green, 16));
+    return high ? _mm256_unpackhi_epi32(bg, red) : _mm256_unpacklo_epi32(bg, red);
+}
+
+// q, q + step, ..., q + 7 step, wrapping as u32 does.
+SWTRI_NEAREST_AVX2 inline __m256i SlotLanes8(u32 q, u32 step)
+{
+    return _mm256_add_epi32(_mm256_set1_epi32(int(q)),
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(int(step))));
+}
+
+// (c * sa) >> 8 + (dest * keep) >> 8 on the 16-bit channels of half the pixels.
+SWTRI_NEAREST_AVX2 inline __m256i BlendHalf8(__m256i s16, __m256i dest, __m256i sa8, __m256i keep, bool high)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i d16 = high ? _mm256_unpackhi_epi8(dest, zero) : _mm256_unpacklo_epi8(dest, zero);
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s16, PixelFactors8(sa8, high)), 8),
+        _mm256_srli_epi16(_mm256_mullo_epi16(d16, PixelFactors8(keep, high)), 8));
+}
+
+// blocks times eight pixels of a nearest-texel member onto 0x00RRGGBB words, as DrawNearest4
+// does four; q advances past them. Textures of 2^31 texels or more take the four-pixel step.
+template <Features f>
+SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t blocks, u32* q, const int32_t* grad,
+    const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g)
+{
+    constexpr bool modulated = f.vertexColours || f.globalColour;
+    constexpr int firstSlot = f.vertexColours ? SlotAlpha : SlotU;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i sign = _mm256_set1_epi32(int(0x80000000u));
+    const __m256i width = _mm256_set1_epi32(tex.width);
+    const __m256i count = _mm256_xor_si256(_mm256_set1_epi32(int(tex.texelCount)), sign);
+    const int* bits = reinterpret_cast<const int*>(tex.bits);
+    __m256i slot[SlotCount], step[SlotCount];
+    for (int s = firstSlot; s < SlotCount; ++s) {
+        slot[s] = SlotLanes8(q[s], u32(grad[s]));
+        step[s] = _mm256_set1_epi32(int(8 * u32(grad[s])));
+    }
+    for (size_t b = 0; b < blocks; ++b, d += 8) {
+        // Texel index (v >> 16) * width + (u >> 16); indices past the texture read 0.
+        const __m256i index = _mm256_add_epi32(
+            _mm256_mullo_epi32(_mm256_srli_epi32(slot[SlotV], 16), width), _mm256_srli_epi32(slot[SlotU], 16));
+        const __m256i inside = _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign));
+        const __m256i t = _mm256_mask_i32gather_epi32(zero, bits, index, inside, 4);
+        const __m256i ta = _mm256_srli_epi32(t, 24);
+        const __m256i skip = f.textureAlpha ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), ta) : zero;
+        if (f.textureAlpha && _mm256_movemask_epi8(skip) == -1) {
+            for (int s = firstSlot; s < SlotCount; ++s)
+                slot[s] = _mm256_add_epi32(slot[s], step[s]);
+            continue;
+        }
+        const __m256i dest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        __m256i srcLo = _mm256_unpacklo_epi8(_mm256_and_si256(t, rgb), zero);
+        __m256i srcHi = _mm256_unpackhi_epi8(_mm256_and_si256(t, rgb), zero);
+        __m256i m = byte;
+        if constexpr (modulated) {
+            __m256i red, green, blue;
+            if constexpr (f.vertexColours && f.globalColour) {
+                m = _mm256_srli_epi32(_mm256_mullo_epi32(slot[SlotAlpha], _mm256_set1_epi32(g.alpha)), 24);
+                red = _mm256_srli_epi32(_mm256_mullo_epi32(slot[SlotRed], _mm256_set1_epi32(g.red)), 24);
+                green = _mm256_srli_epi32(_mm256_mullo_epi32(slot[SlotGreen], _mm256_set1_epi32(g.green)), 24);
+                blue = _mm256_srli_epi32(_mm256_mullo_epi32(slot[SlotBlue], _mm256_set1_epi32(g.blue)), 24);
+            } else if constexpr (f.vertexColours) {
+                m = _mm256_srli_epi32(slot[SlotAlpha], 16);
+                red = _mm256_srli_epi32(slot[SlotRed], 16);
+                green = _mm256_srli_epi32(slot[SlotGreen], 16);
+                blue = _mm256_srli_epi32(slot[SlotBlue], 16);
+            } else {
+                m = _mm256_set1_epi32(g.alpha);
+                red = _mm256_set1_epi32(g.red);
+                green = _mm256_set1_epi32(g.green);
+                blue = _mm256_set1_epi32(g.blue);
+            }
+            srcLo = _mm256_srli_epi16(_mm256_mullo_epi16(srcLo, ChannelFactors8(blue, green, red, false)), 8);
+            srcHi = _mm256_srli_epi16(_mm256_mullo_epi16(srcHi, ChannelFactors8(blue, green, red, true)), 8);
+        }
+        const __m256i src = _mm256_packus_epi16(srcLo, srcHi);
+        __m256i sa;
+        if constexpr (f.textureAlpha)
+            sa = modulated ? _mm256_srli_epi32(_mm256_mullo_epi32(m, ta), 8) : ta;
+        else
+            sa = _mm256_srli_epi32(_mm256_mullo_epi32(m, byte), 8);
+        const __m256i over = _mm256_cmpgt_epi32(sa, _mm256_set1_epi32(239));
+        const __m256i sa8 = _mm256_and_si256(sa, byte);
+        const __m256i keep = _mm256_sub_epi32(byte, sa8);
+        const __m256i blended = _mm256_or_si256(
+            _mm256_packus_epi16(BlendHalf8(srcLo, dest, sa8, keep, false), BlendHalf8(srcHi, dest, sa8, keep, true)),
+            opaque);
+        const __m256i written = _mm256_blendv_epi8(blended, _mm256_or_si256(src, opaque), over);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(written, dest, skip));
+        for (int s = firstSlot; s < SlotCount; ++s)
+            slot[s] = _mm256_add_epi32(slot[s], step[s]);
+    }
+    for (int s = firstSlot; s < SlotCount; ++s)
+        q[s] += u32(blocks) * 8 * u32(grad[s]);
+}
+#undef SWTRI_NEAREST_AVX2
+#endif
+
 // ---- The routine ------------------------------------------------------------------------
 
 // Writer supplies the destination format:
@@ -304,7 +535,10 @@ inline int32_t VertexSlot(const SWTri_FixedVertex& v, int slot)
 //   static void Blend(Pixel& d, u32 premultiplied, u32 sa);   sa below 240
 //   static void ShadeBlend(Pixel& d, u32 a, u32 r, u32 g, u32 b);
 //       untextured blend, 8.16 channels, alpha above 8.0 and at most 240.0
-template <class Writer, unsigned K>
+//   static constexpr bool kRGB32;                             the 0x00RRGGBB writer, whose
+//       nearest-texel spans go four pixels at a time (DrawNearest4)
+// Vector false keeps every pixel on the one-pixel path (the reference the tests compare with).
+template <class Writer, unsigned K, bool Vector = true>
 struct Member {
     static constexpr Features f = Features::From(K);
     static constexpr bool kColourSlots = f.vertexColours;
@@ -506,6 +740,20 @@ struct Member {
                                 }
                             }
                         }
+#if defined(__SSE2__)
+                        if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear
+                            && (f.textureAlpha || kModulated)) {
+#if defined(__x86_64__) || defined(__i386__)
+                            if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu && pEnd - p >= 8) {
+                                const size_t blocks = size_t(pEnd - p) / 8;
+                                DrawNearest8<f>(p, blocks, q, grad, tex, g);
+                                p += blocks * 8;
+                            }
+#endif
+                            for (; pEnd - p >= 4; p += 4)
+                                DrawNearest4<f>(p, q, grad, tex, g);
+                        }
+#endif
                         for (; p != pEnd; ++p) {
                             DrawPixel(*p, q, tex, g);
                             for (int s = kFirstSlot; s < kEndSlot; ++s)

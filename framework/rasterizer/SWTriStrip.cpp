@@ -42,6 +42,7 @@ bool Inside(const SWTri_Vertex& v, float left, float right, float top, float bot
 struct WriterNone {
     using Pixel = uint32_t;
     [[maybe_unused]] static constexpr bool kOpaqueWordOverwrite = false;
+    [[maybe_unused]] static constexpr bool kRGB32 = false;
     static void Overwrite(Pixel&, uint32_t) {}
     static void Blend(Pixel&, uint32_t, uint32_t) {}
     static void ShadeBlend(Pixel&, uint32_t, uint32_t, uint32_t, uint32_t) {}

@@ -1,0 +1,174 @@
+// The four-pixel spans of the nearest-texel members on 0x00RRGGBB words against the
+// one-pixel path: the same words, bit for bit, on random triangles, slot values and
+// destinations, with full and zero alphas, alphas at the skip and overwrite bounds,
+// texel coordinates past the texture and clip boxes that cut the spans.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "framework/rasterizer/SWTriRGB32.h"
+
+using namespace Zorva;
+using namespace Zorva::SWTriScan;
+
+namespace {
+
+// The textured, nearest members that take the four-pixel path.
+template <unsigned K>
+using Vector = Member<WriterRGB32, K, true>;
+template <unsigned K>
+using Scalar = Member<WriterRGB32, K, false>;
+
+constexpr unsigned kMembers[] = {
+    SWTri_Textured | SWTri_TextureAlpha,
+    SWTri_Textured | SWTri_VertexColours,
+    SWTri_Textured | SWTri_TextureAlpha | SWTri_VertexColours,
+    SWTri_Textured | SWTri_GlobalColour,
+    SWTri_Textured | SWTri_TextureAlpha | SWTri_GlobalColour,
+    SWTri_Textured | SWTri_VertexColours | SWTri_GlobalColour,
+    SWTri_Textured | SWTri_TextureAlpha | SWTri_VertexColours | SWTri_GlobalColour,
+};
+
+// An alpha byte that often sits on a bound of the pixel step: 0, the skip bound 8 and
+// 9, the overwrite bound 239 and 240, 255, or anything.
+uint32_t EdgeByte(std::mt19937& random)
+{
+    static constexpr uint32_t kBounds[] = {0, 1, 8, 9, 128, 239, 240, 254, 255};
+    return random() % 2 == 0 ? kBounds[random() % std::size(kBounds)] : random() & 0xFF;
+}
+
+SWTri_ColorARGB RandomColour(std::mt19937& random)
+{
+    SWTri_ColorARGB c;
+    c.alpha = int(EdgeByte(random));
+    c.red = int(EdgeByte(random));
+    c.green = int(EdgeByte(random));
+    c.blue = int(EdgeByte(random));
+    return c;
+}
+
+template <unsigned K>
+void DrawBoth(const SWTri_FixedVertex* v, std::vector<uint32_t>& vectorBuffer, std::vector<uint32_t>& scalarBuffer,
+    int pitch, const SWTri_TextureInfo& tex, const SWTri_ColorARGB& colour, const SWTri_ClipBox& clip)
+{
+    Vector<K>::Draw(v, vectorBuffer.data(), pitch, tex, colour, clip);
+    Scalar<K>::Draw(v, scalarBuffer.data(), pitch, tex, colour, clip);
+}
+
+template <unsigned K>
+void StepBoth(uint32_t* vectorWords, uint32_t* scalarWords, const u32* q0, const int32_t* grad,
+    const SWTri_TextureInfo& tex, const SWTri_ColorARGB& colour)
+{
+    u32 qv[SlotCount], qs[SlotCount];
+    std::copy(q0, q0 + SlotCount, qv);
+    std::copy(q0, q0 + SlotCount, qs);
+    DrawNearest4<Features::From(K)>(vectorWords, qv, grad, tex, colour);
+    for (int k = 0; k < 4; ++k) {
+        const u32 texel = FetchNearest(qs[SlotU], qs[SlotV], tex);
+        Scalar<K>::DrawTexel(scalarWords[k], texel, qs, colour);
+        for (int s = 0; s < SlotCount; ++s)
+            qs[s] += u32(grad[s]);
+    }
+    for (int s = (Features::From(K).vertexColours ? int(SlotAlpha) : int(SlotU)); s < SlotCount; ++s)
+        ASSERT_EQ(qv[s], qs[s]) << "slot " << s;
+}
+
+} // namespace
+
+#if defined(__SSE2__)
+// Four pixels at once on any slot values, also ones no triangle set-up gives (channels
+// past 255.0, steps that wrap): the words and the advanced slots are the scalar ones.
+TEST(SWTriVector, FourPixelStepMatchesFourScalarPixels)
+{
+    std::mt19937 random(48);
+    std::vector<uint32_t> texels(9 * 7);
+    SWTri_TextureInfo tex{texels.data(), 9, uint32_t(texels.size())};
+    for (int round = 0; round < 40000; ++round) {
+        for (uint32_t& t : texels)
+            t = (EdgeByte(random) << 24) | (random() & 0xFFFFFF);
+        u32 q[SlotCount];
+        int32_t grad[SlotCount];
+        const bool wild = round % 4 == 0;
+        for (int s = SlotAlpha; s <= SlotBlue; ++s) {
+            q[s] = wild ? u32(random()) : (EdgeByte(random) << 16) | (random() & 0xFFFF);
+            grad[s] = wild ? int32_t(random()) : int32_t(random() % 0x20000) - 0x10000;
+        }
+        // Coordinates from before the texture to past its end.
+        q[SlotU] = u32(int32_t(random() % (14 << 16)) - (2 << 16));
+        q[SlotV] = u32(int32_t(random() % (11 << 16)) - (2 << 16));
+        grad[SlotU] = int32_t(random() % (6 << 16)) - (3 << 16);
+        grad[SlotV] = int32_t(random() % (2 << 16)) - (1 << 16);
+        const SWTri_ColorARGB colour = RandomColour(random);
+        uint32_t vectorWords[4], scalarWords[4];
+        for (int k = 0; k < 4; ++k)
+            vectorWords[k] = scalarWords[k] = uint32_t(random());
+        const unsigned member = kMembers[round % std::size(kMembers)];
+        switch (member) {
+        case kMembers[0]: StepBoth<kMembers[0]>(vectorWords, scalarWords, q, grad, tex, colour); break;
+        case kMembers[1]: StepBoth<kMembers[1]>(vectorWords, scalarWords, q, grad, tex, colour); break;
+        case kMembers[2]: StepBoth<kMembers[2]>(vectorWords, scalarWords, q, grad, tex, colour); break;
+        case kMembers[3]: StepBoth<kMembers[3]>(vectorWords, scalarWords, q, grad, tex, colour); break;
+        case kMembers[4]: StepBoth<kMembers[4]>(vectorWords, scalarWords, q, grad, tex, colour); break;
+        case kMembers[5]: StepBoth<kMembers[5]>(vectorWords, scalarWords, q, grad, tex, colour); break;
+        default: StepBoth<kMembers[6]>(vectorWords, scalarWords, q, grad, tex, colour); break;
+        }
+        if (HasFatalFailure())
+            FAIL() << "round " << round;
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(vectorWords[k], scalarWords[k]) << std::hex << "round " << std::dec << round << " pixel " << k
+                                                      << " member " << member;
+    }
+}
+#endif
+
+// Whole triangles through both paths: random vertices (some far outside the clip box),
+// vertex colours, global colours and textures, over a random destination.
+TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
+{
+    constexpr int kWidth = 61, kHeight = 37;
+    std::mt19937 random(7);
+    std::vector<uint32_t> texels(16 * 12);
+    SWTri_TextureInfo tex{texels.data(), 16, uint32_t(texels.size())};
+    std::vector<uint32_t> start(size_t(kWidth) * kHeight);
+    for (int round = 0; round < 6000; ++round) {
+        for (uint32_t& t : texels)
+            t = (EdgeByte(random) << 24) | (random() & 0xFFFFFF);
+        for (uint32_t& p : start)
+            p = uint32_t(random());
+        SWTri_FixedVertex v[3];
+        for (SWTri_FixedVertex& vertex : v) {
+            const bool far = random() % 8 == 0;
+            vertex.x = int32_t(random() % ((far ? 200 : kWidth + 8) << 16)) - ((far ? 70 : 4) << 16);
+            vertex.y = int32_t(random() % ((far ? 150 : kHeight + 8) << 16)) - ((far ? 50 : 4) << 16);
+            vertex.alpha = int32_t(EdgeByte(random) << 16);
+            vertex.red = int32_t(EdgeByte(random) << 16);
+            vertex.green = int32_t(EdgeByte(random) << 16);
+            vertex.blue = int32_t(EdgeByte(random) << 16);
+            // Texel coordinates from a little before the texture to past its end.
+            vertex.u = int32_t(random() % (20 << 16)) - (2 << 16);
+            vertex.v = int32_t(random() % (16 << 16)) - (2 << 16);
+        }
+        SWTri_ClipBox clip{0, 0, kWidth, kHeight};
+        if (round % 3 == 0)
+            clip = SWTri_ClipBox{int32_t(random() % 9), int32_t(random() % 7), kWidth - int32_t(random() % 9),
+                kHeight - int32_t(random() % 7)};
+        const SWTri_ColorARGB colour = RandomColour(random);
+        std::vector<uint32_t> vectorBuffer = start, scalarBuffer = start;
+        const int pitch = kWidth * 4;
+        const unsigned member = kMembers[round % std::size(kMembers)];
+        switch (member) {
+        case kMembers[0]: DrawBoth<kMembers[0]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+        case kMembers[1]: DrawBoth<kMembers[1]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+        case kMembers[2]: DrawBoth<kMembers[2]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+        case kMembers[3]: DrawBoth<kMembers[3]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+        case kMembers[4]: DrawBoth<kMembers[4]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+        case kMembers[5]: DrawBoth<kMembers[5]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+        default: DrawBoth<kMembers[6]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+        }
+        for (size_t i = 0; i < start.size(); ++i)
+            ASSERT_EQ(vectorBuffer[i], scalarBuffer[i])
+                << "round " << round << " member " << member << " pixel " << i % kWidth << ", " << i / kWidth;
+    }
+}
