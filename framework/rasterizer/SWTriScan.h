@@ -444,10 +444,12 @@ SWTRI_NEAREST_AVX2 inline __m256i BlendHalf8(__m256i s16, __m256i dest, __m256i 
         _mm256_srli_epi16(_mm256_mullo_epi16(d16, PixelFactors8(keep, high)), 8));
 }
 
-// blocks times eight pixels of a nearest-texel member onto 0x00RRGGBB words, as DrawNearest4
-// does four; q advances past them. Textures of 2^31 texels or more take the four-pixel step.
+// A span of n pixels of a nearest-texel member onto 0x00RRGGBB words, eight at a time as
+// DrawNearest4 does four; the last block is masked, so no word past the span is read or
+// written. q advances past the span. Textures of 2^31 texels or more take the four-pixel
+// step.
 template <Features f>
-SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t blocks, u32* q, const int32_t* grad,
+SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_t* grad,
     const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g)
 {
     constexpr bool modulated = f.vertexColours || f.globalColour;
@@ -465,20 +467,25 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t blocks, u32* q, const i
         slot[s] = SlotLanes8(q[s], u32(grad[s]));
         step[s] = _mm256_set1_epi32(int(8 * u32(grad[s])));
     }
-    for (size_t b = 0; b < blocks; ++b, d += 8) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (size_t done = 0; done < n; done += 8, d += 8) {
+        // The pixels of this block that lie in the span.
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(std::min<size_t>(n - done, 8))), lane);
         // Texel index (v >> 16) * width + (u >> 16); indices past the texture read 0.
         const __m256i index = _mm256_add_epi32(
             _mm256_mullo_epi32(_mm256_srli_epi32(slot[SlotV], 16), width), _mm256_srli_epi32(slot[SlotU], 16));
-        const __m256i inside = _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign));
+        const __m256i inside =
+            _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign)));
         const __m256i t = _mm256_mask_i32gather_epi32(zero, bits, index, inside, 4);
         const __m256i ta = _mm256_srli_epi32(t, 24);
+        // Skipped pixels keep their word (outside the span: not stored).
         const __m256i skip = f.textureAlpha ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), ta) : zero;
-        if (f.textureAlpha && _mm256_movemask_epi8(skip) == -1) {
+        if (f.textureAlpha && _mm256_movemask_epi8(_mm256_andnot_si256(skip, live)) == 0) {
             for (int s = firstSlot; s < SlotCount; ++s)
                 slot[s] = _mm256_add_epi32(slot[s], step[s]);
             continue;
         }
-        const __m256i dest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        const __m256i dest = _mm256_maskload_epi32(reinterpret_cast<const int*>(d), live);
         __m256i srcLo = _mm256_unpacklo_epi8(_mm256_and_si256(t, rgb), zero);
         __m256i srcHi = _mm256_unpackhi_epi8(_mm256_and_si256(t, rgb), zero);
         __m256i m = byte;
@@ -516,12 +523,12 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t blocks, u32* q, const i
             _mm256_packus_epi16(BlendHalf8(srcLo, dest, sa8, keep, false), BlendHalf8(srcHi, dest, sa8, keep, true)),
             opaque);
         const __m256i written = _mm256_blendv_epi8(blended, _mm256_or_si256(src, opaque), over);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(written, dest, skip));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d), _mm256_andnot_si256(skip, live), written);
         for (int s = firstSlot; s < SlotCount; ++s)
             slot[s] = _mm256_add_epi32(slot[s], step[s]);
     }
     for (int s = firstSlot; s < SlotCount; ++s)
-        q[s] += u32(blocks) * 8 * u32(grad[s]);
+        q[s] += u32(n) * u32(grad[s]);
 }
 #undef SWTRI_NEAREST_AVX2
 #endif
@@ -744,10 +751,9 @@ struct Member {
                         if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear
                             && (f.textureAlpha || kModulated)) {
 #if defined(__x86_64__) || defined(__i386__)
-                            if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu && pEnd - p >= 8) {
-                                const size_t blocks = size_t(pEnd - p) / 8;
-                                DrawNearest8<f>(p, blocks, q, grad, tex, g);
-                                p += blocks * 8;
+                            if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
+                                DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
+                                p = pEnd;
                             }
 #endif
                             for (; pEnd - p >= 4; p += 4)
