@@ -2,6 +2,7 @@
 
 #include "framework/graphics/Compositing.h"
 
+#include <algorithm>
 #include <atomic>
 
 #if defined(__SSE2__)
@@ -69,6 +70,17 @@ inline uint16_t FillKeep16Pixel(uint16_t d, uint32_t color, uint32_t keep, const
         out += ((((d & m) * keep + m) >> 8)) & m;
     }
     return uint16_t(out);
+}
+
+// Each of the three low bytes: min(d + ((s * factor) >> 8), 255); the top byte 0.
+inline uint32_t Add32Pixel(uint32_t d, uint32_t s, const AddFactors& factors)
+{
+    uint32_t out = 0;
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t sum = ((d >> (8 * k)) & 0xFF) + ((((s >> (8 * k)) & 0xFF) * factors.byte[k]) >> 8);
+        out |= std::min<uint32_t>(sum, 255) << (8 * k);
+    }
+    return out;
 }
 
 std::atomic<bool> gAllowWide{true};
@@ -186,6 +198,29 @@ int NativeOver32Sse2(uint32_t* dest, const uint32_t* source, int count)
     return i;
 }
 
+// The factors of the three low bytes in the 16-bit lanes of two pixels, 0 for the top byte.
+inline __m128i AddFactorLanes(const AddFactors& factors)
+{
+    return _mm_setr_epi16(short(factors.byte[0]), short(factors.byte[1]), short(factors.byte[2]), 0,
+                          short(factors.byte[0]), short(factors.byte[1]), short(factors.byte[2]), 0);
+}
+
+int Add32Sse2(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i f = AddFactorLanes(factors);
+    const __m128i colorMask = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = Load(source + i);
+        // (s * factor) >> 8 is at most 255 for factors up to 256: the pack keeps it exact.
+        const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), f), 8);
+        const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), f), 8);
+        Store(dest + i, _mm_and_si128(_mm_adds_epu8(Load(dest + i), _mm_packus_epi16(low, high)), colorMask));
+    }
+    return i;
+}
+
 // The low halves of eight 32-bit words as 16-bit lanes.
 inline __m128i LowHalves(__m128i first, __m128i second)
 {
@@ -290,6 +325,7 @@ int NativeOver16Sse2(uint16_t*, const uint32_t*, int)
     return 0;
 }
 int NarrowSse2(uint16_t*, const uint32_t*, int) { return 0; }
+int Add32Sse2(uint32_t*, const uint32_t*, int, const AddFactors&) { return 0; }
 int FillKeep32Sse2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
 int FillOverOpaqueSse2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
 int FillKeep16Sse2(uint16_t*, int, uint32_t, uint32_t, const Channels16&) { return 0; }
@@ -479,6 +515,22 @@ ZORVA_AVX2 int NativeOver16Avx2(uint16_t* dest, const uint32_t* source, int coun
     return i;
 }
 
+ZORVA_AVX2 int Add32Avx2(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i f = _mm256_broadcastsi128_si256(_mm_setr_epi16(short(factors.byte[0]), short(factors.byte[1]),
+        short(factors.byte[2]), 0, short(factors.byte[0]), short(factors.byte[1]), short(factors.byte[2]), 0));
+    const __m256i colorMask = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = Load8(source + i);
+        const __m256i low = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), f), 8);
+        const __m256i high = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), f), 8);
+        Store8(dest + i, _mm256_and_si256(_mm256_adds_epu8(Load8(dest + i), _mm256_packus_epi16(low, high)), colorMask));
+    }
+    return i;
+}
+
 #undef ZORVA_AVX2
 
 #else
@@ -487,6 +539,7 @@ int OverOpaqueAvx2(uint32_t*, const uint32_t*, int) { return 0; }
 int OverAnyAvx2(uint32_t*, const uint32_t*, int) { return 0; }
 int NativeOver32Avx2(uint32_t*, const uint32_t*, int) { return 0; }
 int NarrowAvx2(uint16_t*, const uint32_t*, int) { return 0; }
+int Add32Avx2(uint32_t*, const uint32_t*, int, const AddFactors&) { return 0; }
 int FillOverOpaqueAvx2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
 int FillKeep32Avx2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
 template <int, int>
@@ -551,6 +604,14 @@ void NarrowRow16(uint16_t* dest, const uint32_t* source, int count)
         dest[i] = uint16_t(source[i]);
 }
 
+void AddRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
+{
+    int i = UseWide() ? Add32Avx2(dest, source, count, factors) : 0;
+    i += Add32Sse2(dest + i, source + i, count - i, factors);
+    for (; i < count; ++i)
+        dest[i] = Add32Pixel(dest[i], source[i], factors);
+}
+
 void FillOverOpaqueRow(uint32_t* dest, int count, uint32_t color, uint32_t alpha)
 {
     int i = UseWide() ? FillOverOpaqueAvx2(dest, count, color, alpha) : 0;
@@ -578,6 +639,7 @@ namespace Reference {
 uint32_t OverOpaque(uint32_t d, uint32_t s) { return OverOpaquePixel(d, s); }
 uint32_t OverAny(uint32_t d, uint32_t s) { return OverAnyPixel(d, s); }
 uint32_t NativeOver32(uint32_t d, uint32_t s) { return NativeOver32Pixel(d, s); }
+uint32_t Add32(uint32_t d, uint32_t s, const AddFactors& factors) { return Add32Pixel(d, s, factors); }
 uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha) { return FillOverOpaquePixel(d, color, alpha); }
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed)
 {

@@ -23,6 +23,14 @@ void OverAnyRow(uint32_t* dest, const uint32_t* source, int count);
 // 32-bit sum.
 void NativeOverRow32(uint32_t* dest, const uint32_t* source, int count);
 
+// Native words added to a 32-bit surface with byte channels: each of the three low bytes
+// min(d + ((s * factor) >> 8), 255), factors 0..256 by byte (256 adds the byte as it is);
+// the top byte is written 0.
+struct AddFactors {
+    uint32_t byte[3];
+};
+void AddRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors);
+
 // Native words (colour in the low half) over a 5-6-5 or 5-5-5 surface: each channel of d
 // scaled by ((256 - a) >> 3) / 32, truncated, plus the low half of s.
 void NativeOverRow565(uint16_t* dest, const uint32_t* source, int count);
@@ -66,6 +74,7 @@ namespace Reference {
 uint32_t OverOpaque(uint32_t d, uint32_t s);
 uint32_t OverAny(uint32_t d, uint32_t s);
 uint32_t NativeOver32(uint32_t d, uint32_t s);
+uint32_t Add32(uint32_t d, uint32_t s, const AddFactors& factors);
 uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha);
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed);
 uint32_t FillKeep32(uint32_t d, uint32_t color, uint32_t keep, uint32_t channelMask);

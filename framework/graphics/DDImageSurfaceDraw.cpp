@@ -677,9 +677,24 @@ void AdditiveBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRe
         const Color c = ClampColor(color);
         const bool white = IsOpaqueWhite(c);
         const ColorParts parts(c);
+        // Byte channels of a 32-bit surface: whole runs through the row kernel, each
+        // channel's factor at its byte (256 adds it unscaled).
+        BlendKernels::AddFactors factors{};
+        bool byteChannels = t.Is32() && !mirror && native.indices == nullptr;
+        for (int k = 0; k < 3 && byteChannels; ++k) {
+            byteChannels = t.shift[k] % 8 == 0 && t.shift[k] < 24 && t.mask[k] == (0xFFu << t.shift[k]) &&
+                           t.addTableSize[k] == 511;
+            if (byteChannels)
+                factors.byte[t.shift[k] / 8] = white ? 256 : parts.p[k];
+        }
+        byteChannels = byteChannels && (t.mask[0] | t.mask[1] | t.mask[2]) == 0x00FFFFFF;
         WalkRuns(span, src->mWidth, runs, [&](int dy, int first, int length, int64_t index) {
             if ((native.At(index) & 0x00FFFFFF) == 0)
                 return;
+            if (byteChannels) {
+                BlendKernels::AddRow32(t.Row32(dy) + span.DestColumn(first), native.native + index, length, factors);
+                return;
+            }
             for (int j = 0; j < length; ++j) {
                 const int dx = span.DestColumn(first + j);
                 const uint32_t s = native.At(index + j);

@@ -102,6 +102,20 @@ TEST_P(BlendKernelsTest, NativeOver32MatchesTheRule)
     Check32(NativeOverRow32, Reference::NativeOver32);
 }
 
+// Factors 256 (white), 255, 0 and random ones on each byte, so sums saturate and don't.
+TEST_P(BlendKernelsTest, Add32MatchesTheRuleForAnyFactors)
+{
+    std::mt19937 random(3);
+    const AddFactors cases[] = {{{256, 256, 256}}, {{255, 255, 255}}, {{0, 0, 0}}, {{256, 0, 128}},
+                                {{uint32_t(random() % 257), uint32_t(random() % 257), uint32_t(random() % 257)}}};
+    for (const AddFactors& factors : cases) {
+        Check32([&](uint32_t* d, const uint32_t* s, int n) { AddRow32(d, s, n, factors); },
+                [&](uint32_t d, uint32_t s) { return Reference::Add32(d, s, factors); });
+        if (HasFatalFailure())
+            FAIL() << factors.byte[0] << " " << factors.byte[1] << " " << factors.byte[2];
+    }
+}
+
 TEST_P(BlendKernelsTest, NativeOver16MatchesTheRuleInBothLayouts)
 {
     Check16(NativeOverRow565, [](uint16_t d, uint32_t s) { return Reference::NativeOver16(d, s, 0x07E0F81F); });
