@@ -1,13 +1,15 @@
 // Opens one of the game's screens straight after loading, for a player at a given point of
 // the game, with its profile in a folder of its own (the player's profiles are untouched):
 //
-//   screens_demo menu|story|town|trophy [level] [petals] [map offset]
-//   screens_demo title
+//   screens_demo [-windowed] menu|story|town|trophy|play [level] [petals] [map offset]
+//   screens_demo [-windowed] title
 //
 // "title" loads at a slow pace (about ten seconds in all), so that the title screen's
 // loading bar can be seen filling after the logos.
 // "town 3" shows the town after three won levels; "trophy 0 1" the trophy room with one
-// petal open. Settings and profiles go to $TMPDIR (or /tmp) plus "quenmoor_screens_demo",
+// petal open; "play 6" the play screen on level 7, a new level. -windowed opens a window
+// however the settings say (scripts/cpu-share.sh measures the game so). Settings and
+// profiles go to $TMPDIR (or /tmp) plus "quenmoor_screens_demo",
 // emptied at start.
 #include "game/app/GameApp.h"
 #include "game/app/ProfileManager.h"
@@ -34,6 +36,14 @@ public:
     int mOffset = 0;
     bool mOpened = false;
     bool mSlowLoading = false;
+    bool mForceWindowed = false;
+
+    void LoadSettings() override
+    {
+        GameApp::LoadSettings();
+        if (mForceWindowed)
+            mWindowed = true;
+    }
 
     void OnResourceLoaded() override
     {
@@ -62,6 +72,8 @@ public:
         town->ReloadRoadProgress();
         town->SetLevel(false, mLevel);
         town->mOffset = float(mOffset);
+        if (mScreen == "GameScreen")
+            PrepareNewLevel();
         if (mScreen != "MenuScreen")
             mStateManager->ChangeState(mStateManager->FindState(mScreen));
     }
@@ -72,7 +84,12 @@ public:
 int main(int argc, char** argv)
 {
     static const std::map<std::string, std::string> kScreens = {
-        {"menu", "MenuScreen"}, {"story", "StoryScreen"}, {"town", "TownScreen"}, {"trophy", "TrophyScreen"}};
+        {"menu", "MenuScreen"}, {"story", "StoryScreen"}, {"town", "TownScreen"}, {"trophy", "TrophyScreen"},
+        {"play", "GameScreen"}};
+    // The switch comes first; the words after it as without it.
+    const bool windowed = argc > 1 && std::string(argv[1]) == "-windowed";
+    char** words = windowed ? argv + 1 : argv;
+    const int count = windowed ? argc - 1 : argc;
     const char* tmp = std::getenv("TMPDIR");
     const std::filesystem::path folder = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "quenmoor_screens_demo";
     std::filesystem::remove_all(folder);
@@ -83,14 +100,15 @@ int main(int argc, char** argv)
     int status = 0;
     {
         ScreensDemo app;
+        app.mForceWindowed = windowed;
         SetNewProfilePrompt(PromptForFirstProfile);
         SetScreenControls(GetGameScreenControls());
-        if (argc > 1 && kScreens.count(argv[1]) != 0)
-            app.mScreen = kScreens.at(argv[1]);
-        app.mSlowLoading = argc > 1 && std::string(argv[1]) == "title";
-        app.mLevel = argc > 2 ? std::atoi(argv[2]) : 0;
-        app.mPetals = argc > 3 ? std::atoi(argv[3]) : 0;
-        app.mOffset = argc > 4 ? std::atoi(argv[4]) : 0;
+        if (count > 1 && kScreens.count(words[1]) != 0)
+            app.mScreen = kScreens.at(words[1]);
+        app.mSlowLoading = count > 1 && std::string(words[1]) == "title";
+        app.mLevel = count > 2 ? std::atoi(words[2]) : 0;
+        app.mPetals = count > 3 ? std::atoi(words[3]) : 0;
+        app.mOffset = count > 4 ? std::atoi(words[4]) : 0;
         app.SetArguments(1, argv);
         app.Initialize();
         app.Run();
