@@ -444,6 +444,26 @@ SWTRI_NEAREST_AVX2 inline __m256i BlendHalf8(__m256i s16, __m256i dest, __m256i 
         _mm256_srli_epi16(_mm256_mullo_epi16(d16, PixelFactors8(keep, high)), 8));
 }
 
+// The texels at eight indices, 0 where inside is clear. Along a row (rowLoads), eight
+// neighbouring texels are loaded at once and spread by a permutation; otherwise, and at
+// the texture's ends, one load a texel (gathers are slow on processors with the
+// gather-sampling fix).
+SWTRI_NEAREST_AVX2 inline __m256i FetchNearest8(const int* bits, uint32_t texelCount, __m256i index, __m256i inside,
+    bool rowLoads)
+{
+    alignas(32) uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    if (rowLoads && at[7] - at[0] <= 7 && uint64_t(at[0]) + 8 <= texelCount) {
+        const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + at[0]));
+        return _mm256_permutevar8x32_epi32(texels, _mm256_sub_epi32(index, _mm256_set1_epi32(int(at[0]))));
+    }
+    const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+    int t[8];
+    for (int k = 0; k < 8; ++k)
+        t[k] = (mask >> k) & 1 ? bits[at[k]] : 0;
+    return _mm256_setr_epi32(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+}
+
 // A span of n pixels of a nearest-texel member onto 0x00RRGGBB words, eight at a time as
 // DrawNearest4 does four; the last block is masked, so no word past the span is read or
 // written. q advances past the span. Textures of 2^31 texels or more take the four-pixel
@@ -468,6 +488,9 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
         step[s] = _mm256_set1_epi32(int(8 * u32(grad[s])));
     }
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Along a texel row, at most one texel a pixel: eight pixels read at most eight
+    // neighbouring texels.
+    const bool rowLoads = grad[SlotV] == 0 && grad[SlotU] >= 0 && grad[SlotU] <= 65536;
     for (size_t done = 0; done < n; done += 8, d += 8) {
         // The pixels of this block that lie in the span.
         const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(std::min<size_t>(n - done, 8))), lane);
@@ -476,7 +499,7 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
             _mm256_mullo_epi32(_mm256_srli_epi32(slot[SlotV], 16), width), _mm256_srli_epi32(slot[SlotU], 16));
         const __m256i inside =
             _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign)));
-        const __m256i t = _mm256_mask_i32gather_epi32(zero, bits, index, inside, 4);
+        const __m256i t = FetchNearest8(bits, tex.texelCount, index, inside, rowLoads);
         const __m256i ta = _mm256_srli_epi32(t, 24);
         // Skipped pixels keep their word (outside the span: not stored).
         const __m256i skip = f.textureAlpha ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), ta) : zero;

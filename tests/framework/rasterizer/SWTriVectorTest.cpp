@@ -1,7 +1,8 @@
-// The four-pixel spans of the nearest-texel members on 0x00RRGGBB words against the
-// one-pixel path: the same words, bit for bit, on random triangles, slot values and
-// destinations, with full and zero alphas, alphas at the skip and overwrite bounds,
-// texel coordinates past the texture and clip boxes that cut the spans.
+// The four- and eight-pixel spans of the nearest-texel members on 0x00RRGGBB words against
+// the one-pixel path: the same words, bit for bit, on random triangles (and upright quads,
+// whose spans read texel rows), slot values and destinations, with full and zero alphas,
+// alphas at the skip and overwrite bounds, texel coordinates past the texture and clip
+// boxes that cut the spans.
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
     std::vector<uint32_t> texels(16 * 12);
     SWTri_TextureInfo tex{texels.data(), 16, uint32_t(texels.size())};
     std::vector<uint32_t> start(size_t(kWidth) * kHeight);
-    for (int round = 0; round < 6000; ++round) {
+    for (int round = 0; round < 8000; ++round) {
         for (uint32_t& t : texels)
             t = (EdgeByte(random) << 24) | (random() & 0xFFFFFF);
         for (uint32_t& p : start)
@@ -149,6 +150,25 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
             // Texel coordinates from a little before the texture to past its end.
             vertex.u = int32_t(random() % (20 << 16)) - (2 << 16);
             vertex.v = int32_t(random() % (16 << 16)) - (2 << 16);
+        }
+        if (round % 4 == 1) {
+            // Half of an upright quad, as a particle is drawn: texel rows along the pixel
+            // rows, at most one texel a pixel, from before the texture to past its end.
+            const int32_t x0 = int32_t(random() % 40) - 4, x1 = x0 + 8 + int32_t(random() % 40);
+            const int32_t y0 = int32_t(random() % 30) - 4, y1 = y0 + 2 + int32_t(random() % 20);
+            const int32_t u0 = int32_t(random() % (18 << 16)) - (2 << 16);
+            const int32_t u1 = u0 + int32_t(random() % (uint32_t(x1 - x0) << 16));
+            const int32_t v0 = int32_t(random() % (14 << 16)) - (2 << 16), v1 = v0 + int32_t(random() % (8 << 16));
+            const bool second = random() % 2 == 0;
+            const int32_t corners[3][4] = {{second ? x1 : x0, second ? y1 : y0, second ? u1 : u0, second ? v1 : v0},
+                                           {x1, y0, u1, v0},
+                                           {x0, y1, u0, v1}};
+            for (int i = 0; i < 3; ++i) {
+                v[i].x = corners[i][0] << 16;
+                v[i].y = corners[i][1] << 16;
+                v[i].u = corners[i][2];
+                v[i].v = corners[i][3];
+            }
         }
         SWTri_ClipBox clip{0, 0, kWidth, kHeight};
         if (round % 3 == 0)
