@@ -540,13 +540,18 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
         else
             sa = _mm256_srli_epi32(_mm256_mullo_epi32(m, byte), 8);
         const __m256i over = _mm256_cmpgt_epi32(sa, _mm256_set1_epi32(239));
-        const __m256i sa8 = _mm256_and_si256(sa, byte);
-        const __m256i keep = _mm256_sub_epi32(byte, sa8);
-        const __m256i blended = _mm256_or_si256(
-            _mm256_packus_epi16(BlendHalf8(srcLo, dest, sa8, keep, false), BlendHalf8(srcHi, dest, sa8, keep, true)),
-            opaque);
-        const __m256i written = _mm256_blendv_epi8(blended, _mm256_or_si256(src, opaque), over);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d), _mm256_andnot_si256(skip, live), written);
+        const __m256i stored = _mm256_andnot_si256(skip, live);
+        __m256i written = _mm256_or_si256(src, opaque);
+        // Blends only where a stored pixel is not overwritten (an opaque run has none).
+        if (_mm256_movemask_epi8(_mm256_andnot_si256(over, stored)) != 0) {
+            const __m256i sa8 = _mm256_and_si256(sa, byte);
+            const __m256i keep = _mm256_sub_epi32(byte, sa8);
+            const __m256i blended = _mm256_or_si256(
+                _mm256_packus_epi16(BlendHalf8(srcLo, dest, sa8, keep, false), BlendHalf8(srcHi, dest, sa8, keep, true)),
+                opaque);
+            written = _mm256_blendv_epi8(blended, written, over);
+        }
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d), stored, written);
         for (int s = firstSlot; s < SlotCount; ++s)
             slot[s] = _mm256_add_epi32(slot[s], step[s]);
     }

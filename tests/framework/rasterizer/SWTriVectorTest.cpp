@@ -134,8 +134,10 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
     SWTri_TextureInfo tex{texels.data(), 16, uint32_t(texels.size())};
     std::vector<uint32_t> start(size_t(kWidth) * kHeight);
     for (int round = 0; round < 8000; ++round) {
+        // Now and then an opaque texture, whose spans overwrite whole blocks.
+        const bool opaque = round % 5 == 2;
         for (uint32_t& t : texels)
-            t = (EdgeByte(random) << 24) | (random() & 0xFFFFFF);
+            t = ((opaque ? 240 + random() % 16 : EdgeByte(random)) << 24) | (random() & 0xFFFFFF);
         for (uint32_t& p : start)
             p = uint32_t(random());
         SWTri_FixedVertex v[3];
