@@ -1,8 +1,11 @@
 // The game's screens drawn frame after frame in software, headless (SDL's dummy video
-// driver): the game starts as a player's does (settings, archives, logos, title and
-// loading) and is driven through its screens from its main loop; at each stop, once the
-// screen has settled, the stop's benchmark runs frames of 100/60 update ticks and one
-// screen draw (the widget manager's, as the main loop does it), and times the draw alone.
+// driver): title, menu, story, town at the start and at level 30, the play screen of
+// level 7 in each mode and under the how-to-play window, the level-completed window and
+// the trophy room with the flower. The game starts as a player's does (settings, archives,
+// logos, title and loading) and is driven through its screens from its main loop; at each
+// stop, once the screen has settled, the stop's benchmark runs frames of 100/60 update
+// ticks and one screen draw (the widget manager's, as the main loop does it), and times
+// the draw alone.
 // A full-screen opaque blit into the same screen image is the yardstick.
 //
 // Run from the build's bin folder (the data set sits there), pinned to one core:
@@ -28,6 +31,7 @@
 #include "game/screens/Town.h"
 #include "game/ui/GameServices.h"
 #include "game/ui/WindowBase.h"
+#include "game/ui/WindowHowToPlay.h"
 #include "game/ui/WindowLevelCompleted.h"
 #include "platform/files/Folders.h"
 #include "platform/window/VirtualKeys.h"
@@ -265,6 +269,16 @@ private:
             {"play-chain", [](BenchGame& g) { g.Play(6, GameScreen::kChainModeId); }, 400, playing},
             {"play-swap", [](BenchGame& g) { g.Play(6, GameScreen::kSwapModeId); }, 400, playing},
             {"play-group", [](BenchGame& g) { g.Play(6, GameScreen::kGroupModeId); }, 400, playing},
+            // The play screen under the how-to-play window of its mode, with its demonstration.
+            {"play-how-to-play",
+             [](BenchGame&) {
+                 WindowHowToPlay* window = WindowHowToPlay::GetInstance();
+                 window->mMode = WindowHowToPlay::kModeGroup;
+                 window->mAppearEffectType = 1;
+                 window->mDisappearEffectType = 2;
+                 window->DoModal();
+             },
+             300, [](BenchGame& g) { return g.mWidgetManager->mModalWidget != nullptr; }},
             {"level-completed",
              [](BenchGame&) {
                  WindowLevelCompleted* window = WindowLevelCompleted::GetInstance();
