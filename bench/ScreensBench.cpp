@@ -21,6 +21,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
+#include "tools/tour/GameDriving.h"
 #include "game/app/ProfileManager.h"
 #include "game/board/HintsHelper.h"
 #include "game/board/HintsManager.h"
@@ -143,33 +144,12 @@ public:
         }
     }
 
-    GameState* Current() const { return mStateManager != nullptr ? mStateManager->GetCurrentState() : nullptr; }
-    template <typename T> bool On() const { return dynamic_cast<T*>(Current()) != nullptr; }
+    GameState* Current() const { return GameDriving::Current(*this); }
+    template <typename T> bool On() const { return GameDriving::On<T>(*this); }
 
-    void Go(const std::string& screen)
-    {
-        if (mStateManager != nullptr)
-            mStateManager->ChangeState(mStateManager->FindState(screen));
-    }
+    void Go(const std::string& screen) { GameDriving::Go(*this, screen); }
 
-    // A player at a level with some petals of the flower open (set between screens: the
-    // town and the trophy room store their state in the profile when they are left).
-    void SetProgress(int level, int petals)
-    {
-        ProfileManager* profiles = ProfileManager::GetInstance();
-        if (!profiles->HasCurrentProfile()) {
-            profiles->CreateSlot(0);
-            profiles->SelectSlot(0);
-        }
-        SetProfileInt("game_current_level", level);
-        SetProfileInt("game_need_next_level", 0);
-        SetProfileInt("flower", petals);
-        SetProfileInt("story", 0);
-        SetProfileInt("town_offset", 0);
-        Town* town = Town::GetInstance();
-        town->ReloadRoadProgress();
-        town->SetLevel(false, level);
-    }
+    void SetProgress(int level, int petals) { GameDriving::SetProgress(level, petals); }
 
     // The play screen on a level in a mode, its how-to-play windows already seen.
     void Play(int level, int modeButton)
