@@ -17,8 +17,14 @@ WindowButton* MakeButton(int id, ButtonListener* listener, const char* labelKey)
     button->mLabel = GetLocalizedString(labelKey);
     return button;
 }
-constexpr int kFirstButtonY = 240;
-constexpr int kButtonStep = 55;
+// The buttons stand 60 apart below the sliders; the window's picture has room for the
+// lowest with a margin.
+constexpr int kFirstButtonY = 300;
+constexpr int kButtonStep = 60;
+// The labels stand at fixed places, just above their sliders.
+constexpr int kLabelX = 175;
+constexpr int kMusicLabelY = 135;
+constexpr int kSoundLabelY = 220;
 } // namespace
 
 WindowPause::WindowPause()
@@ -32,7 +38,6 @@ WindowPause::WindowPause()
 
     AddVolumeSliders(this, mWidth, this, kMusicId, kSoundId, 140, 170, mMusicSlider, mSoundSlider);
 
-    // The buttons stand 55 apart below the sliders, the last inside the window's paper.
     mCloseButton = MakeButton(kCloseId, this, "window_pause_button_close");
     mCloseButton->Move((mWidth - mCloseButton->mWidth) / 2 + 15, kFirstButtonY);
     AddWidget(mCloseButton);
@@ -58,9 +63,8 @@ void WindowPause::Draw(Graphics* g)
     static const std::string music = GetLocalizedString("options_label_music_volume");
     static const std::string sound = GetLocalizedString("options_label_sound_volume");
     g->SetColor(Color(255, 255, 255, 255));
-    // Just above each slider (135 and 220 with sliders 45 high).
-    g->DrawString(music, 175, mMusicSlider->mY - 5);
-    g->DrawString(sound, 175, mSoundSlider->mY - 5);
+    g->DrawString(music, kLabelX, kMusicLabelY);
+    g->DrawString(sound, kLabelX, kSoundLabelY);
     g->PopState();
 }
 

@@ -1,0 +1,192 @@
+// Every window of the game, built with the game's own pictures from the built data set:
+// each control must lie on the window picture's paper, a margin away from the frame.
+#include "framework/files/PakInterface.h"
+#include "framework/files/PathFunctions.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/resources/ResourceManager.h"
+#include "game/app/GlobalLookups.h"
+#include "game/app/ProfileManager.h"
+#include "game/ui/WindowArrowHint.h"
+#include "game/ui/WindowArrowHint2.h"
+#include "game/ui/WindowConfirmBase.h"
+#include "game/ui/WindowHowToPlay.h"
+#include "game/ui/WindowLevelCompleted.h"
+#include "game/ui/WindowMessage.h"
+#include "game/ui/WindowNewProfile.h"
+#include "game/ui/WindowOptions.h"
+#include "game/ui/WindowPause.h"
+#include "game/ui/WindowProfiles.h"
+#include "tests/game/ui/UiTestSupport.h"
+#include "tests/support/ScopedSetting.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef ZORVA_DATA_FOLDER
+
+using namespace Zorva;
+using namespace UiTesting;
+
+namespace {
+
+// Pixels a control keeps from the edge of the paper.
+constexpr int kPaperMargin = 6;
+
+// The paper of a window picture: the opaque, light parchment reached from the picture's
+// centre without crossing the dark line that edges the paper.
+class PaperMask {
+public:
+    explicit PaperMask(MemoryImage* picture) : mWidth(picture->mWidth), mHeight(picture->mHeight)
+    {
+        mPaper.assign(size_t(mWidth) * size_t(mHeight), false);
+        const uint32_t* bits = picture->GetBits();
+        std::vector<std::pair<int, int>> todo{{mWidth / 2, mHeight / 2}};
+        while (!todo.empty()) {
+            const auto [x, y] = todo.back();
+            todo.pop_back();
+            if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || mPaper[Index(x, y)] ||
+                !IsParchment(bits[Index(x, y)]))
+                continue;
+            mPaper[Index(x, y)] = true;
+            todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+    }
+    // Whether every pixel of the rectangle is paper.
+    bool Covers(const Rect& rect) const
+    {
+        for (int y = rect.mY; y < rect.mY + rect.mHeight; ++y)
+            for (int x = rect.mX; x < rect.mX + rect.mWidth; ++x)
+                if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || !mPaper[Index(x, y)])
+                    return false;
+        return true;
+    }
+    size_t Area() const { return size_t(std::count(mPaper.begin(), mPaper.end(), true)); }
+
+private:
+    static bool IsParchment(uint32_t argb)
+    {
+        const int a = int(argb >> 24);
+        const int r = int(argb >> 16 & 0xFF);
+        const int g = int(argb >> 8 & 0xFF);
+        const int b = int(argb & 0xFF);
+        return a == 255 && r >= 200 && g >= 170 && b >= 110;
+    }
+    size_t Index(int x, int y) const { return size_t(y) * size_t(mWidth) + size_t(x); }
+
+    int mWidth;
+    int mHeight;
+    std::vector<bool> mPaper;
+};
+
+class WindowLayoutTest : public ::testing::Test {
+protected:
+    AppTest::FakeClockScope clock;
+    UiTestApp app;
+    TestSupport::TempDir data;
+    TestSupport::ScopedSetting folder =
+        TestSupport::ScopedSetting::Change(GetAppDataFolder, SetAppDataFolder, data.Path() + "/");
+
+    // The game's archive, mounted on a file layer of the test's own for its length: its
+    // pictures and fonts are what a player sees.
+    std::unique_ptr<PakInterface> layer = std::make_unique<PakInterface>();
+    PakInterface* formerLayer = SetPakInterface(layer.get());
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(layer->AddPakFile(std::string(ZORVA_DATA_FOLDER) + "/main.pak"))
+            << "main.pak is not in " << ZORVA_DATA_FOLDER;
+        ResourceManager& resources = *app.mResourceManager;
+        for (const char* manifest : {"properties\\resources.xml", "properties\\fonts_english.xml"})
+            ASSERT_TRUE(resources.ParseResourcesFile(manifest)) << resources.GetErrorText();
+        for (const char* group : {"General", "Common", "Fonts"})
+            ASSERT_TRUE(resources.LoadResources(group)) << group << ": " << resources.GetErrorText();
+    }
+    ~WindowLayoutTest() override { SetPakInterface(formerLayer); }
+    void TearDown() override { ProfileManager::DeleteInstance(); }
+};
+
+struct WindowCase {
+    const char* name;
+    std::function<WindowBase*()> make; // the window as its user shows it
+    std::function<void()> remove;
+};
+
+template <class W>
+WindowCase Case(const char* name, std::function<void(W*)> prepare = nullptr)
+{
+    return {name,
+            [prepare]() {
+                W* window = W::GetInstance();
+                if (prepare)
+                    prepare(window);
+                return static_cast<WindowBase*>(window);
+            },
+            [] { W::DeleteInstance(); }};
+}
+
+} // namespace
+
+TEST_F(WindowLayoutTest, EveryControlStandsOnItsWindowsPaper)
+{
+    const WindowCase cases[] = {
+        Case<WindowNewProfile>("new profile"),
+        Case<WindowNewProfile>("first profile", [](WindowNewProfile* w) { w->SetCancelVisible(false); }),
+        Case<WindowProfiles>("profile list"),
+        Case<WindowOptions>("options with the voice box"),
+        Case<WindowPause>("pause"),
+        Case<WindowHowToPlay>("how to play"),
+        Case<WindowLevelCompleted>("level completed"),
+        Case<WindowConfirm>("confirm"),
+        Case<WindowConfirm2>("second confirm"),
+        Case<WindowMessage>("message"),
+        Case<WindowArrowHint>("picture hint"),
+        Case<WindowArrowHint2>("text hint"),
+    };
+    auto check = [](const WindowCase& c) {
+        WindowBase* window = c.make();
+        auto* picture = dynamic_cast<MemoryImage*>(window->mBackgroundImage);
+        ASSERT_NE(picture, nullptr) << c.name;
+        EXPECT_EQ(window->mWidth, picture->mWidth) << c.name;
+        const PaperMask paper(picture);
+        // The paper is most of the picture, not a stray light patch.
+        EXPECT_GT(paper.Area(), size_t(picture->mWidth) * size_t(picture->mHeight) / 2) << c.name;
+        int controls = 0;
+        for (Widget* control : window->mWidgets) {
+            if (!control->mVisible)
+                continue;
+            ++controls;
+            const Rect withMargin(control->mX - kPaperMargin, control->mY - kPaperMargin,
+                                  control->mWidth + 2 * kPaperMargin, control->mHeight + 2 * kPaperMargin);
+            EXPECT_TRUE(paper.Covers(withMargin))
+                << c.name << ": the control at (" << control->mX << ", " << control->mY << ") of "
+                << control->mWidth << " x " << control->mHeight << " is not on the paper of the "
+                << picture->mWidth << " x " << picture->mHeight << " picture with a margin of " << kPaperMargin;
+        }
+        EXPECT_GT(controls, 0) << c.name;
+        c.remove();
+    };
+    for (const WindowCase& c : cases)
+        check(c);
+
+    // The picture hint draws its picture at the top of the paper; the largest hint picture,
+    // the maker's logo, stands on it whole.
+    WindowArrowHint* hint = WindowArrowHint::GetInstance();
+    Image* logo = GetImageById("IMAGE_UI_TALVENOR_LOGO_SMALL");
+    ASSERT_NE(logo, nullptr);
+    const int left = hint->mContentInsetLeft;
+    const Rect place(left + (hint->mWidth - hint->mContentInsetRight - left - logo->mWidth) / 2,
+                     hint->mContentInsetTop - 20, logo->mWidth, logo->mHeight);
+    EXPECT_TRUE(PaperMask(dynamic_cast<MemoryImage*>(hint->mBackgroundImage)).Covers(place));
+    WindowArrowHint::DeleteInstance();
+    // The options window without the voice box has the mouse-sensitivity slider instead.
+    app.SetBoolean("voice", false);
+    check(Case<WindowOptions>("options with the mouse slider"));
+}
+
+#endif // ZORVA_DATA_FOLDER
