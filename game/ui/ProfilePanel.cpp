@@ -5,6 +5,7 @@
 #include "framework/graphics/Graphics.h"
 #include "game/app/GlobalLookups.h"
 #include "game/app/ProfileManager.h"
+#include "game/ui/TextFit.h"
 
 #include <algorithm>
 
@@ -16,8 +17,12 @@ constexpr int kTextX = 30;
 constexpr int kTextBaseline = 27;
 constexpr int kFitMargin = 45;
 constexpr float kSmallScale = 0.8f;
-constexpr float kSmallestScale = 0.5f;
 constexpr int kNameGap = 8; // between the welcome and the invitation
+// A welcome too long to stand beside the invitation even at the smaller size takes the
+// first of two lines, the invitation the second; each keeps this far from the plate's ends.
+constexpr int kTwoLineMargin = 22;
+constexpr int kFirstLineBaseline = 25;
+constexpr int kSecondLineBaseline = 43;
 
 int WidthIn(Font* font, const std::string& text)
 {
@@ -99,17 +104,26 @@ void ProfilePanel::Draw(Graphics* g)
     g->SetFont(profileFont);
     g->SetColor(Color(255, 255, 255, 255));
     // Both lines at full size need the margins on either side and a gap between them;
-    // otherwise the welcome is drawn smaller, and a long name smaller still, so that it
-    // always ends before the invitation begins.
-    if (w1 + w2 >= mWidth - std::max(kFitMargin, 2 * kTextX + kNameGap)) {
-        const float invitationLeft = float(mWidth) - float(w1 + kTextX) * kSmallScale;
-        const float fit = (invitationLeft - float(kNameGap)) / float(kTextX + w2);
-        const float scale = std::clamp(fit, kSmallestScale, kSmallScale);
-        g->SetScale(scale, scale, 0.0f, float(mHeight) * 0.5f);
+    // otherwise the welcome is drawn smaller. Never smaller than that: a welcome that
+    // still reaches the invitation goes on a line of its own above it, whole unless it is
+    // wider than the plate.
+    const float invitationLeft = float(mWidth) - float(w1 + kTextX) * kSmallScale;
+    const bool fullSize = w1 + w2 < mWidth - std::max(kFitMargin, 2 * kTextX + kNameGap);
+    const bool sideBySide = float(kTextX + w2) * kSmallScale <= invitationLeft - float(kNameGap);
+    if (fullSize || sideBySide) {
+        if (!fullSize)
+            g->SetScale(kSmallScale, kSmallScale, 0.0f, float(mHeight) * 0.5f);
+        g->DrawString(mWelcomeText, kTextX, kTextBaseline);
+        g->SetFont(windowFont);
+        g->SetScale(kSmallScale, kSmallScale, float(mWidth), float(mHeight) * 0.5f);
+        g->DrawString(invitation, mWidth - w1 - kTextX, kTextBaseline);
+    } else {
+        const int room = int(float(mWidth - 2 * kTwoLineMargin) / kSmallScale);
+        g->SetScale(kSmallScale, kSmallScale, float(kTwoLineMargin), float(kFirstLineBaseline));
+        g->DrawString(CutToWidth(profileFont, mWelcomeText, room), kTwoLineMargin, kFirstLineBaseline);
+        g->SetFont(windowFont);
+        g->SetScale(kSmallScale, kSmallScale, float(mWidth - kTwoLineMargin), float(kSecondLineBaseline));
+        g->DrawString(invitation, mWidth - kTwoLineMargin - w1, kSecondLineBaseline);
     }
-    g->DrawString(mWelcomeText, kTextX, kTextBaseline);
-    g->SetFont(windowFont);
-    g->SetScale(kSmallScale, kSmallScale, float(mWidth), float(mHeight) * 0.5f);
-    g->DrawString(invitation, mWidth - w1 - kTextX, kTextBaseline);
     g->PopState();
 }

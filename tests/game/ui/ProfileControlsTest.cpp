@@ -85,7 +85,7 @@ TEST_F(ProfileControlsTest, PanelSlidesUpWithAGreetingAndDownAgain)
     EXPECT_EQ(panel->mSlideValue.mCurrent, 0.0f);
 }
 
-TEST_F(ProfileControlsTest, GreetingShrinksOnlyWhenBothTextsWouldNotFitAndEndsBeforeTheInvitation)
+TEST_F(ProfileControlsTest, GreetingShrinksOnceThenTakesALineOfItsOwnAndEndsBeforeTheInvitation)
 {
     EXPECT_EQ(ProfilePanel::MakeWelcomeText(-1, "ANNA"), "");
     EXPECT_EQ(ProfilePanel::MakeWelcomeText(2, "ANNA"), "Welcome, ANNA");
@@ -93,14 +93,25 @@ TEST_F(ProfileControlsTest, GreetingShrinksOnlyWhenBothTextsWouldNotFitAndEndsBe
     auto* panel = Add(new ProfilePanel(2, &listener));
     // "Click to change" is 120 pixels (8 a letter), drawn at 0.8 from the right: it begins
     // at 320 - 150 * 0.8 = 200. Both fit at full size while w2 < 132 (30 pixels of margin
-    // on either side and 8 between); then the welcome is drawn at 0.8, or smaller when
-    // even then it would reach the invitation: (30 + w2) * scale <= 192.
+    // on either side and 8 between); then the welcome is drawn at 0.8 while it ends 8
+    // before the invitation, (30 + w2) * 0.8 <= 192. A longer one stands at 0.8 on a line
+    // of its own above the invitation, 22 from the plate's ends, cut with dots only past
+    // (320 - 44) / 0.8 = 345 pixels.
+    const std::string longName(40, 'W');
     struct Case {
         std::string name;
+        std::string drawn; // the welcome as drawn
         float scale;
+        int welcomeX, welcomeY, invitationX, invitationY;
     };
-    for (const Case& c : {Case{"ANNA", 1.0f}, Case{"ANNA MARIE", 0.8f}, Case{"ANNA MARIA LUISA", 0.8f},
-                          Case{"MAXIMILIAN ALEXANDER", 192.0f / (30 + 8 * 29)}}) {
+    const Case cases[] = {
+        {"ANNA", "Welcome, ANNA", 1.0f, 30, 27, 170, 27},
+        {"ANNA MARIE", "Welcome, ANNA MARIE", 0.8f, 30, 27, 170, 27},
+        {"ANNA MARIA LUISA", "Welcome, ANNA MARIA LUISA", 0.8f, 30, 27, 170, 27},
+        {"MAXIMILIAN ALEXANDER", "Welcome, MAXIMILIAN ALEXANDER", 0.8f, 22, 25, 178, 43},
+        {longName, "Welcome, " + longName.substr(0, 31) + "...", 0.8f, 22, 25, 178, 43},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         panel->mWelcomeText = ProfilePanel::MakeWelcomeText(0, c.name);
         res.texts.clear();
@@ -109,12 +120,15 @@ TEST_F(ProfileControlsTest, GreetingShrinksOnlyWhenBothTextsWouldNotFitAndEndsBe
         Graphics g(&target);
         panel->Draw(&g);
         ASSERT_EQ(res.texts.size(), 2u);
-        EXPECT_EQ(res.texts[0].text, panel->mWelcomeText);
+        EXPECT_EQ(res.texts[0].text, c.drawn);
+        EXPECT_EQ(res.texts[0].x, c.welcomeX);
+        EXPECT_EQ(res.texts[0].y, c.welcomeY);
         EXPECT_EQ(res.texts[1].text, "Click to change");
-        EXPECT_EQ(res.texts[1].x, 320 - 120 - 30);
+        EXPECT_EQ(res.texts[1].x, c.invitationX);
+        EXPECT_EQ(res.texts[1].y, c.invitationY);
         ASSERT_EQ(res.scales.size(), 2u);
-        EXPECT_FLOAT_EQ(res.scales[0], c.scale);
-        EXPECT_FLOAT_EQ(res.scales[1], 0.8f); // the invitation always
+        EXPECT_FLOAT_EQ(res.scales[0], c.scale); // never below 0.8
+        EXPECT_FLOAT_EQ(res.scales[1], 0.8f);   // the invitation always
     }
 }
 
@@ -163,5 +177,41 @@ TEST_F(ProfileControlsTest, SmallSlotShowsTheIconOfItsWayOfPlay)
         ASSERT_EQ(target.Of(res.Image(c.icon)).size(), 1u);
         // Half size, at the top right end of the row.
         EXPECT_EQ(target.Of(res.Image(c.icon))[0].dest, Rect(280, 0, 20, 20));
+    }
+}
+
+TEST_F(ProfileControlsTest, SmallSlotKeepsTheNameClearOfTheIcon)
+{
+    // The row is 300 wide (8 pixels a letter) and its icon 20 wide at its right end: the
+    // name is centred in the room left of the icon, 8 from either side, and cut with dots
+    // when longer than that room.
+    auto* slot = Add(new ProfileSmallSlot(1, &listener));
+    const std::string full(35, 'M');
+    struct Case {
+        std::string name;
+        int playType;
+        std::string drawn;
+        int x;
+    };
+    const Case cases[] = {
+        {"ANNA", 0, "ANNA", (300 - 32) / 2},
+        {"ANNA", 2, "ANNA", 8 + (264 - 32) / 2},
+        {full.substr(0, 34), 2, full.substr(0, 30) + "...", 8},
+        {full.substr(0, 34), 0, full.substr(0, 34), 8 + (284 - 272) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.playType));
+        slot->mLabel = c.name;
+        slot->mPlayType = c.playType;
+        res.texts.clear();
+        RecordingTarget target;
+        Graphics g(&target);
+        slot->Draw(&g);
+        ASSERT_EQ(res.texts.size(), 1u);
+        EXPECT_EQ(res.texts[0].text, c.drawn);
+        EXPECT_EQ(res.texts[0].x, c.x);
+        const int end = res.texts[0].x + 8 * int(c.drawn.size());
+        EXPECT_LE(end, c.playType == 0 ? 300 - 8 : 280 - 8);
+        EXPECT_EQ(slot->mLabel, c.name); // the row keeps the whole name
     }
 }
