@@ -19,6 +19,10 @@ namespace {
 constexpr int kHelpLineSpacing = 19;
 constexpr float kHelpSmallScale = 0.85f;
 constexpr float kHelpSmallScaleInverse = 1.1764705f;
+// The tips stand this far apart, so that one ends visibly before the next begins.
+constexpr int kTipGap = 6;
+// The credits' headings on the book's dark paper: the window font in a light colour.
+constexpr const char* kCreditHeadingFont = "FONT_WINDOW_LIGHT";
 const Color kHelpWhite(255, 255, 255, 255);
 
 ButtonBase* MakeHelpButton(int id, ButtonListener* listener, const char* image, const char* downImage, int x, int y)
@@ -146,7 +150,8 @@ void HelpListTips::Draw(Graphics* g)
     for (int tip = 1; tip <= 9; ++tip) {
         g->SetColor(tip % 2 == 1 ? Color(255, 255, 0) : Color(255, 200, 200));
         y += DrawShadowText(g, Rect(mLeft, y, width, 1), GetLocalizedString("hb_tips_text" + std::to_string(tip)),
-                            kHelpLineSpacing);
+                            kHelpLineSpacing) +
+             kTipGap;
     }
     g->PopState();
 }
@@ -163,7 +168,7 @@ void HelpListCredits::Draw(Graphics* g)
 
     const int hideLinks = gZorvaApp != nullptr ? gZorvaApp->GetInteger("hide_links", 0) : 0;
     if (hideLinks <= 1) {
-        g->SetFont(GetFontById("FONT_WINDOW"));
+        g->SetFont(GetFontById(kCreditHeadingFont));
         y += DrawCreditBlock(g, *this, y, "hb_talvenor_annotation") - 4;
     }
     if (hideLinks == 0) {
@@ -182,7 +187,7 @@ void HelpListCredits::Draw(Graphics* g)
         {"hb_credits_music_title", {"hb_credits_music_1"}},
     };
     for (const Group& group : groups) {
-        g->SetFont(GetFontById("FONT_WINDOW"));
+        g->SetFont(GetFontById(kCreditHeadingFont));
         y += DrawCreditBlock(g, *this, y, group.title) - 4;
         g->SetFont(GetFontById("FONT_HELP_LINE"));
         for (const char* person : group.people)

@@ -1,3 +1,4 @@
+#include "game/app/GlobalLookups.h"
 #include "game/effects/ActionObject.h"
 #include "game/effects/ActionScript.h"
 #include "game/effects/ActionScriptManager.h"
@@ -300,6 +301,31 @@ TEST_F(HelpWindowsTest, TheIntroductionsDemosPlayOnlyWhileItIsTheTarget)
     // Half way through the turn both sheets show, the next one's title in view.
     EXPECT_TRUE(Has(DrawnTexts(help), "Tips"));
     EXPECT_EQ(mPaperDraws, 2u);
+}
+
+TEST_F(HelpWindowsTest, TipsStandApartOneAfterTheOther)
+{
+    DemoScripts scripts;
+    WindowHelp* help = WindowHelp::GetInstance();
+    help->mBook->mPage.mTarget = 1;
+    help->mBook->mPage.mCurrent = 1;
+    res.TakeTexts();
+    RecordingTarget target;
+    Graphics g(&target);
+    help->Draw(&g);
+    // Each tip is drawn twice, shadow first; the next tip begins 6 pixels below the end of
+    // the one before.
+    std::vector<int> tops;
+    for (const FixedFont::DrawnText& text : res.texts)
+        if (text.text == "First tip" || text.text == "Second tip")
+            tops.push_back(text.y);
+    ASSERT_EQ(tops.size(), 4u);
+    EXPECT_EQ(tops[1] + 1, tops[0]) << "the shadow one pixel lower";
+    Graphics probe(&target);
+    probe.SetFont(GetFontById("FONT_HELP_LINE"));
+    const int firstHeight = probe.DrawStringWrapped(Rect(0, 0, 494, 1), "First tip", 19, -1);
+    EXPECT_GT(firstHeight, 0);
+    EXPECT_EQ(tops[3] - tops[1], firstHeight + 6);
 }
 
 TEST_F(HelpWindowsTest, HideLinksDecidesTheCreditLinkLines)

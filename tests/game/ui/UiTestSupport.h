@@ -134,7 +134,8 @@ public:
         {"IMAGE_UI_BUTTON_ARDOWN", 40, 40},    {"IMAGE_UI_BUTTON_ARDOWN_DOWN", 40, 40},
     };
     static constexpr const char* kFonts[] = {"FONT_BUTTON", "FONT_CAPTION", "FONT_WINDOW", "FONT_PROFILE",
-                                            "FONT_BOARD",  "FONT_WINDOW_GOLD", "FONT_HELP_LINE"};
+                                            "FONT_BOARD",  "FONT_WINDOW_GOLD", "FONT_HELP_LINE",
+                                            "FONT_WINDOW_LIGHT"};
     static constexpr const char* kSounds[] = {"SOUND_BUTTON_ENTER",      "SOUND_BUTTON_DOWN", "SOUND_BUTTON_WOOD_ENTER",
                                               "SOUND_BUTTON_WOOD_DOWN",  "SOUND_WINDOW_SHOW", "SOUND_WINDOW_HIDE",
                                               "SOUND_BUTTON_CHECKBOX",   "SOUND_SFX_SLIDER",
