@@ -883,7 +883,8 @@ void GameScreen::OnTimeOut()
     mHud->SlidePanel(PlayScreenHud::kRightPanel, false, 0.0f, true);
     mHud->SlideMenuButton(false, true);
 
-    mHud->ShowMessage(GetLocalizedString("message_game_time_out"));
+    // The message window says what happened in its caption as well.
+    mHud->ShowMessage(GetLocalizedString("window_timeout_caption"), GetLocalizedString("message_game_time_out"));
 
     PrepareNewLevel();
     mGamePlay.reset();

@@ -64,7 +64,8 @@ public:
     // Play mode 1 swap, 2 group, 3 chain.
     virtual void ShowHowToPlay(int mode) = 0;
     virtual void ShowLevelCompleted(int bricks, int bonus, int combo) = 0;
-    virtual void ShowMessage(const std::string& text) = 0;
+    // The message window with its caption and text, modally.
+    virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
     // Deletes the windows the play screen owns (pause, level completed, how to play, help).
     virtual void DeleteWindows() = 0;
 };
@@ -109,7 +110,7 @@ public:
     void ShowHelp() override {}
     void ShowHowToPlay(int) override {}
     void ShowLevelCompleted(int, int, int) override {}
-    void ShowMessage(const std::string&) override {}
+    void ShowMessage(const std::string&, const std::string&) override {}
     void DeleteWindows() override {}
 
     struct PanelRecord {

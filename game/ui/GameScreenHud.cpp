@@ -141,9 +141,10 @@ void GameScreenHud::ShowLevelCompleted(int bricks, int bonus, int combo)
     ShowWindow(window, true);
 }
 
-void GameScreenHud::ShowMessage(const std::string& text)
+void GameScreenHud::ShowMessage(const std::string& caption, const std::string& text)
 {
     WindowMessage* window = WindowMessage::GetInstance();
+    window->mDialogHeader = caption;
     window->mMessage = text;
     ShowWindow(window, true);
 }

@@ -61,7 +61,7 @@ public:
     void ShowHelp() override;
     void ShowHowToPlay(int mode) override;
     void ShowLevelCompleted(int bricks, int bonus, int combo) override;
-    void ShowMessage(const std::string& text) override;
+    void ShowMessage(const std::string& caption, const std::string& text) override;
     void DeleteWindows() override;
 
 private:

@@ -28,6 +28,7 @@
 #include "game/screens/Town.h"
 #include "game/ui/GameScreenControls.h"
 #include "game/ui/GameServices.h"
+#include "game/ui/WindowArrowHint.h"
 #include "game/ui/WindowArrowHint2.h"
 #include "game/ui/WindowConfirmBase.h"
 #include "game/ui/WindowHelp.h"
@@ -200,6 +201,23 @@ private:
                  Show(hint);
              },
              150, modal},
+            {"window-arrow-hint-picture",
+             [](TourGame&) {
+                 WindowArrowHint* hint = WindowArrowHint::GetInstance();
+                 hint->PointAt(300, 250, 15);
+                 hint->mText = GetLocalizedString("hint_text_key_appear");
+                 hint->mPicture = GetImageById("BRICK_KEY");
+                 Show(hint);
+             },
+             150, modal},
+            {"window-time-out",
+             [](TourGame&) {
+                 WindowMessage* message = WindowMessage::GetInstance();
+                 message->mDialogHeader = GetLocalizedString("window_timeout_caption");
+                 message->mMessage = GetLocalizedString("message_game_time_out");
+                 Show(message);
+             },
+             120, modal},
             {"trophy-room",
              [](TourGame& g) {
                  g.Go("MenuScreen");

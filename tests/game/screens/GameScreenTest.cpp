@@ -53,7 +53,10 @@ public:
     void ShowHelp() override { ++helps; }
     void ShowHowToPlay(int mode) override { howToPlay.push_back(mode); }
     void ShowLevelCompleted(int bricks, int bonus, int combo) override { completed.push_back({bricks, bonus, combo}); }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const std::string& caption, const std::string& text) override
+    {
+        messages.push_back(caption + ": " + text);
+    }
 };
 
 // The level file of the tests: random bricks on every cell, the bottom row breakable, a
@@ -529,6 +532,8 @@ TEST_F(GameScreenTest, LevelFlowStartSwitchBonusesPauseWinAndLose)
     // Lose: the time runs out, the player is told and the level starts again. A new play
     // object may reuse the old one's memory: its tick count tells them apart.
     Run(*screen, 700);
+    app.SetString("window_timeout_caption", u"Out of time");
+    app.SetString("message_game_time_out", u"The level begins again.");
     const int lostTicks = screen->mGamePlay->GetTickCounter();
     ASSERT_GT(lostTicks, 1002);
     hud->SetRemainingSeconds(0.0f);
@@ -536,6 +541,7 @@ TEST_F(GameScreenTest, LevelFlowStartSwitchBonusesPauseWinAndLose)
     EXPECT_TRUE(screen->mLevelState == GameScreen::kTimeRanOut || screen->mLevelState == GameScreen::kPlaying);
     Run(*screen, 1000);
     ASSERT_EQ(hud->messages.size(), size_t(1));
+    EXPECT_EQ(hud->messages[0], "Out of time: The level begins again.");
     EXPECT_EQ(screen->mLevelState, GameScreen::kPlaying);
     EXPECT_LT(screen->mGamePlay->GetTickCounter(), lostTicks) << "lost " << lostTicks;
     EXPECT_FLOAT_EQ(hud->GetRemainingSeconds(), hud->GetTotalSeconds());
