@@ -301,6 +301,7 @@ void GameScreen::OnEnter()
     mHud->SlideTimer(true, 0.5f, true);
     mHud->SetTimerPaused(false);
     mTimerWarningGiven = false;
+    mHintsHeldUntil = -1;
 
     mEffects.Add(new GfxDelay(1.2f));
     mEffects.Add(new GfxBoardAppear(float(mBoard->GetRotationQuarters()) * kScreenQuarterTurn,
@@ -685,6 +686,14 @@ void GameScreen::Update()
         OnTimeOut();
     }
 
+    if (mHintsHeldUntil >= 0 && mGamePlay != nullptr) {
+        // A play object made while the hints are held (a mode change) is held as well.
+        const bool over = mTickCounter >= mHintsHeldUntil;
+        mGamePlay->SetHintsEnabled(over && mLevelState == kPlaying);
+        if (over)
+            mHintsHeldUntil = -1;
+    }
+
     if (mGamePlay != nullptr && !mGamePlay->IsPaused() && !mGamePlay->HasBoardEffects() &&
         !mBoard->IsTransforming() && mEffects.IsEmpty()) {
         const int mode = mGamePlay->GetGameType();
@@ -902,6 +911,7 @@ void GameScreen::OnTimeOut()
     mHud->SlideTimer(true, 0.0f, true);
     mHud->RestartTimer(false);
     FadeInMusic(0.005f, false);
+    HoldHintsAfterWindow();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -930,6 +940,14 @@ void GameScreen::ResumeAfterWindow()
     }
     SetPanelsPaused(false);
     mHud->SetTimerPaused(false);
+    HoldHintsAfterWindow();
+}
+
+void GameScreen::HoldHintsAfterWindow()
+{
+    if (mGamePlay != nullptr)
+        mGamePlay->SetHintsEnabled(false);
+    mHintsHeldUntil = mTickCounter + HintsHelper::kSpacingTicks;
 }
 
 void GameScreen::ShowPause()
@@ -974,8 +992,7 @@ void GameScreen::ShowHowToPlay(int mode)
     if (mGamePlay != nullptr)
         mGamePlay->SetHintsEnabled(false);
     mHud->ShowHowToPlay(mode);
-    if (mGamePlay != nullptr)
-        mGamePlay->SetHintsEnabled(true);
+    HoldHintsAfterWindow();
     sHowToPlayOpen = false;
 }
 

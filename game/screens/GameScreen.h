@@ -80,6 +80,9 @@ public:
     int mLevelStarts = 0;
     bool mTimerWarningGiven = false;
     int mTickCounter = 0;
+    // After a window of the play screen closes, hints keep off until the tick counter
+    // reaches this (-1: not held), so that no hint follows a window at once.
+    int mHintsHeldUntil = -1;
 
     // The HUD (owned from here) is made by the installed screen controls when none is
     // given, and is a plain record without them. Without the board widget the board is a
@@ -159,6 +162,8 @@ private:
     void SetPanelsPaused(bool paused);
     void SetPanelsDisabled(bool disabled);
     void ResumeAfterWindow();
+    // Keeps the hints off for the hints' spacing from now on.
+    void HoldHintsAfterWindow();
     bool LoadLevelFile(int level, std::unique_ptr<LevelLayout>* layout);
 };
 

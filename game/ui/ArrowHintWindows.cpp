@@ -1,5 +1,7 @@
 #include "game/ui/ArrowHintWindows.h"
 
+#include "framework/app/ZorvaAppBase.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GlobalLookups.h"
 #include "game/board/HintsManager.h"
 #include "game/ui/WindowArrowHint.h"
@@ -28,7 +30,10 @@ bool ArrowHintWindows::IsOpen() const
 {
     WindowArrowHint* picture = WindowArrowHint::PeekInstance();
     WindowArrowHint2* text = WindowArrowHint2::PeekInstance();
-    return (picture != nullptr && HasWidget(picture)) || (text != nullptr && HasWidget(text));
+    if ((picture != nullptr && HasWidget(picture)) || (text != nullptr && HasWidget(text)))
+        return true;
+    const Zorva::WidgetManager* manager = Zorva::gZorvaApp != nullptr ? Zorva::gZorvaApp->mWidgetManager : nullptr;
+    return manager != nullptr && (manager->mModalWidget != nullptr || manager->mAllButtons != 0);
 }
 
 void ArrowHintWindows::TakeDownPictureWindow()

@@ -3,6 +3,7 @@
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GlobalLookups.h"
 #include "game/app/VoiceHelper.h"
 #include "game/effects/DistortionMesh.h"
@@ -178,7 +179,8 @@ void BonusPanel::UpdateFraction(float step)
     mEffects.UpdateFraction(step);
     if (StepsSparkleWhilePaused())
         StepSparkle(step);
-    if (mPaused)
+    const bool underWindow = mWidgetManager != nullptr && mWidgetManager->mModalWidget != nullptr;
+    if (mPaused || underWindow)
         return;
     mProgress.Update(step);
     if (!StepsSparkleWhilePaused())

@@ -49,7 +49,9 @@ public:
     static constexpr float kClickDelay = 0.15f; // seconds before the click effect
 
     const BonusPanelLook& mLook;
-    bool mPaused = false; // the bar neither fills nor drains; nothing is announced
+    // The bar neither fills nor drains and nothing is announced while it is paused, and
+    // also while a window is open over the play screen (a window holds the player's time).
+    bool mPaused = false;
     int mRestX = 0;
     EasedSlide mSlide;
     Zorva::Image* mPanelImage = nullptr;

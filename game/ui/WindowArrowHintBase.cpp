@@ -91,8 +91,10 @@ void WindowArrowHintBase::PointAt(int x, int y, int gap)
 void WindowArrowHintBase::Update()
 {
     WindowBase::Update();
-    if (mVisible)
+    if (mVisible) {
         mArrowOpacity.mSpeed = kFadeInSpeed;
+        mShownTicks = std::min(mShownTicks + 1, kInputGraceTicks);
+    }
     if (mPendingResult != kNoResult) {
         mArrowOpacity.mTarget = 0.0f;
         mArrowOpacity.mSpeed = kFadeOutSpeed;
@@ -159,7 +161,7 @@ void WindowArrowHintBase::DrawHintText(Graphics* g, const std::string& text, int
 
 void WindowArrowHintBase::KeyDown(int key)
 {
-    if (!mVisible)
+    if (!mVisible || !TakesInput())
         return;
     WindowBase::KeyDown(key);
     if (key == Platform::VK_RETURN || key == Platform::VK_ESCAPE)
@@ -179,6 +181,6 @@ void WindowArrowHintBase::OnHide()
 void WindowArrowHintBase::OnButtonRelease(int id)
 {
     WindowBase::OnButtonRelease(id);
-    if (id == kCloseId)
+    if (id == kCloseId && TakesInput())
         mPendingResult = 0;
 }

@@ -9,8 +9,10 @@ class WindowButton;
 
 // A small hint window that stands on the roomier side of a point of the screen and points
 // at it with a swinging arrow. The arrow fades in once the window shows and fades out
-// before the window closes. A close button, Enter or Esc close it with result 0. Unlike the
-// other windows it leaves the screen around it undimmed.
+// before the window closes. A close button, Enter or Esc close it with result 0, but not in
+// its first half second on the screen: a hint opens while the player plays, and a click or
+// key that comes that soon was meant for the board, not for a window not yet read. Unlike
+// the other windows it leaves the screen around it undimmed.
 class WindowArrowHintBase : public WindowBase {
 public:
     static constexpr int kCloseId = 0;
@@ -18,6 +20,7 @@ public:
     static constexpr float kFadeOutSpeed = 0.1f;  // per tick: 10 ticks
     static constexpr float kSwingSpeed = 0.05f;   // radians per tick
     static constexpr int kTextLineSpacing = 20;
+    static constexpr int kInputGraceTicks = 50; // shown this long before it takes input
 
     bool mArrowShown = true;
     WindowButton* mCloseButton; // a child, deleted with the window
@@ -29,6 +32,7 @@ public:
     float mArrowAngle = 0.0f;
     LiveValue mArrowOpacity{1.0f, 0.0f};
     int mPendingResult = kNoResult; // handed over once the arrow has faded out
+    int mShownTicks = 0;            // update ticks the window has been visible
 
     WindowArrowHintBase(Zorva::Image* background, int dialogId);
     ~WindowArrowHintBase() override;
@@ -40,6 +44,8 @@ public:
     // The arrow in screen coordinates.
     void DrawArrow(Zorva::Graphics* g);
     void MoveCloseButton(int y);
+    // Whether the window has been on the screen long enough to take clicks and keys.
+    bool TakesInput() const { return mShownTicks >= kInputGraceTicks; }
 
     void Update() override;
     void UpdateFraction(float frames) override;

@@ -6,6 +6,8 @@
 #include "game/board/BrickFlags.h"
 #include "game/board/CellFlags.h"
 #include "game/board/GamePlayBase.h"
+#include "game/board/HintsHelper.h"
+#include "game/board/HintsManager.h"
 #include "game/board/LevelFile.h"
 #include "game/board/LevelLayout.h"
 #include "game/effects/RandomFunctions.h"
@@ -667,3 +669,44 @@ TEST_F(GameScreenTest, CarryingBricksKeepsLevelColoursThatStillMatch)
 }
 
 } // namespace
+
+TEST_F(GameScreenTest, NoHintFollowsAWindowOfThePlayScreenWithinTheHintsSpacing)
+{
+    // The first level's hint at a breakable cell is due once the play object has run ten
+    // seconds; the hints' clock is the application's update count.
+    HintWindows* installed = HintsHelper::GetWindows();
+    HintsHelper::SetWindows(nullptr); // remembered, nothing opens
+    GameScreenTestHud* hud = nullptr;
+    auto screen = MakeScreen(&hud);
+    EnterAndStart(*screen);
+    auto run = [&](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            ++app.mUpdateCount;
+            Run(*screen, 1);
+        }
+    };
+    HintsHelper* hints = HintsHelper::GetInstance();
+    run(2500);
+    ASSERT_TRUE(hints->IsHintShown(kHintBreakCells));
+
+    // Due again, but a window of the play screen has just closed: it waits ten seconds.
+    hints->ClearHintShown(kHintBreakCells);
+    screen->KeyDown(Platform::VK_ESCAPE);
+    ASSERT_EQ(hud->pauses, 1);
+    run(HintsHelper::kSpacingTicks - 20);
+    EXPECT_FALSE(hints->IsHintShown(kHintBreakCells));
+    run(40);
+    EXPECT_TRUE(hints->IsHintShown(kHintBreakCells));
+
+    // The same after the how-to-play window.
+    hints->ClearHintShown(kHintBreakCells);
+    screen->OnButtonRelease(GameScreen::kSwapModeId + screen->mGamePlay->GetGameType() - GameScreen::kModeSwap);
+    ASSERT_EQ(hud->howToPlay.size(), size_t(2));
+    run(HintsHelper::kSpacingTicks - 20);
+    EXPECT_FALSE(hints->IsHintShown(kHintBreakCells));
+    run(40);
+    EXPECT_TRUE(hints->IsHintShown(kHintBreakCells));
+    HintsHelper::DeleteInstance();
+    HintsManager::DeleteInstance();
+    HintsHelper::SetWindows(installed);
+}

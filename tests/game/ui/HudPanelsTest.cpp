@@ -5,6 +5,7 @@
 #include "game/ui/GamePanelLeft.h"
 #include "game/ui/GamePanelRight.h"
 #include "game/ui/GamePanelsPtr.h"
+#include "game/ui/WindowMessage.h"
 #include "framework/files/PathFunctions.h"
 #include "game/app/ProfileManager.h"
 #include "game/app/VoiceHelper.h"
@@ -201,6 +202,35 @@ TEST_F(HudPanelsTest, APausedPanelKeepsItsStateAndAnnouncesNothing)
     panel->mPaused = false;
     Frames(10);
     EXPECT_EQ(panel->GetProgress(), 1.0f);
+    EXPECT_EQ(Played("SOUND_SHUFFLE_READY"), 1);
+}
+
+TEST_F(HudPanelsTest, BarsHoldWhileAWindowIsOpenOverThePlayScreen)
+{
+    // A window shown the game's way runs its own loop over the whole tree: the bars keep
+    // their value from its opening to its closing and fill on afterwards.
+    auto* left = Add(new GamePanelLeft(&listener));
+    auto* right = Add(new GamePanelRight(&listener));
+    left->SetProgress(0.5f);
+    right->SetProgress(0.999f);
+    Frames(1);
+    const float leftBefore = left->GetProgress();
+    const float rightBefore = right->GetProgress();
+    WindowMessage* window = WindowMessage::GetInstance();
+    int steps = 0;
+    app.onStep = [&] {
+        EXPECT_EQ(left->GetProgress(), leftBefore) << "step " << steps;
+        EXPECT_EQ(right->GetProgress(), rightBefore) << "step " << steps;
+        if (++steps == 300)
+            window->mResult = 0;
+    };
+    EXPECT_EQ(ShowWindow(window, true), 0);
+    app.onStep = nullptr;
+    EXPECT_GE(steps, 300);
+    EXPECT_EQ(Played("SOUND_SHUFFLE_READY"), 0);
+    Frames(10);
+    EXPECT_GT(left->GetProgress(), leftBefore);
+    EXPECT_EQ(right->GetProgress(), 1.0f);
     EXPECT_EQ(Played("SOUND_SHUFFLE_READY"), 1);
 }
 

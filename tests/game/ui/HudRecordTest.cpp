@@ -1,4 +1,5 @@
 #include "framework/files/PathFunctions.h"
+#include "game/app/GlobalLookups.h"
 #include "game/app/ProfileManager.h"
 #include "game/app/VoiceHelper.h"
 #include "game/board/HintsHelper.h"
@@ -10,11 +11,13 @@
 #include "game/ui/GamePanelsPtr.h"
 #include "game/ui/TimerPanel.h"
 #include "game/ui/WindowArrowHint2.h"
+#include "game/ui/WindowMessage.h"
 #include "tests/game/ui/UiTestSupport.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 using namespace UiTesting;
 
@@ -101,4 +104,57 @@ TEST_F(HudRecordTest, AHintWithoutPictureOpensTheTextWindow)
     HintsHelper::GetInstance()->Reset();
     HintsHelper::DeleteInstance();
     EXPECT_EQ(WindowArrowHint2::PeekInstance(), nullptr);
+}
+
+TEST_F(HudRecordTest, AHintNeverOpensOverAnotherWindowNorDuringAPress)
+{
+    // A player with a hint still to see, the game's hint windows and a text for the hint.
+    ProfileManager::GetInstance()->CreateSlot(0);
+    ASSERT_TRUE(ProfileManager::GetInstance()->SelectSlot(0));
+    TiXmlDocument document;
+    document.Parse(R"(<hints><hint id="shuffle"><text text="The shuffle is ready."/></hint></hints>)");
+    HintsManager::GetInstance()->Load(document);
+    HintsHelper::SetWindows(GetArrowHintWindows());
+    HintsHelper* hints = HintsHelper::GetInstance();
+    hints->Reset();
+
+    // Asked for while another window is up, the hint neither opens nor counts as seen.
+    WindowMessage* message = WindowMessage::GetInstance();
+    message->mMessage = "Another window";
+    app.onStep = [&] {
+        if (app.steps == 5) {
+            EXPECT_FALSE(hints->CanShowHint());
+            hints->ShowHint(kHintShuffle, 760, 365, 20);
+            EXPECT_EQ(WindowArrowHint2::PeekInstance(), nullptr);
+            EXPECT_FALSE(hints->IsHintShown(kHintShuffle));
+            message->mResult = 0;
+        }
+    };
+    EXPECT_EQ(ShowWindow(message, true), 0);
+    app.ProcessSafeDeletes();
+
+    // Nor while the player holds a mouse button down on the play screen.
+    Manager().MouseMove(400, 300);
+    Manager().MouseDown(400, 300, 1);
+    EXPECT_FALSE(hints->CanShowHint());
+    hints->ShowHint(kHintShuffle, 760, 365, 20);
+    EXPECT_FALSE(hints->IsHintShown(kHintShuffle));
+    Manager().MouseUp(400, 300, 1);
+
+    // Once nothing is open and nothing held, it opens.
+    EXPECT_TRUE(hints->CanShowHint());
+    bool opened = false;
+    app.onStep = [&] {
+        WindowArrowHint2* hint = WindowArrowHint2::PeekInstance();
+        if (hint == nullptr || !HasWidget(hint))
+            return;
+        opened = true;
+        EXPECT_FALSE(hints->CanShowHint()) << "nothing over the hint either";
+        hint->mResult = 0;
+    };
+    hints->ShowHint(kHintShuffle, 760, 365, 20);
+    app.onStep = nullptr;
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(hints->IsHintShown(kHintShuffle));
+    app.ProcessSafeDeletes();
 }

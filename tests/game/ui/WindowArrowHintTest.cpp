@@ -146,6 +146,8 @@ TEST_F(WindowArrowHintTest, ClosingFadesTheArrowOutFirst)
             app.Tick();
         EXPECT_EQ(hint->mArrowOpacity.mCurrent, 1.0f);
         EXPECT_GT(hint->mSwingPhase, 0.0f);
+        for (int i = 0; i < 20; ++i) // shown half a second: it takes input now
+            app.Tick();
 
         if (way == 0)
             hint->OnButtonRelease(WindowArrowHintBase::kCloseId);
@@ -171,7 +173,7 @@ TEST_F(WindowArrowHintTest, ShowingAndHidingHaveTheirOwnSounds)
     hint->PointAt(100, 100, 0);
     hint->mText = "Click here";
     app.onStep = [&] {
-        if (app.steps == 40)
+        if (app.steps == 60)
             hint->KeyDown(13);
     };
     EXPECT_EQ(ShowWindow(hint, false), 0);
@@ -211,4 +213,40 @@ TEST_F(WindowArrowHintTest, TheTextIsCutToTheRoomBelowAPicture)
     texts = Placed(res.texts);
     ASSERT_EQ(texts.size(), 2u); // shadow and text
     EXPECT_EQ(texts[0].x, texts[1].x + 1);
+}
+
+TEST_F(WindowArrowHintTest, AClickOrKeyInTheFirstHalfSecondIsNotTakenAsAnAnswer)
+{
+    // The hint opens the game's way while the player plays: a click on its button or a key
+    // that comes within half a second of its showing was meant for the board under it.
+    WindowArrowHint2* hint = WindowArrowHint2::GetInstance();
+    hint->PointAt(100, 100, 0);
+    hint->mText = "Click here";
+    int shown = 0;
+    auto clickClose = [&] {
+        const int x = hint->mX + hint->mCloseButton->mX + hint->mCloseButton->mWidth / 2;
+        const int y = hint->mY + hint->mCloseButton->mY + hint->mCloseButton->mHeight / 2;
+        Manager().MouseMove(x, y);
+        Manager().MouseDown(x, y, 1);
+        Manager().MouseUp(x, y, 1);
+    };
+    app.onStep = [&] {
+        if (!hint->mVisible)
+            return;
+        ++shown;
+        if (shown == 1 || shown == 30) {
+            clickClose();
+            Manager().KeyDown(13);
+            Manager().KeyDown(27);
+            EXPECT_EQ(hint->mPendingResult, WindowBase::kNoResult) << "shown " << shown;
+        }
+        if (shown == WindowArrowHintBase::kInputGraceTicks + 5) {
+            clickClose();
+            EXPECT_EQ(hint->mPendingResult, 0);
+        }
+    };
+    EXPECT_EQ(ShowWindow(hint, true), 0);
+    app.onStep = nullptr;
+    EXPECT_GT(shown, WindowArrowHintBase::kInputGraceTicks + 5);
+    app.ProcessSafeDeletes();
 }
