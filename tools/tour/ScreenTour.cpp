@@ -175,6 +175,13 @@ private:
                  g.Go("TownScreen");
              },
              250, nullptr},
+            {"town-road-level-6",
+             [](TourGame& g) {
+                 g.Go("MenuScreen");
+                 g.SetProgress(6, 0);
+                 g.Go("TownScreen");
+             },
+             250, nullptr},
             {"town-road-level-30",
              [](TourGame& g) {
                  g.Go("MenuScreen");

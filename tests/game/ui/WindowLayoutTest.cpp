@@ -1,9 +1,7 @@
 // Every window of the game, built with the game's own pictures from the built data set:
 // each control must lie on the window picture's paper, a margin away from the frame.
-#include "framework/files/PakInterface.h"
 #include "framework/files/PathFunctions.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/resources/ResourceManager.h"
 #include "game/app/GlobalLookups.h"
 #include "game/app/ProfileManager.h"
 #include "game/ui/WindowArrowHint.h"
@@ -16,6 +14,7 @@
 #include "game/ui/WindowOptions.h"
 #include "game/ui/WindowPause.h"
 #include "game/ui/WindowProfiles.h"
+#include "tests/game/GameDataSet.h"
 #include "tests/game/ui/UiTestSupport.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/TempDir.h"
@@ -24,7 +23,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,22 +90,14 @@ protected:
     TestSupport::ScopedSetting folder =
         TestSupport::ScopedSetting::Change(GetAppDataFolder, SetAppDataFolder, data.Path() + "/");
 
-    // The game's archive, mounted on a file layer of the test's own for its length: its
-    // pictures and fonts are what a player sees.
-    std::unique_ptr<PakInterface> layer = std::make_unique<PakInterface>();
-    PakInterface* formerLayer = SetPakInterface(layer.get());
+    // The game's own pictures and fonts: what a player sees.
+    GameDataSet::Scope dataSet{ZORVA_DATA_FOLDER};
 
     void SetUp() override
     {
-        ASSERT_TRUE(layer->AddPakFile(std::string(ZORVA_DATA_FOLDER) + "/main.pak"))
-            << "main.pak is not in " << ZORVA_DATA_FOLDER;
-        ResourceManager& resources = *app.mResourceManager;
-        for (const char* manifest : {"properties\\resources.xml", "properties\\fonts_english.xml"})
-            ASSERT_TRUE(resources.ParseResourcesFile(manifest)) << resources.GetErrorText();
-        for (const char* group : {"General", "Common", "Fonts"})
-            ASSERT_TRUE(resources.LoadResources(group)) << group << ": " << resources.GetErrorText();
+        dataSet.Load(*app.mResourceManager, {"properties\\resources.xml", "properties\\fonts_english.xml"},
+                     {"General", "Common", "Fonts"});
     }
-    ~WindowLayoutTest() override { SetPakInterface(formerLayer); }
     void TearDown() override { ProfileManager::DeleteInstance(); }
 };
 
