@@ -20,7 +20,7 @@ constexpr float kSmallScale = 0.8f;
 constexpr int kNameGap = 8; // between the welcome and the invitation
 // A welcome too long to stand beside the invitation even at the smaller size takes the
 // first of two lines, the invitation the second; each keeps this far from the plate's ends.
-constexpr int kTwoLineMargin = 22;
+constexpr int kTwoLineMargin = 16;
 constexpr int kFirstLineBaseline = 25;
 constexpr int kSecondLineBaseline = 43;
 

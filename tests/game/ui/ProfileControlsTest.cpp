@@ -95,8 +95,8 @@ TEST_F(ProfileControlsTest, GreetingShrinksOnceThenTakesALineOfItsOwnAndEndsBefo
     // at 320 - 150 * 0.8 = 200. Both fit at full size while w2 < 132 (30 pixels of margin
     // on either side and 8 between); then the welcome is drawn at 0.8 while it ends 8
     // before the invitation, (30 + w2) * 0.8 <= 192. A longer one stands at 0.8 on a line
-    // of its own above the invitation, 22 from the plate's ends, cut with dots only past
-    // (320 - 44) / 0.8 = 345 pixels.
+    // of its own above the invitation, 16 from the plate's ends, cut with dots only past
+    // (320 - 32) / 0.8 = 360 pixels.
     const std::string longName(40, 'W');
     struct Case {
         std::string name;
@@ -108,8 +108,8 @@ TEST_F(ProfileControlsTest, GreetingShrinksOnceThenTakesALineOfItsOwnAndEndsBefo
         {"ANNA", "Welcome, ANNA", 1.0f, 30, 27, 170, 27},
         {"ANNA MARIE", "Welcome, ANNA MARIE", 0.8f, 30, 27, 170, 27},
         {"ANNA MARIA LUISA", "Welcome, ANNA MARIA LUISA", 0.8f, 30, 27, 170, 27},
-        {"MAXIMILIAN ALEXANDER", "Welcome, MAXIMILIAN ALEXANDER", 0.8f, 22, 25, 178, 43},
-        {longName, "Welcome, " + longName.substr(0, 31) + "...", 0.8f, 22, 25, 178, 43},
+        {"MAXIMILIAN ALEXANDER", "Welcome, MAXIMILIAN ALEXANDER", 0.8f, 16, 25, 184, 43},
+        {longName, "Welcome, " + longName.substr(0, 33) + "...", 0.8f, 16, 25, 184, 43},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
