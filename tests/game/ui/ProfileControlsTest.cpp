@@ -38,6 +38,15 @@ protected:
         Singleton<ProfileManager>::DeleteInstance();
         UiTest::TearDown();
     }
+    // Draws the control alone; the texts and scales recorded are this draw's.
+    void DrawAlone(Widget* control)
+    {
+        res.texts.clear();
+        res.scales.clear();
+        RecordingTarget target;
+        Graphics g(&target);
+        control->Draw(&g);
+    }
 };
 
 } // namespace
@@ -114,11 +123,7 @@ TEST_F(ProfileControlsTest, GreetingShrinksOnceThenTakesALineOfItsOwnAndEndsBefo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         panel->mWelcomeText = ProfilePanel::MakeWelcomeText(0, c.name);
-        res.texts.clear();
-        res.scales.clear();
-        RecordingTarget target;
-        Graphics g(&target);
-        panel->Draw(&g);
+        DrawAlone(panel);
         ASSERT_EQ(res.texts.size(), 2u);
         EXPECT_EQ(res.texts[0].text, c.drawn);
         EXPECT_EQ(res.texts[0].x, c.welcomeX);
@@ -203,10 +208,7 @@ TEST_F(ProfileControlsTest, SmallSlotKeepsTheNameClearOfTheIcon)
         SCOPED_TRACE(c.name + " " + std::to_string(c.playType));
         slot->mLabel = c.name;
         slot->mPlayType = c.playType;
-        res.texts.clear();
-        RecordingTarget target;
-        Graphics g(&target);
-        slot->Draw(&g);
+        DrawAlone(slot);
         ASSERT_EQ(res.texts.size(), 1u);
         EXPECT_EQ(res.texts[0].text, c.drawn);
         EXPECT_EQ(res.texts[0].x, c.x);
