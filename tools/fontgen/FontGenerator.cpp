@@ -9,6 +9,7 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -26,6 +27,15 @@ struct Bitmap {
     std::vector<uint8_t> mCoverage;
 
     uint8_t At(int x, int y) const { return mCoverage[size_t(y) * size_t(mWidth) + size_t(x)]; }
+    // Coverage at a point relative to the pen and the baseline (y up); 0 outside.
+    uint8_t AtPen(int x, int y) const
+    {
+        const int column = x - mLeft;
+        const int row = mTop - y;
+        return column >= 0 && column < mWidth && row >= 0 && row < mRows ? At(column, row) : 0;
+    }
+    // Baked glyphs: 0xAARRGGBB pixels in place of the white coverage, same size.
+    std::vector<uint32_t> mColours;
 };
 
 int CeilPixels(FT_Pos value)
@@ -180,13 +190,79 @@ GeneratedLayer Pack(const std::string& name, const std::string& fileName, const 
         const GeneratedGlyph& glyph = layer.mGlyphs[i];
         for (int row = 0; row < glyph.mHeight; ++row)
             for (int column = 0; column < glyph.mWidth; ++column) {
-                uint32_t alpha = bitmaps[i].At(column, row);
-                if (alpha != 0)
-                    sheet.mPixels[size_t(glyph.mY + row) * sheet.mWidth + size_t(glyph.mX + column)] =
-                        (alpha << 24) | 0x00FFFFFF;
+                const Bitmap& bitmap = bitmaps[i];
+                uint32_t pixel = 0;
+                if (!bitmap.mColours.empty())
+                    pixel = bitmap.mColours[size_t(row) * size_t(bitmap.mWidth) + size_t(column)];
+                else if (uint32_t alpha = bitmap.At(column, row); alpha != 0)
+                    pixel = (alpha << 24) | 0x00FFFFFF;
+                if (pixel != 0)
+                    sheet.mPixels[size_t(glyph.mY + row) * sheet.mWidth + size_t(glyph.mX + column)] = pixel;
             }
     }
     return layer;
+}
+
+// Paints a colour of the given opacity (0 to 1) over a straight-alpha pixel.
+void PaintOver(double (&pixel)[4], const LayerColor& colour, double opacity)
+{
+    const double alpha = colour.mAlpha * opacity;
+    if (alpha <= 0)
+        return;
+    const double out = alpha + pixel[3] * (1 - alpha);
+    const double paint[3] = {colour.mRed, colour.mGreen, colour.mBlue};
+    for (int c = 0; c < 3; ++c)
+        pixel[c] = (paint[c] * alpha + pixel[c] * pixel[3] * (1 - alpha)) / out;
+    pixel[3] = out;
+}
+
+// One coloured glyph from the fill, the outline and the shadow's shape (the shadow moved
+// by dx, dy, down positive): shadow, then outline, then the fill, whose colour runs from
+// white at the ascent to fillBottom at the baseline.
+Bitmap Bake(const Bitmap& fill, const Bitmap& outline, const Bitmap& shadow, const FontGenOptions& options,
+            int ascent)
+{
+    const bool hasShadow = options.mShadow && shadow.mWidth > 0;
+    int left = fill.mLeft, top = fill.mTop, right = fill.mLeft + fill.mWidth, bottom = fill.mTop - fill.mRows;
+    auto include = [&](const Bitmap& b, int dx, int dy) {
+        if (b.mWidth == 0 || b.mRows == 0)
+            return;
+        left = std::min(left, b.mLeft + dx);
+        right = std::max(right, b.mLeft + dx + b.mWidth);
+        top = std::max(top, b.mTop - dy);
+        bottom = std::min(bottom, b.mTop - dy - b.mRows);
+    };
+    include(outline, 0, 0);
+    if (hasShadow)
+        include(shadow, options.mShadowX, options.mShadowY);
+    Bitmap out;
+    out.mLeft = left;
+    out.mTop = top;
+    out.mWidth = std::max(0, right - left);
+    out.mRows = std::max(0, top - bottom);
+    out.mCoverage.assign(size_t(out.mWidth) * size_t(out.mRows), 0);
+    out.mColours.assign(out.mCoverage.size(), 0);
+    for (int row = 0; row < out.mRows; ++row) {
+        const int y = top - row;
+        const double t = std::clamp(1.0 - double(y) / double(std::max(1, ascent)), 0.0, 1.0);
+        const LayerColor fillColour{1 + (options.mFillBottom.mRed - 1) * t, 1 + (options.mFillBottom.mGreen - 1) * t,
+                                    1 + (options.mFillBottom.mBlue - 1) * t, 1 + (options.mFillBottom.mAlpha - 1) * t};
+        for (int column = 0; column < out.mWidth; ++column) {
+            const int x = left + column;
+            double pixel[4] = {0, 0, 0, 0};
+            if (hasShadow)
+                PaintOver(pixel, options.mShadowColor, shadow.AtPen(x - options.mShadowX, y + options.mShadowY) / 255.0);
+            if (outline.mWidth > 0)
+                PaintOver(pixel, options.mOutlineColor, outline.AtPen(x, y) / 255.0);
+            PaintOver(pixel, fillColour, fill.AtPen(x, y) / 255.0);
+            const auto byte = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+            const size_t at = size_t(row) * size_t(out.mWidth) + size_t(column);
+            out.mCoverage[at] = uint8_t(byte(pixel[3]));
+            if (pixel[3] > 0)
+                out.mColours[at] = byte(pixel[3]) << 24 | byte(pixel[0]) << 16 | byte(pixel[1]) << 8 | byte(pixel[2]);
+        }
+    }
+    return out;
 }
 
 std::string FormatFraction(double value)
@@ -255,6 +331,48 @@ std::string QuoteToken(const std::string& text)
         token += c;
     }
     return token + quote;
+}
+
+// The descriptor: shared lists first, then one block per layer.
+void WriteDescriptor(const FontGenOptions& options, GeneratedFont& font)
+{
+    int pointSize = options.mPointSize > 0 ? options.mPointSize : options.mPixelSize;
+    std::string& out = font.mDescriptor;
+    out += "# Image font made by fontgen from " + options.mFontFile.substr(options.mFontFile.find_last_of('/') + 1)
+        + " at " + std::to_string(options.mPixelSize) + " pixels.\n";
+    out += "SetDefaultPointSize " + std::to_string(pointSize) + ";\n";
+    std::string characters;
+    std::string widths;
+    for (size_t i = 0; i < font.mCharacters.size(); ++i) {
+        characters += (i == 0 ? "" : " ") + QuoteToken(std::string(1, char(font.mCharacters[i])));
+        widths += (i == 0 ? "" : " ") + std::to_string(font.mAdvances[i]);
+    }
+    out += "Define Chars (" + characters + ");\n";
+    out += "Define Widths (" + widths + ");\n";
+    if (!font.mKerningPairs.empty()) {
+        std::string pairs;
+        std::string offsets;
+        for (size_t i = 0; i < font.mKerningPairs.size(); ++i) {
+            pairs += (i == 0 ? "" : " ") + QuoteToken(font.mKerningPairs[i]);
+            offsets += (i == 0 ? "" : " ") + std::to_string(font.mKerningOffsets[i]);
+        }
+        out += "Define KerningPairs (" + pairs + ");\n";
+        out += "Define KerningOffsets (" + offsets + ");\n";
+    }
+    for (const GeneratedLayer& layer : font.mLayers) {
+        out += "\n";
+        AppendLayer(out, font, layer, pointSize);
+    }
+    if (options.mOutlineWidth > 0 && !options.mBaked) {
+        out += "LayerSetColorMult Outline " + ColorList(options.mOutlineColor) + ";\n";
+        out += "LayerSetBaseOrder Outline " + std::to_string(options.mOutlineOrder) + ";\n";
+    }
+    if (options.mShadow && !options.mBaked) {
+        out += "LayerSetColorMult Shadow " + ColorList(options.mShadowColor) + ";\n";
+        out += "LayerSetBaseOrder Shadow " + std::to_string(options.mShadowOrder) + ";\n";
+        out += "LayerSetOffset Shadow (" + std::to_string(options.mShadowX) + " " + std::to_string(options.mShadowY)
+            + ");\n";
+    }
 }
 
 bool GenerateFont(const FontGenOptions& options, GeneratedFont& font, std::string& error)
@@ -341,58 +459,28 @@ bool GenerateFont(const FontGenOptions& options, GeneratedFont& font, std::strin
     }
 
     int sheetWidth = std::max(options.mSheetWidth, 16);
-    font.mLayers.push_back(Pack("Fill", options.mName + "_fill.png", font.mCharacters, fills, font.mAscent, sheetWidth));
-    if (options.mOutlineWidth > 0)
-        font.mLayers.push_back(
-            Pack("Outline", options.mName + "_outline.png", font.mCharacters, outlines, font.mAscent, sheetWidth));
-    if (options.mShadow) {
-        const std::vector<Bitmap>& shapes = options.mOutlineWidth > 0 ? outlines : fills;
-        std::vector<Bitmap> shadows;
-        for (const Bitmap& shape : shapes)
-            shadows.push_back(Blur(shape, options.mShadowBlur));
-        font.mLayers.push_back(
-            Pack("Shadow", options.mName + "_shadow.png", font.mCharacters, shadows, font.mAscent, sheetWidth));
+    // The shadow's shape: the outline where there is one, else the glyph itself.
+    std::vector<Bitmap> shadows;
+    if (options.mShadow)
+        for (size_t i = 0; i < fills.size(); ++i)
+            shadows.push_back(Blur(options.mOutlineWidth > 0 ? outlines[i] : fills[i], options.mShadowBlur));
+    if (options.mBaked) {
+        std::vector<Bitmap> baked;
+        for (size_t i = 0; i < fills.size(); ++i)
+            baked.push_back(Bake(fills[i], outlines[i], options.mShadow ? shadows[i] : Bitmap(), options, font.mAscent));
+        font.mLayers.push_back(Pack("Fill", options.mName + "_fill.png", font.mCharacters, baked, font.mAscent, sheetWidth));
+    } else {
+        font.mLayers.push_back(Pack("Fill", options.mName + "_fill.png", font.mCharacters, fills, font.mAscent, sheetWidth));
+        if (options.mOutlineWidth > 0)
+            font.mLayers.push_back(
+                Pack("Outline", options.mName + "_outline.png", font.mCharacters, outlines, font.mAscent, sheetWidth));
+        if (options.mShadow)
+            font.mLayers.push_back(
+                Pack("Shadow", options.mName + "_shadow.png", font.mCharacters, shadows, font.mAscent, sheetWidth));
     }
 
-    // The descriptor: shared lists first, then one block per layer.
-    int pointSize = options.mPointSize > 0 ? options.mPointSize : options.mPixelSize;
-    std::string& out = font.mDescriptor;
-    out += "# Image font made by fontgen from " + options.mFontFile.substr(options.mFontFile.find_last_of('/') + 1)
-        + " at " + std::to_string(options.mPixelSize) + " pixels.\n";
-    out += "SetDefaultPointSize " + std::to_string(pointSize) + ";\n";
-    std::string characters;
-    std::string widths;
-    for (size_t i = 0; i < font.mCharacters.size(); ++i) {
-        characters += (i == 0 ? "" : " ") + QuoteToken(std::string(1, char(font.mCharacters[i])));
-        widths += (i == 0 ? "" : " ") + std::to_string(font.mAdvances[i]);
-    }
-    out += "Define Chars (" + characters + ");\n";
-    out += "Define Widths (" + widths + ");\n";
-    if (!font.mKerningPairs.empty()) {
-        std::string pairs;
-        std::string offsets;
-        for (size_t i = 0; i < font.mKerningPairs.size(); ++i) {
-            pairs += (i == 0 ? "" : " ") + QuoteToken(font.mKerningPairs[i]);
-            offsets += (i == 0 ? "" : " ") + std::to_string(font.mKerningOffsets[i]);
-        }
-        out += "Define KerningPairs (" + pairs + ");\n";
-        out += "Define KerningOffsets (" + offsets + ");\n";
-    }
-    for (const GeneratedLayer& layer : font.mLayers) {
-        out += "\n";
-        AppendLayer(out, font, layer, pointSize);
-    }
-    if (options.mOutlineWidth > 0) {
-        out += "LayerSetColorMult Outline " + ColorList(options.mOutlineColor) + ";\n";
-        out += "LayerSetBaseOrder Outline " + std::to_string(options.mOutlineOrder) + ";\n";
-    }
-    if (options.mShadow) {
-        out += "LayerSetColorMult Shadow " + ColorList(options.mShadowColor) + ";\n";
-        out += "LayerSetBaseOrder Shadow " + std::to_string(options.mShadowOrder) + ";\n";
-        out += "LayerSetOffset Shadow (" + std::to_string(options.mShadowX) + " " + std::to_string(options.mShadowY)
-            + ");\n";
-    }
     font.mDescriptorFileName = options.mName + ".txt";
+    WriteDescriptor(options, font);
     return true;
 }
 

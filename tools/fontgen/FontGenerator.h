@@ -5,7 +5,10 @@
 // places them. The fill layer is always made; an outline layer (the glyphs widened by a
 // stroke) and a shadow layer (the outermost shape, moved and optionally softened) are
 // optional, each with a base order of its own so that every shadow lies under every
-// outline and every outline under every fill.
+// outline and every outline under every fill. Baked, the font has the fill layer alone,
+// its glyphs coloured: the shadow and the outline painted under a fill that runs from
+// white at the top of the line to a colour of its own at the baseline. Effects that
+// draw a font's first layer only show the whole look then.
 
 #include <cstdint>
 #include <string>
@@ -37,6 +40,8 @@ struct FontGenOptions {
     int mShadowOrder = -2;
     LayerColor mShadowColor{0, 0, 0, 0.5};
     bool mKerning = true;   // pairs from the face's kerning table
+    bool mBaked = false;    // one coloured layer holding the shadow and the outline
+    LayerColor mFillBottom{1, 1, 1, 1}; // the baked fill's colour at the baseline
     int mSheetWidth = 512;  // sheets are at most this wide and grow downward
 };
 

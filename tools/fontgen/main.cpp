@@ -12,6 +12,8 @@
 //   --shadow-color R,G,B,A (0,0,0,0.5)
 //   --chars TEXT           only these characters (code page 1252 bytes)
 //   --no-kerning           leaves out the face's kerning pairs
+//   --bake                 one coloured layer: shadow and outline under the fill
+//   --fill-bottom R,G,B,A  the baked fill's colour at the baseline (white at the top)
 //
 // Writes <name>.txt, <name>_fill.png and, when asked for, <name>_outline.png and
 // <name>_shadow.png; each file appears only when it is complete.
@@ -31,7 +33,7 @@ void Usage()
     std::fprintf(stderr,
                  "usage: fontgen [--size N] [--point-size N] [--name NAME] [--outline N] [--outline-color R,G,B,A]\n"
                  "               [--shadow DX,DY] [--shadow-blur N] [--shadow-color R,G,B,A] [--chars TEXT]\n"
-                 "               [--no-kerning] <font file> <output folder>\n");
+                 "               [--no-kerning] [--bake] [--fill-bottom R,G,B,A] <font file> <output folder>\n");
 }
 
 std::vector<std::string> Split(const std::string& text)
@@ -80,6 +82,10 @@ int main(int argc, char** argv)
             options.mKerning = false;
             continue;
         }
+        if (arg == "--bake") {
+            options.mBaked = true;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0) {
             positional.push_back(arg);
             continue;
@@ -108,6 +114,8 @@ int main(int argc, char** argv)
             ok = ParseInt(value, options.mShadowBlur) && options.mShadowBlur >= 0 && options.mShadowBlur <= 64;
         } else if (arg == "--shadow-color") {
             ok = ParseColor(value, options.mShadowColor);
+        } else if (arg == "--fill-bottom") {
+            ok = ParseColor(value, options.mFillBottom);
         } else if (arg == "--chars") {
             options.mCharacters.assign(value.begin(), value.end());
         } else {

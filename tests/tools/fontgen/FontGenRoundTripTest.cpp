@@ -230,3 +230,49 @@ TEST(FontGenRoundTripTest, GenerationErrors)
 }
 
 } // namespace
+
+// Baked, the font is one layer whose glyphs carry the outline and shadow colours under a
+// fill that runs from white at the top of the line to its own colour at the baseline: the
+// look of the whole font for effects that draw a font's first layer only.
+TEST(FontGenRoundTripTest, BakedFontIsOneColouredLayer)
+{
+    FontGen::FontGenOptions options = Options();
+    options.mOutlineWidth = 2;
+    options.mOutlineColor = {0, 0, 1, 1};
+    options.mShadowColor = {1, 0, 0, 1};
+    options.mBaked = true;
+    options.mFillBottom = {0, 1, 0, 1};
+    options.mCharacters = {'I', 'A'};
+    RoundTrip trip(options);
+    ASSERT_EQ(trip.generated.mLayers.size(), 1u);
+    EXPECT_EQ(trip.generated.mDescriptor.find("Outline"), std::string::npos);
+    EXPECT_EQ(trip.generated.mDescriptor.find("Shadow"), std::string::npos);
+    ASSERT_NE(trip.font->mFontData, nullptr);
+    EXPECT_EQ(trip.font->mFontData->mFontLayerList.size(), 1u);
+
+    // The glyph of "I": a blue rim, a red shadow, and a fill going from white at the top to
+    // green at the bottom.
+    const FontGen::GeneratedLayer& layer = trip.generated.mLayers[0];
+    const FontGen::GeneratedGlyph& glyph = layer.mGlyphs[1]; // 'A' sorts before 'I'
+    ASSERT_EQ(glyph.mCharacter, 'I');
+    int rim = 0, shadow = 0, topFillRed = -1, bottomFillRed = -1;
+    for (int y = 0; y < glyph.mHeight; ++y)
+        for (int x = 0; x < glyph.mWidth; ++x) {
+            const uint32_t p = layer.mSheet.mPixels[size_t(glyph.mY + y) * size_t(layer.mSheet.mWidth) + size_t(glyph.mX + x)];
+            const int a = int(p >> 24), r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            if (a == 0xFF && b > 200 && r < 60 && g < 60)
+                ++rim;
+            if (r > 200 && g < 40 && b < 40)
+                ++shadow;
+            if (a == 0xFF && g > 240 && std::abs(r - b) < 8) { // the fill: grey-free white to green
+                if (topFillRed < 0)
+                    topFillRed = r;
+                bottomFillRed = r;
+            }
+        }
+    EXPECT_GT(rim, 0);
+    EXPECT_GT(shadow, 0);
+    ASSERT_GE(topFillRed, 0);
+    EXPECT_GT(topFillRed, 200);
+    EXPECT_LT(bottomFillRed, topFillRed - 100);
+}
