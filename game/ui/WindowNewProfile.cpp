@@ -64,7 +64,8 @@ void WindowNewProfile::SetName(const std::string& name)
 {
     mNameField->SetText(name);
     mNameField->mCursor = int(mNameField->mText.size());
-    mNameField->mAnchor = -1;
+    // The offered name is selected, so that the player's own name replaces it.
+    mNameField->mAnchor = mNameField->mText.empty() ? -1 : 0;
 }
 
 std::string WindowNewProfile::GetName() const { return mNameField->mText; }

@@ -261,6 +261,41 @@ TEST_F(ProfileWindowsTest, KeysThroughTheFocusedNameFieldCancelOrAccept)
     }
 }
 
+// The offered name is selected: what the player types replaces it, Backspace clears it.
+TEST_F(ProfileWindowsTest, TypingReplacesTheOfferedName)
+{
+    struct Case {
+        std::string typed;
+        std::string name;
+    };
+    for (const Case& c : {Case{"mira", "MIRA"}, Case{"\b", ""}}) {
+        SCOPED_TRACE(c.typed);
+        WindowNewProfile* w = WindowNewProfile::GetInstance();
+        w->SetName("PLAYER");
+        std::string name = "?";
+        app.steps = 0;
+        app.onStep = [&] {
+            if (app.steps == 2) {
+                for (char ch : c.typed) {
+                    if (ch == '\b') {
+                        Manager().KeyDown(Platform::VK_BACK);
+                        Manager().KeyUp(Platform::VK_BACK);
+                    } else {
+                        Manager().KeyChar(ch);
+                    }
+                }
+                name = w->GetName();
+                w->OnButtonRelease(WindowNewProfile::kCancelId);
+            }
+        };
+        ShowWindow(w, false);
+        EXPECT_EQ(name, c.name);
+        app.onStep = nullptr;
+        app.ProcessSafeDeletes();
+        WindowNewProfile::DeleteInstance();
+    }
+}
+
 TEST_F(ProfileWindowsTest, NameStopsGrowingAtTheFieldWidthLessThirty)
 {
     WindowNewProfile* w = WindowNewProfile::GetInstance();
