@@ -10,8 +10,10 @@
 // whose y lies in [top, bottom): left and top edges included, right and bottom excluded.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -268,6 +270,15 @@ inline u32 Premultiply(u32 colour, u32 f)
     return Modulate(colour, f, f, f);
 }
 
+// ---- Texel tables ------------------------------------------------------------------------
+
+// Over a triangle whose modulation is the same at every pixel, what a nearest-texel pixel
+// does depends on its texel alone, and a table can hold it per texel: the word
+// (K << 24) | P turns the pixel into 0xFF000000 | (P + (d x K >> 8 per channel)), so K 0
+// overwrites with P and K = 255 - sa (16 and more) blends the premultiplied colour P.
+// The top byte 1, which no other entry has, leaves the pixel as it is.
+constexpr u32 kTableSkip = 0x01000000u;
+
 // ---- Untextured vertex-colour pixels ----------------------------------------------------
 
 // What an untextured pixel does with its 8.16 alpha: above 240.0 it overwrites, at 8.0
@@ -444,19 +455,20 @@ SWTRI_NEAREST_AVX2 inline __m256i BlendHalf8(__m256i s16, __m256i dest, __m256i 
         _mm256_srli_epi16(_mm256_mullo_epi16(d16, PixelFactors8(keep, high)), 8));
 }
 
-// The texels at eight indices, 0 where inside is clear. Along a row (rowLoads), eight
-// neighbouring texels are loaded at once and spread by a permutation; otherwise, and at
-// the texture's ends, one load a texel (gathers are slow on processors with the
-// gather-sampling fix).
-SWTRI_NEAREST_AVX2 inline __m256i FetchNearest8(const int* bits, uint32_t texelCount, __m256i index, __m256i inside,
-    bool rowLoads)
+// The texels at eight indices, 0 where inside is clear. Where the eight indices lie within
+// eight texels of the first (along a texel row, at most a texel a pixel), the eight texels
+// from there are loaded at once and spread by a permutation; otherwise, and at the
+// texture's end, one load a texel (gathers are slow on processors with the gather-sampling
+// fix).
+SWTRI_NEAREST_AVX2 inline __m256i FetchNearest8(const int* bits, uint32_t texelCount, __m256i index, __m256i inside)
 {
+    const uint32_t first = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(index)));
+    const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(int(first)));
+    if (uint64_t(first) + 8 <= texelCount
+        && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, _mm256_set1_epi32(7)), offset)) == -1)
+        return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + first)), offset);
     alignas(32) uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    if (rowLoads && at[7] - at[0] <= 7 && uint64_t(at[0]) + 8 <= texelCount) {
-        const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + at[0]));
-        return _mm256_permutevar8x32_epi32(texels, _mm256_sub_epi32(index, _mm256_set1_epi32(int(at[0]))));
-    }
     const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
     int t[8];
     for (int k = 0; k < 8; ++k)
@@ -488,9 +500,6 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
         step[s] = _mm256_set1_epi32(int(8 * u32(grad[s])));
     }
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    // Along a texel row, at most one texel a pixel: eight pixels read at most eight
-    // neighbouring texels.
-    const bool rowLoads = grad[SlotV] == 0 && grad[SlotU] >= 0 && grad[SlotU] <= 65536;
     for (size_t done = 0; done < n; done += 8, d += 8) {
         // The pixels of this block that lie in the span.
         const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(std::min<size_t>(n - done, 8))), lane);
@@ -499,7 +508,7 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
             _mm256_mullo_epi32(_mm256_srli_epi32(slot[SlotV], 16), width), _mm256_srli_epi32(slot[SlotU], 16));
         const __m256i inside =
             _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign)));
-        const __m256i t = FetchNearest8(bits, tex.texelCount, index, inside, rowLoads);
+        const __m256i t = FetchNearest8(bits, tex.texelCount, index, inside);
         const __m256i ta = _mm256_srli_epi32(t, 24);
         // Skipped pixels keep their word (outside the span: not stored).
         const __m256i skip = f.textureAlpha ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), ta) : zero;
@@ -558,6 +567,102 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
     for (int s = firstSlot; s < SlotCount; ++s)
         q[s] += u32(n) * u32(grad[s]);
 }
+
+// A span of n pixels of a triangle drawn through a texel table (see TableEntry): pixel k
+// reads the entry of the texel at (u + k du, v + k dv), or outside where that texel lies
+// past the texture, eight pixels at a time; the last block is masked.
+SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, u32 u, u32 v, int32_t du, int32_t dv,
+    const u32* table, const SWTri_TextureInfo& tex, u32 outside)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i sign = _mm256_set1_epi32(int(0x80000000u));
+    const __m256i width = _mm256_set1_epi32(tex.width);
+    const __m256i count = _mm256_xor_si256(_mm256_set1_epi32(int(tex.texelCount)), sign);
+    const __m256i outsideEntry = _mm256_set1_epi32(int(outside));
+    const __m256i skipEntry = _mm256_set1_epi32(int(kTableSkip >> 24));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    // Each pixel's K (its entry's top byte) in its four 16-bit channel lanes, for the pixels
+    // that the byte unpacks put in the low and the high halves.
+    const __m256i keepLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1,
+        3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i keepHigh = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
+        -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const int* entries = reinterpret_cast<const int*>(table);
+    __m256i U = SlotLanes8(u, u32(du)), V = SlotLanes8(v, u32(dv));
+    const __m256i stepU = _mm256_set1_epi32(int(8 * u32(du))), stepV = _mm256_set1_epi32(int(8 * u32(dv)));
+    for (size_t done = 0; done < n; done += 8, d += 8) {
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(std::min<size_t>(n - done, 8))), lane);
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), width), _mm256_srli_epi32(U, 16));
+        U = _mm256_add_epi32(U, stepU);
+        V = _mm256_add_epi32(V, stepV);
+        const __m256i inside = _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign)));
+        const __m256i e = _mm256_blendv_epi8(outsideEntry, FetchNearest8(entries, tex.texelCount, index, inside), inside);
+        const __m256i stored = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(e, 24), skipEntry), live);
+        const int storedBits = _mm256_movemask_epi8(stored);
+        if (storedBits == 0)
+            continue;
+        // A whole block reads and writes back all eight words (masked stores are slow);
+        // the last block of the span is masked.
+        const bool whole = n - done >= 8;
+        const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d))
+                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(d), stored);
+        // d x K >> 8 per channel; with the entry's colour it never passes 255.
+        const __m256i low = _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(dest, zero), _mm256_shuffle_epi8(e, keepLow)), 8);
+        const __m256i high = _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(dest, zero), _mm256_shuffle_epi8(e, keepHigh)), 8);
+        const __m256i written = _mm256_or_si256(_mm256_add_epi8(e, _mm256_packus_epi16(low, high)), opaque);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                storedBits == -1 ? written : _mm256_blendv_epi8(dest, written, stored));
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), stored, written);
+    }
+}
+
+// Entries of a texel table (see TableEntry) for texels[0..n), eight at a time, under one
+// modulation: colour factors red, green, blue and alpha m (255 each without modulation).
+template <Features f>
+SWTRI_NEAREST_AVX2 void BuildTable8(const u32* texels, u32* entries, size_t n, u32 m, u32 red, u32 green, u32 blue)
+{
+    constexpr bool modulated = f.vertexColours || f.globalColour;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i factorsLow = ChannelFactors8(_mm256_set1_epi32(int(blue)), _mm256_set1_epi32(int(green)),
+        _mm256_set1_epi32(int(red)), false);
+    const __m256i factorsHigh = ChannelFactors8(_mm256_set1_epi32(int(blue)), _mm256_set1_epi32(int(green)),
+        _mm256_set1_epi32(int(red)), true);
+    const __m256i alpha = _mm256_set1_epi32(int(m));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        const __m256i ta = _mm256_srli_epi32(t, 24);
+        __m256i srcLo = _mm256_unpacklo_epi8(_mm256_and_si256(t, rgb), zero);
+        __m256i srcHi = _mm256_unpackhi_epi8(_mm256_and_si256(t, rgb), zero);
+        if constexpr (modulated) {
+            srcLo = _mm256_srli_epi16(_mm256_mullo_epi16(srcLo, factorsLow), 8);
+            srcHi = _mm256_srli_epi16(_mm256_mullo_epi16(srcHi, factorsHigh), 8);
+        }
+        __m256i sa;
+        if constexpr (f.textureAlpha)
+            sa = modulated ? _mm256_srli_epi32(_mm256_mullo_epi32(alpha, ta), 8) : ta;
+        else
+            sa = _mm256_srli_epi32(_mm256_mullo_epi32(alpha, byte), 8);
+        const __m256i src = _mm256_packus_epi16(srcLo, srcHi);
+        const __m256i premultiplied = _mm256_packus_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(srcLo, PixelFactors8(sa, false)), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(srcHi, PixelFactors8(sa, true)), 8));
+        const __m256i blend = _mm256_or_si256(premultiplied, _mm256_slli_epi32(_mm256_sub_epi32(byte, sa), 24));
+        __m256i entry = _mm256_blendv_epi8(blend, src, _mm256_cmpgt_epi32(sa, _mm256_set1_epi32(239)));
+        if constexpr (f.textureAlpha)
+            entry = _mm256_blendv_epi8(entry, _mm256_set1_epi32(int(kTableSkip)),
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(9), ta));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries + i), entry);
+    }
+}
 #undef SWTRI_NEAREST_AVX2
 #endif
 
@@ -598,6 +703,38 @@ struct Member {
         }
     }
 
+    // The modulation at slot values q: the alpha m and the colour factors (all 255 when
+    // the member has no modulation).
+    struct Modulation {
+        u32 m = 255, red = 255, green = 255, blue = 255;
+    };
+    static inline Modulation ModulationAt(const u32* q, const SWTri_ColorARGB& g)
+    {
+        Modulation mod;
+        if constexpr (f.vertexColours && f.globalColour) {
+            // The global colour acts again on channels already scaled at setup.
+            mod = {(q[SlotAlpha] * u32(g.alpha)) >> 24, (q[SlotRed] * u32(g.red)) >> 24,
+                (q[SlotGreen] * u32(g.green)) >> 24, (q[SlotBlue] * u32(g.blue)) >> 24};
+        } else if constexpr (f.vertexColours) {
+            mod = {q[SlotAlpha] >> 16, q[SlotRed] >> 16, q[SlotGreen] >> 16, q[SlotBlue] >> 16};
+        } else if constexpr (f.globalColour) {
+            mod = {u32(g.alpha), u32(g.red), u32(g.green), u32(g.blue)};
+        }
+        return mod;
+    }
+
+    // The texel's colour modulated by the slot colour and the global colour; m gets the
+    // modulating alpha (255 without modulation).
+    static inline u32 ModulateTexel(u32 t, const u32* q, const SWTri_ColorARGB& g, u32& m)
+    {
+        const Modulation mod = ModulationAt(q, g);
+        m = mod.m;
+        return kModulated ? Modulate(t & 0xFFFFFF, mod.red, mod.green, mod.blue) : t & 0xFFFFFF;
+    }
+
+    // The source alpha of a texel of alpha ta under the modulating alpha m.
+    static inline u32 SourceAlpha(u32 m, u32 ta) { return f.textureAlpha ? (kModulated ? (m * ta) >> 8 : ta) : (m * 255) >> 8; }
+
     // The per-pixel step after the fetch: modulation, skip, overwrite or blend.
     static inline void DrawTexel(Pixel& d, u32 t, const u32* q, const SWTri_ColorARGB& g)
     {
@@ -609,28 +746,91 @@ struct Member {
         if constexpr (!kModulated && !f.textureAlpha) {
             Writer::Overwrite(d, t & 0xFFFFFF);
         } else {
-            u32 src = t & 0xFFFFFF;
-            u32 m = 255;
-            if constexpr (f.vertexColours && f.globalColour) {
-                // The global colour acts again on channels already scaled at setup.
-                m = (q[SlotAlpha] * u32(g.alpha)) >> 24;
-                src = Modulate(src, (q[SlotRed] * u32(g.red)) >> 24, (q[SlotGreen] * u32(g.green)) >> 24,
-                    (q[SlotBlue] * u32(g.blue)) >> 24);
-            } else if constexpr (f.vertexColours) {
-                m = q[SlotAlpha] >> 16;
-                src = Modulate(src, q[SlotRed] >> 16, q[SlotGreen] >> 16, q[SlotBlue] >> 16);
-            } else if constexpr (f.globalColour) {
-                m = u32(g.alpha);
-                src = Modulate(src, u32(g.red), u32(g.green), u32(g.blue));
-            }
+            u32 m;
+            u32 src = ModulateTexel(t, q, g, m);
             if constexpr (f.bilinear && kModulated)
                 src = Premultiply(src, m);
-            u32 sa = f.textureAlpha ? (kModulated ? (m * ta) >> 8 : ta) : (m * 255) >> 8;
+            u32 sa = SourceAlpha(m, ta);
             if (sa >= 240)
                 Writer::Overwrite(d, src);
             else
                 Writer::Blend(d, f.bilinear ? src : Premultiply(src, sa), sa);
         }
+    }
+
+    // What DrawTexel does with texel t under slot values q, as a texel table holds it.
+    static inline u32 TableEntry(u32 t, const u32* q, const SWTri_ColorARGB& g)
+    {
+        static_assert(!f.bilinear && (f.textureAlpha || kModulated));
+        const u32 ta = t >> 24;
+        if (f.textureAlpha && ta <= 8)
+            return kTableSkip;
+        u32 m;
+        const u32 src = ModulateTexel(t, q, g, m);
+        const u32 sa = SourceAlpha(m, ta);
+        return sa >= 240 ? src : (255 - sa) << 24 | Premultiply(src, sa);
+    }
+
+    // Members whose spans may go through a texel table.
+    static constexpr bool kTableMember =
+        Vector && Writer::kRGB32 && f.textured && !f.bilinear && (f.textureAlpha || kModulated);
+    // Texels a table may have: it stays in the second-level cache.
+    static constexpr u32 kTableTexels = 16384;
+
+    // The texel table of a triangle (see TableEntry), or null where the spans read the
+    // texture: a table pays where the triangle's modulation is one colour throughout, its
+    // texture small, the triangle (within the clip box) larger than the texture, and the
+    // destination not the texture itself. outside gets the entry of the texels past the
+    // texture's end.
+    static const u32* TexelTable(const SWTri_FixedVertex& a, const SWTri_FixedVertex& b, const SWTri_FixedVertex& c,
+        const void* dest, i64 stride, const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g,
+        const SWTri_ClipBox& clip, u32& outside)
+    {
+        if (!HasWideFetch() || tex.bits == nullptr || tex.texelCount == 0 || tex.texelCount > kTableTexels)
+            return nullptr;
+        if (f.vertexColours
+            && (a.alpha != b.alpha || a.alpha != c.alpha || a.red != b.red || a.red != c.red || a.green != b.green
+                || a.green != c.green || a.blue != b.blue || a.blue != c.blue))
+            return nullptr;
+        const double cross = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y);
+        const double area = std::min(std::fabs(cross) / (2.0 * 65536.0 * 65536.0),
+            double(i64(clip.right) - clip.left) * double(i64(clip.bottom) - clip.top));
+        if (!(area >= double(tex.texelCount)))
+            return nullptr;
+        const auto first = reinterpret_cast<uintptr_t>(dest) + uintptr_t(i64(clip.top) * stride);
+        const auto last = reinterpret_cast<uintptr_t>(dest) + uintptr_t(i64(clip.bottom) * stride);
+        const auto texFirst = reinterpret_cast<uintptr_t>(tex.bits);
+        if (texFirst < last && first < texFirst + uintptr_t(tex.texelCount) * sizeof(u32))
+            return nullptr;
+        const u32 q[SlotCount] = {u32(a.alpha), u32(a.red), u32(a.green), u32(a.blue), 0, 0};
+        // The last table made, kept with the texels it was made from: the two triangles of
+        // a quad, and quads of one colour, share it.
+        struct Cache {
+            std::vector<u32> table, texels;
+            int32_t width = 0;
+            u32 q[4] = {};
+            SWTri_ColorARGB g;
+        };
+        thread_local Cache cache;
+        const u32 count = tex.texelCount;
+        const bool same = cache.texels.size() == count && cache.width == tex.width
+            && std::equal(q, q + 4, cache.q) && cache.g.alpha == g.alpha && cache.g.red == g.red
+            && cache.g.green == g.green && cache.g.blue == g.blue
+            && std::equal(tex.bits, tex.bits + count, cache.texels.begin());
+        if (!same) {
+            cache.texels.assign(tex.bits, tex.bits + count);
+            cache.table.resize(count);
+            cache.width = tex.width;
+            std::copy(q, q + 4, cache.q);
+            cache.g = g;
+            const Modulation mod = ModulationAt(q, g);
+            const size_t vectored = count & ~u32(7);
+            BuildTable8<f>(tex.bits, cache.table.data(), vectored, mod.m, mod.red, mod.green, mod.blue);
+            for (size_t i = vectored; i < count; ++i)
+                cache.table[i] = TableEntry(tex.bits[i], q, g);
+        }
+        outside = TableEntry(0, q, g);
+        return cache.table.data();
     }
 
     static void Draw(const SWTri_FixedVertex* in, void* dest, int pitch, const SWTri_TextureInfo& tex,
@@ -709,6 +909,10 @@ struct Member {
         const i64 rowEnd = std::min<i64>(endRow, clip.bottom);
 
         const bool wide = f.textured && f.bilinear && HasWideFetch();
+        [[maybe_unused]] u32 outside = 0;
+        [[maybe_unused]] const u32* table = nullptr;
+        if constexpr (kTableMember)
+            table = TexelTable(top, mid, bot, dest, stride, tex, g, clip, outside);
         auto drawHalf = [&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
             for (i64 row = rowBegin; row < rowStop; ++row) {
                 if (row >= rowEnd)
@@ -779,7 +983,11 @@ struct Member {
                         if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear
                             && (f.textureAlpha || kModulated)) {
 #if defined(__x86_64__) || defined(__i386__)
-                            if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
+                            if (table != nullptr) {
+                                DrawTable8(p, size_t(pEnd - p), q[SlotU], q[SlotV], grad[SlotU], grad[SlotV], table,
+                                    tex, outside);
+                                p = pEnd;
+                            } else if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
                                 DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
                                 p = pEnd;
                             }

@@ -58,6 +58,22 @@ void DrawBoth(const SWTri_FixedVertex* v, std::vector<uint32_t>& vectorBuffer, s
     Scalar<K>::Draw(v, scalarBuffer.data(), pitch, tex, colour, clip);
 }
 
+// member is one of kMembers.
+void DrawBothMember(unsigned member, const SWTri_FixedVertex* v, std::vector<uint32_t>& vectorBuffer,
+    std::vector<uint32_t>& scalarBuffer, int pitch, const SWTri_TextureInfo& tex, const SWTri_ColorARGB& colour,
+    const SWTri_ClipBox& clip)
+{
+    switch (member) {
+    case kMembers[0]: DrawBoth<kMembers[0]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+    case kMembers[1]: DrawBoth<kMembers[1]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+    case kMembers[2]: DrawBoth<kMembers[2]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+    case kMembers[3]: DrawBoth<kMembers[3]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+    case kMembers[4]: DrawBoth<kMembers[4]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+    case kMembers[5]: DrawBoth<kMembers[5]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+    default: DrawBoth<kMembers[6]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+    }
+}
+
 template <unsigned K>
 void StepBoth(uint32_t* vectorWords, uint32_t* scalarWords, const u32* q0, const int32_t* grad,
     const SWTri_TextureInfo& tex, const SWTri_ColorARGB& colour)
@@ -180,17 +196,94 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
         std::vector<uint32_t> vectorBuffer = start, scalarBuffer = start;
         const int pitch = kWidth * 4;
         const unsigned member = kMembers[round % std::size(kMembers)];
-        switch (member) {
-        case kMembers[0]: DrawBoth<kMembers[0]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
-        case kMembers[1]: DrawBoth<kMembers[1]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
-        case kMembers[2]: DrawBoth<kMembers[2]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
-        case kMembers[3]: DrawBoth<kMembers[3]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
-        case kMembers[4]: DrawBoth<kMembers[4]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
-        case kMembers[5]: DrawBoth<kMembers[5]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
-        default: DrawBoth<kMembers[6]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
-        }
+        DrawBothMember(member, v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip);
         for (size_t i = 0; i < start.size(); ++i)
             ASSERT_EQ(vectorBuffer[i], scalarBuffer[i])
                 << "round " << round << " member " << member << " pixel " << i % kWidth << ", " << i / kWidth;
+    }
+}
+
+// Triangles of one colour over a texture smaller than they are, whose spans go through a
+// texel table: the same words as the one-pixel path, with the texels' alphas at the
+// bounds, colours at the bounds, texel coordinates past the texture's ends (rotated and
+// upright), clip boxes that cut the spans, and a texel changed between two draws.
+TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
+{
+    constexpr int kWidth = 61, kHeight = 37;
+    std::mt19937 random(4848);
+    std::vector<uint32_t> texels(11 * 7);
+    const SWTri_TextureInfo tex{texels.data(), 11, uint32_t(texels.size())};
+    std::vector<uint32_t> start(size_t(kWidth) * kHeight);
+    int tabled = 0;
+    constexpr int kRounds = 6000;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool opaque = round % 5 == 2;
+        for (uint32_t& t : texels)
+            t = ((opaque ? 240 + random() % 16 : EdgeByte(random)) << 24) | (random() & 0xFFFFFF);
+        for (uint32_t& p : start)
+            p = uint32_t(random());
+        SWTri_FixedVertex colour{};
+        colour.alpha = int32_t(EdgeByte(random) << 16);
+        colour.red = int32_t(EdgeByte(random) << 16);
+        colour.green = int32_t(EdgeByte(random) << 16);
+        colour.blue = int32_t(EdgeByte(random) << 16);
+        SWTri_FixedVertex v[3];
+        for (SWTri_FixedVertex& vertex : v) {
+            vertex = colour;
+            vertex.x = int32_t(random() % ((kWidth + 30) << 16)) - (15 << 16);
+            vertex.y = int32_t(random() % ((kHeight + 30) << 16)) - (15 << 16);
+            vertex.u = int32_t(random() % (16 << 16)) - (2 << 16);
+            vertex.v = int32_t(random() % (11 << 16)) - (2 << 16);
+        }
+        if (round % 2 == 1) {
+            // Half of an upright quad, magnified, as a particle is drawn.
+            const int32_t x0 = int32_t(random() % 30) - 6, x1 = x0 + 14 + int32_t(random() % 40);
+            const int32_t y0 = int32_t(random() % 20) - 6, y1 = y0 + 14 + int32_t(random() % 30);
+            const int32_t u0 = int32_t(random() % (14 << 16)) - (2 << 16), u1 = u0 + int32_t(random() % (12 << 16));
+            const int32_t v0 = int32_t(random() % (9 << 16)) - (2 << 16), v1 = v0 + int32_t(random() % (8 << 16));
+            const bool second = random() % 2 == 0;
+            const int32_t corners[3][4] = {{second ? x1 : x0, second ? y1 : y0, second ? u1 : u0, second ? v1 : v0},
+                                           {x1, y0, u1, v0},
+                                           {x0, y1, u0, v1}};
+            for (int i = 0; i < 3; ++i) {
+                v[i].x = corners[i][0] << 16;
+                v[i].y = corners[i][1] << 16;
+                v[i].u = corners[i][2];
+                v[i].v = corners[i][3];
+            }
+        }
+        SWTri_ClipBox clip{0, 0, kWidth, kHeight};
+        if (round % 3 == 0)
+            clip = SWTri_ClipBox{int32_t(random() % 9), int32_t(random() % 7), kWidth - int32_t(random() % 9),
+                kHeight - int32_t(random() % 7)};
+        const SWTri_ColorARGB global = RandomColour(random);
+        std::vector<uint32_t> vectorBuffer = start, scalarBuffer = start;
+        const int pitch = kWidth * 4;
+        const unsigned member = kMembers[round % std::size(kMembers)];
+        u32 outside = 0;
+        if (Vector<SWTri_Textured | SWTri_TextureAlpha | SWTri_VertexColours>::TexelTable(
+                v[0], v[1], v[2], vectorBuffer.data(), pitch, tex, global, clip, outside)
+            != nullptr)
+            ++tabled;
+        // A triangle drawn onto its own texture reads texels that its spans change: no table.
+        const SWTri_TextureInfo itself{vectorBuffer.data(), kWidth, uint32_t(vectorBuffer.size())};
+        EXPECT_EQ(Vector<SWTri_Textured | SWTri_TextureAlpha>::TexelTable(
+                      v[0], v[1], v[2], vectorBuffer.data(), pitch, itself, global, clip, outside),
+            nullptr);
+        if (round % 7 == 0) {
+            // The same triangle drawn before one texel changes: what was made from the
+            // texture then must not serve now.
+            std::vector<uint32_t> before = start, beforeScalar = start;
+            DrawBothMember(member, v, before, beforeScalar, pitch, tex, global, clip);
+            texels[random() % texels.size()] = uint32_t(random());
+        }
+        DrawBothMember(member, v, vectorBuffer, scalarBuffer, pitch, tex, global, clip);
+        for (size_t i = 0; i < start.size(); ++i)
+            ASSERT_EQ(vectorBuffer[i], scalarBuffer[i])
+                << "round " << round << " member " << member << " pixel " << i % kWidth << ", " << i / kWidth;
+    }
+    // Most of the triangles went through a table, where the processor has the wide path.
+    if (HasWideFetch()) {
+        EXPECT_GT(tabled, kRounds / 3);
     }
 }
