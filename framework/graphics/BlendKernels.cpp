@@ -1,6 +1,7 @@
 #include "framework/graphics/BlendKernels.h"
 
 #include "framework/graphics/Compositing.h"
+#include "framework/graphics/RotateTaps.h"
 
 #include <algorithm>
 #include <atomic>
@@ -81,6 +82,39 @@ inline uint32_t Add32Pixel(uint32_t d, uint32_t s, const AddFactors& factors)
         out |= std::min<uint32_t>(sum, 255) << (8 * k);
     }
     return out;
+}
+
+// The taps of pixel k of a rotated span, weighed.
+inline RotateTapSums RotateSpanTaps(const RotateSpan& span, int k)
+{
+    const int64_t x = span.x + k * span.stepX, y = span.y + k * span.stepY;
+    const uint32_t* at = span.origin + (y >> 16) * span.stride + (x >> 16);
+    uint32_t area[4];
+    RotateTapAreas(x, y, area);
+#if defined(__SSE2__)
+    return RotateTapsSse2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + span.stride)), area, false, _mm_setzero_si128());
+#else
+    const uint32_t tx[4] = {at[0], at[1], at[span.stride], at[span.stride + 1]};
+    return RotateTapsScalar(tx, area, false, 0);
+#endif
+}
+
+inline uint32_t RotateWhiteOver(uint32_t d, const RotateTapSums& taps)
+{
+    if (taps.T == 0)
+        return d;
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+        const int shift = 16 - 8 * c;
+        out |= (((taps.sum[c] + ((d >> shift) & 0xFF) * (256 - taps.T)) >> 8) & 0xFF) << shift;
+    }
+    return out;
+}
+
+inline uint32_t RotateWhite32Pixel(uint32_t d, const RotateSpan& span, int k)
+{
+    return RotateWhiteOver(d, RotateSpanTaps(span, k));
 }
 
 std::atomic<bool> gAllowWide{true};
@@ -531,6 +565,80 @@ ZORVA_AVX2 int Add32Avx2(uint32_t* dest, const uint32_t* source, int count, cons
     return i;
 }
 
+// The texel pairs at first and second, one a 128-bit half, as 16-bit lanes (left, right)
+// for blue, green, red and alpha.
+ZORVA_AVX2 inline __m256i SpreadTexelPairs(const uint32_t* first, const uint32_t* second)
+{
+    const __m256i t = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)), 1);
+    return _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(t, _mm256_srli_si256(t, 4)), _mm256_setzero_si256());
+}
+
+// Eight pixels of a rotated span at a time. Each 128-bit half works on one pixel: its top
+// and bottom texel pairs spread to 16-bit lanes as (left, right) per channel, times the
+// pair's weights (alpha x area >> 16) in pmaddwd, give the channel sums in 32-bit lanes.
+ZORVA_AVX2 int RotateWhite32Avx2(uint32_t* dest, int count, const RotateSpan& span)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i fractionBits = _mm256_set1_epi32(0xFFFE), one = _mm256_set1_epi32(1);
+    const __m256i full = _mm256_set1_epi32(0x10000), keepFull = _mm256_set1_epi32(256);
+    const __m256i ones16 = _mm256_set1_epi16(1), alphaLanes = _mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    // The halves come out of the packs as pixels 0 2 4 6 | 1 3 5 7.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const int64_t stride = span.stride;
+    __m256i X = _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(span.x))),
+        _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(uint32_t(span.stepX)))));
+    __m256i Y = _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(span.y))),
+        _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(uint32_t(span.stepY)))));
+    const __m256i stepX = _mm256_set1_epi32(int(uint32_t(span.stepX) * 8));
+    const __m256i stepY = _mm256_set1_epi32(int(uint32_t(span.stepY) * 8));
+    int64_t x = span.x, y = span.y;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // The areas as 16-bit pairs: (top left, top right) and (bottom left, bottom right).
+        const __m256i fx = _mm256_or_si256(_mm256_and_si256(X, fractionBits), one);
+        const __m256i fy = _mm256_or_si256(_mm256_and_si256(Y, fractionBits), one);
+        const __m256i gy = _mm256_sub_epi32(full, fy);
+        const __m256i across = _mm256_or_si256(_mm256_sub_epi32(full, fx), _mm256_slli_epi32(fx, 16));
+        const __m256i areaTop = _mm256_mulhi_epu16(across, _mm256_or_si256(gy, _mm256_slli_epi32(gy, 16)));
+        const __m256i areaBottom = _mm256_mulhi_epu16(across, _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16)));
+        X = _mm256_add_epi32(X, stepX);
+        Y = _mm256_add_epi32(Y, stepY);
+        __m256i result[4];
+        for (int p = 0; p < 4; ++p) {
+            const uint32_t* a = span.origin + (y >> 16) * stride + (x >> 16);
+            x += span.stepX;
+            y += span.stepY;
+            const uint32_t* b = span.origin + (y >> 16) * stride + (x >> 16);
+            x += span.stepX;
+            y += span.stepY;
+            const __m256i top = SpreadTexelPairs(a, b), bottom = SpreadTexelPairs(a + stride, b + stride);
+            const __m256i which = _mm256_setr_epi32(2 * p, 2 * p, 2 * p, 2 * p, 2 * p + 1, 2 * p + 1, 2 * p + 1,
+                2 * p + 1);
+            const __m256i wTop = _mm256_mulhi_epu16(_mm256_shuffle_epi32(top, 0xFF),
+                _mm256_permutevar8x32_epi32(areaTop, which));
+            const __m256i wBottom = _mm256_mulhi_epu16(_mm256_shuffle_epi32(bottom, 0xFF),
+                _mm256_permutevar8x32_epi32(areaBottom, which));
+            const __m256i sums = _mm256_add_epi32(_mm256_madd_epi16(top, wTop), _mm256_madd_epi16(bottom, wBottom));
+            const __m256i T = _mm256_madd_epi16(_mm256_add_epi16(wTop, wBottom), ones16);
+            const __m256i d = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dest + i + 2 * p)));
+            const __m256i blended = _mm256_srli_epi32(
+                _mm256_add_epi32(sums, _mm256_mullo_epi32(d, _mm256_sub_epi32(keepFull, T))), 8);
+            // The alpha lane says whether the pixel is left as it is (T = 0).
+            result[p] = _mm256_blendv_epi8(blended, _mm256_srli_epi32(_mm256_cmpeq_epi32(T, zero), 24), alphaLanes);
+        }
+        const __m256i packed = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(_mm256_packs_epi32(result[0], result[1]), _mm256_packs_epi32(result[2], result[3])),
+            order);
+        const __m256i kept = _mm256_srai_epi32(packed, 31);
+        Store8(dest + i, _mm256_blendv_epi8(_mm256_and_si256(packed, colour), Load8(dest + i), kept));
+    }
+    return i;
+}
+
 #undef ZORVA_AVX2
 
 #else
@@ -542,6 +650,7 @@ int NarrowAvx2(uint16_t*, const uint32_t*, int) { return 0; }
 int Add32Avx2(uint32_t*, const uint32_t*, int, const AddFactors&) { return 0; }
 int FillOverOpaqueAvx2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
 int FillKeep32Avx2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
+int RotateWhite32Avx2(uint32_t*, int, const RotateSpan&) { return 0; }
 template <int, int>
 int NativeOver16Avx2(uint16_t*, const uint32_t*, int)
 {
@@ -635,6 +744,13 @@ void FillKeepRow16(uint16_t* dest, int count, uint32_t color, uint32_t keep, con
         dest[i] = FillKeep16Pixel(dest[i], color, keep, channels);
 }
 
+void RotateWhiteRow32(uint32_t* dest, int count, const RotateSpan& span)
+{
+    int i = UseWide() ? RotateWhite32Avx2(dest, count, span) : 0;
+    for (; i < count; ++i)
+        dest[i] = RotateWhite32Pixel(dest[i], span, i);
+}
+
 namespace Reference {
 uint32_t OverOpaque(uint32_t d, uint32_t s) { return OverOpaquePixel(d, s); }
 uint32_t OverAny(uint32_t d, uint32_t s) { return OverAnyPixel(d, s); }
@@ -652,6 +768,15 @@ uint32_t FillKeep32(uint32_t d, uint32_t color, uint32_t keep, uint32_t channelM
 uint16_t FillKeep16(uint16_t d, uint32_t color, uint32_t keep, const Channels16& channels)
 {
     return FillKeep16Pixel(d, color, keep, channels);
+}
+uint32_t RotateWhite32(uint32_t d, const RotateSpan& span, int k)
+{
+    const int64_t x = span.x + k * span.stepX, y = span.y + k * span.stepY;
+    const uint32_t* at = span.origin + (y >> 16) * span.stride + (x >> 16);
+    const uint32_t tx[4] = {at[0], at[1], at[span.stride], at[span.stride + 1]};
+    uint32_t area[4];
+    RotateTapAreas(x, y, area);
+    return RotateWhiteOver(d, RotateTapsScalar(tx, area, false, 0));
 }
 } // namespace Reference
 

@@ -54,6 +54,18 @@ struct Channels16 {
 };
 void FillKeepRow16(uint16_t* dest, int count, uint32_t color, uint32_t keep, const Channels16& channels);
 
+// The rotated blit of an opaque white colour onto a 32-bit 0x00RRGGBB surface: pixel k of
+// the row takes the four bilinear taps about the 16.16 source point (x + k stepX,
+// y + k stepY) of origin (its rows stride texels apart; every tap of the row lies in the
+// source), weighs them as RotateTapsScalar does and, where the weights' sum T is not 0,
+// becomes (sum + d * (256 - T)) >> 8 per channel with the top byte 0.
+struct RotateSpan {
+    const uint32_t* origin;
+    int64_t stride;
+    int64_t x, y, stepX, stepY;
+};
+void RotateWhiteRow32(uint32_t* dest, int count, const RotateSpan& span);
+
 // floor(x / d) for d in 1..256 and x below 2^20, by a multiply with the reciprocal rounded
 // up: the error stays below 2^-12, less than the 1/d that separates x / d from the next
 // whole number.
@@ -79,6 +91,8 @@ uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha);
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed);
 uint32_t FillKeep32(uint32_t d, uint32_t color, uint32_t keep, uint32_t channelMask);
 uint16_t FillKeep16(uint16_t d, uint32_t color, uint32_t keep, const Channels16& channels);
+// Pixel k of RotateWhiteRow32's span.
+uint32_t RotateWhite32(uint32_t d, const RotateSpan& span, int k);
 } // namespace Reference
 
 // False forces the SSE2 forms (for tests that compare both); true is the default, which

@@ -3,6 +3,7 @@
 // 16.16 fixed point, written in the surface's layout.
 #include "framework/graphics/DDImage.h"
 
+#include "framework/graphics/BlendKernels.h"
 #include "framework/graphics/Compositing.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/ResampleFunctions.h"
@@ -214,7 +215,16 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
         }
     };
     const int64_t origin = int64_t(srcRect.mY) * stride + srcRect.mX;
-    if (palette != nullptr) {
+    if (kind == kWhite32 && palette == nullptr) {
+        // The common case, a row at a time.
+        for (int64_t i = 0; i < rows.Count(); ++i) {
+            RotatedRow row;
+            if (!rows.Row(i, row))
+                continue;
+            const BlendKernels::RotateSpan span{bits + origin, stride, row.s, row.u, rows.StepX(), rows.StepY()};
+            BlendKernels::RotateWhiteRow32(t.Row32(int(row.destY)) + row.destX, int(row.last - row.first + 1), span);
+        }
+    } else if (palette != nullptr) {
         withRule([&](int64_t sx, int64_t sy, const uint32_t area[4], bool tint) {
             const uint8_t* at = indices + origin + sy * stride + sx;
             const uint32_t tx[4] = {palette[at[0]], palette[at[1]], palette[at[stride]], palette[at[stride + 1]]};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -177,6 +179,51 @@ TEST_P(BlendKernelsTest, FillKeep16MatchesTheRuleInEveryLayout)
             FillKeepRow16(dest.data(), int(dest.size()), color, 256 - alpha, layout);
             ASSERT_EQ(dest, expected) << "alpha " << alpha;
         }
+    }
+}
+
+// Rotated spans over a small source whose alphas are often 0 or 255 (whole blocks left as
+// they are, whole blocks opaque): random angles, steps from backwards to more than a texel a
+// pixel, fractions at 0 and near 1, every length up to 40, against the scalar taps.
+TEST_P(BlendKernelsTest, RotateWhiteMatchesTheScalarTaps)
+{
+    constexpr int kWidth = 23, kHeight = 17;
+    std::mt19937 random(9);
+    std::vector<uint32_t> source(size_t(kWidth) * kHeight);
+    for (int round = 0; round < 4000; ++round) {
+        const uint32_t kind = random() % 4;
+        for (uint32_t& t : source) {
+            const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : random() % 3 == 0 ? (random() % 2) * 255 : random() % 256;
+            t = a << 24 | (random() & 0xFFFFFF);
+        }
+        const int count = int(random() % 41);
+        // A start and a step whose taps all lie in the source: the last pixel's two.
+        RotateSpan span{source.data(), kWidth, 0, 0, 0, 0};
+        bool inside = false;
+        while (!inside) {
+            auto position = [&](int limit) {
+                const int64_t whole = int64_t(random() % uint32_t(limit - 1));
+                const uint32_t fraction = random() % 4 == 0 ? (random() % 2) * 0xFFFF : random() & 0xFFFF;
+                return (whole << 16) | fraction;
+            };
+            span.x = position(kWidth);
+            span.y = position(kHeight);
+            const double angle = double(random() % 6284) / 1000.0, scale = 0.25 + double(random() % 1000) / 800.0;
+            span.stepX = int64_t(std::cos(angle) * scale * 65536);
+            span.stepY = int64_t(std::sin(angle) * scale * 65536);
+            const int64_t lastX = span.x + int64_t(std::max(count - 1, 0)) * span.stepX;
+            const int64_t lastY = span.y + int64_t(std::max(count - 1, 0)) * span.stepY;
+            inside = lastX >= 0 && (lastX >> 16) < kWidth - 1 && lastY >= 0 && (lastY >> 16) < kHeight - 1;
+        }
+        std::vector<uint32_t> dest(48);
+        for (uint32_t& d : dest)
+            d = uint32_t(random());
+        std::vector<uint32_t> expected = dest;
+        const int offset = int(random() % 8);
+        for (int k = 0; k < count; ++k)
+            expected[size_t(offset + k)] = Reference::RotateWhite32(dest[size_t(offset + k)], span, k);
+        RotateWhiteRow32(dest.data() + offset, count, span);
+        ASSERT_EQ(dest, expected) << "round " << round << " count " << count;
     }
 }
 
