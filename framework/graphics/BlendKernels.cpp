@@ -38,6 +38,11 @@ inline uint32_t NativeOver32Pixel(uint32_t d, uint32_t s)
     return s + ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * keep) >> 8) & 0xFF00);
 }
 
+inline uint32_t NativeOverKeepClear32Pixel(uint32_t d, uint32_t s)
+{
+    return (s >> 24) == 0 ? d : NativeOver32Pixel(d, s);
+}
+
 template <uint32_t Packed>
 inline uint16_t NativeOver16Pixel(uint16_t d, uint32_t s)
 {
@@ -215,6 +220,8 @@ int OverAnySse2(uint32_t* dest, const uint32_t* source, int count)
     return i;
 }
 
+// KeepClear leaves the pixels under a clear source word (alpha 0) as they are.
+template <bool KeepClear>
 int NativeOver32Sse2(uint32_t* dest, const uint32_t* source, int count)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -227,7 +234,13 @@ int NativeOver32Sse2(uint32_t* dest, const uint32_t* source, int count)
         const __m128i keepHigh = _mm_sub_epi16(full, SpreadAlpha(_mm_unpackhi_epi8(s, zero)));
         const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepLow), 8);
         const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepHigh), 8);
-        Store(dest + i, _mm_add_epi32(s, _mm_and_si128(_mm_packus_epi16(low, high), colorMask)));
+        const __m128i over = _mm_add_epi32(s, _mm_and_si128(_mm_packus_epi16(low, high), colorMask));
+        if constexpr (KeepClear) {
+            const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+            Store(dest + i, _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, over)));
+        } else {
+            Store(dest + i, over);
+        }
     }
     return i;
 }
@@ -352,7 +365,11 @@ int FillKeep16Sse2(uint16_t* dest, int count, uint32_t color, uint32_t keep, con
 
 int OverOpaqueSse2(uint32_t*, const uint32_t*, int) { return 0; }
 int OverAnySse2(uint32_t*, const uint32_t*, int) { return 0; }
-int NativeOver32Sse2(uint32_t*, const uint32_t*, int) { return 0; }
+template <bool>
+int NativeOver32Sse2(uint32_t*, const uint32_t*, int)
+{
+    return 0;
+}
 template <int, int>
 int NativeOver16Sse2(uint16_t*, const uint32_t*, int)
 {
@@ -455,19 +472,37 @@ ZORVA_AVX2 int OverAnyAvx2(uint32_t* dest, const uint32_t* source, int count)
     return i;
 }
 
+// KeepClear leaves the pixels under a clear source word (alpha 0) as they are; eight clear
+// words leave the row alone, eight opaque ones (alpha 255, whose blend is the word itself)
+// are stored as they are.
+template <bool KeepClear>
 ZORVA_AVX2 int NativeOver32Avx2(uint32_t* dest, const uint32_t* source, int count)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(256);
     const __m256i colorMask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i d = Load8(dest + i), s = Load8(source + i);
+        const __m256i s = Load8(source + i);
+        if constexpr (KeepClear) {
+            if (_mm256_testz_si256(s, alphaBits))
+                continue;
+            if (_mm256_testc_si256(s, alphaBits)) {
+                Store8(dest + i, s);
+                continue;
+            }
+        }
+        const __m256i d = Load8(dest + i);
         const __m256i keepLow = _mm256_sub_epi16(full, SpreadAlpha8(_mm256_unpacklo_epi8(s, zero)));
         const __m256i keepHigh = _mm256_sub_epi16(full, SpreadAlpha8(_mm256_unpackhi_epi8(s, zero)));
         const __m256i low = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keepLow), 8);
         const __m256i high = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keepHigh), 8);
-        Store8(dest + i, _mm256_add_epi32(s, _mm256_and_si256(_mm256_packus_epi16(low, high), colorMask)));
+        const __m256i over = _mm256_add_epi32(s, _mm256_and_si256(_mm256_packus_epi16(low, high), colorMask));
+        if constexpr (KeepClear)
+            Store8(dest + i, _mm256_blendv_epi8(over, d, _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaBits), zero)));
+        else
+            Store8(dest + i, over);
     }
     return i;
 }
@@ -645,7 +680,11 @@ ZORVA_AVX2 int RotateWhite32Avx2(uint32_t* dest, int count, const RotateSpan& sp
 
 int OverOpaqueAvx2(uint32_t*, const uint32_t*, int) { return 0; }
 int OverAnyAvx2(uint32_t*, const uint32_t*, int) { return 0; }
-int NativeOver32Avx2(uint32_t*, const uint32_t*, int) { return 0; }
+template <bool>
+int NativeOver32Avx2(uint32_t*, const uint32_t*, int)
+{
+    return 0;
+}
 int NarrowAvx2(uint16_t*, const uint32_t*, int) { return 0; }
 int Add32Avx2(uint32_t*, const uint32_t*, int, const AddFactors&) { return 0; }
 int FillOverOpaqueAvx2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
@@ -683,10 +722,18 @@ void OverAnyRow(uint32_t* dest, const uint32_t* source, int count)
 
 void NativeOverRow32(uint32_t* dest, const uint32_t* source, int count)
 {
-    int i = UseWide() ? NativeOver32Avx2(dest, source, count) : 0;
-    i += NativeOver32Sse2(dest + i, source + i, count - i);
+    int i = UseWide() ? NativeOver32Avx2<false>(dest, source, count) : 0;
+    i += NativeOver32Sse2<false>(dest + i, source + i, count - i);
     for (; i < count; ++i)
         dest[i] = NativeOver32Pixel(dest[i], source[i]);
+}
+
+void NativeOverKeepClearRow32(uint32_t* dest, const uint32_t* source, int count)
+{
+    int i = UseWide() ? NativeOver32Avx2<true>(dest, source, count) : 0;
+    i += NativeOver32Sse2<true>(dest + i, source + i, count - i);
+    for (; i < count; ++i)
+        dest[i] = NativeOverKeepClear32Pixel(dest[i], source[i]);
 }
 
 void NativeOverRow565(uint16_t* dest, const uint32_t* source, int count)
@@ -755,6 +802,7 @@ namespace Reference {
 uint32_t OverOpaque(uint32_t d, uint32_t s) { return OverOpaquePixel(d, s); }
 uint32_t OverAny(uint32_t d, uint32_t s) { return OverAnyPixel(d, s); }
 uint32_t NativeOver32(uint32_t d, uint32_t s) { return NativeOver32Pixel(d, s); }
+uint32_t NativeOverKeepClear32(uint32_t d, uint32_t s) { return NativeOverKeepClear32Pixel(d, s); }
 uint32_t Add32(uint32_t d, uint32_t s, const AddFactors& factors) { return Add32Pixel(d, s, factors); }
 uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha) { return FillOverOpaquePixel(d, color, alpha); }
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed)

@@ -22,6 +22,9 @@ void OverAnyRow(uint32_t* dest, const uint32_t* source, int count);
 // channels: s + sum over the three low bytes of ((d & m) * (256 - a)) >> 8 & m, as one
 // 32-bit sum.
 void NativeOverRow32(uint32_t* dest, const uint32_t* source, int count);
+// The same where the source word's alpha is not 0; a clear word leaves its pixel as it is.
+// (Alpha 255 gives the word itself.)
+void NativeOverKeepClearRow32(uint32_t* dest, const uint32_t* source, int count);
 
 // Native words added to a 32-bit surface with byte channels: each of the three low bytes
 // min(d + ((s * factor) >> 8), 255), factors 0..256 by byte (256 adds the byte as it is);
@@ -86,6 +89,7 @@ namespace Reference {
 uint32_t OverOpaque(uint32_t d, uint32_t s);
 uint32_t OverAny(uint32_t d, uint32_t s);
 uint32_t NativeOver32(uint32_t d, uint32_t s);
+uint32_t NativeOverKeepClear32(uint32_t d, uint32_t s);
 uint32_t Add32(uint32_t d, uint32_t s, const AddFactors& factors);
 uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha);
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed);

@@ -585,6 +585,27 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
     const uint8_t* runs = src->GetAlphaRunData();
     if (runs == nullptr)
         return;
+    if (white && native.indices == nullptr && t.Is32()) {
+        // A row at a time through one kernel, which leaves clear pixels alone: only clear
+        // runs long enough to pay for a second call are stepped over.
+        constexpr int kSkippedRun = 16;
+        for (int i = 0; i < span.height; ++i) {
+            const int64_t rowStart = int64_t(span.srcY + i) * src->mWidth + span.srcX;
+            const uint32_t* in = native.native + rowStart;
+            uint32_t* out = t.Row32(span.destY + i) + span.destX;
+            int pending = 0;
+            for (int j = 0; j < span.width;) {
+                const int length = std::min<int>(std::max<int>(runs[rowStart + j], 1), span.width - j);
+                if (length >= kSkippedRun && (in[j] >> 24) == 0) {
+                    BlendKernels::NativeOverKeepClearRow32(out + pending, in + pending, j - pending);
+                    pending = j + length;
+                }
+                j += length;
+            }
+            BlendKernels::NativeOverKeepClearRow32(out + pending, in + pending, span.width - pending);
+        }
+        return;
+    }
     const RunBlend blend(t, c);
     WalkRuns(span, src->mWidth, runs, [&](int dy, int first, int length, int64_t index) {
         const uint32_t a = native.At(index) >> 24;

@@ -104,6 +104,34 @@ TEST_P(BlendKernelsTest, NativeOver32MatchesTheRule)
     Check32(NativeOverRow32, Reference::NativeOver32);
 }
 
+// Also rows where clear, opaque and partial words mix within a block and whole blocks are
+// clear or opaque.
+TEST_P(BlendKernelsTest, NativeOverKeepClear32MatchesTheRule)
+{
+    Check32(NativeOverKeepClearRow32, Reference::NativeOverKeepClear32);
+    std::mt19937 random(21);
+    for (int round = 0; round < 2000; ++round) {
+        const int count = int(random() % 70);
+        const uint32_t mix = random() % 4; // mostly clear, mostly opaque, both, anything
+        std::vector<uint32_t> source(static_cast<size_t>(count)), dest(static_cast<size_t>(count) + 3);
+        for (uint32_t& s : source) {
+            const uint32_t pick = random() % 8;
+            const uint32_t a = mix == 0 ? (pick == 0 ? random() % 256 : 0)
+                               : mix == 1 ? (pick == 0 ? random() % 256 : 255)
+                               : mix == 2 ? (pick < 4 ? 0 : 255)
+                                          : random() % 256;
+            s = a << 24 | (random() & 0xFFFFFF);
+        }
+        for (uint32_t& d : dest)
+            d = uint32_t(random());
+        std::vector<uint32_t> expected = dest;
+        for (int i = 0; i < count; ++i)
+            expected[size_t(i + 1)] = Reference::NativeOverKeepClear32(dest[size_t(i + 1)], source[size_t(i)]);
+        NativeOverKeepClearRow32(dest.data() + 1, source.data(), count);
+        ASSERT_EQ(dest, expected) << "round " << round;
+    }
+}
+
 // Factors 256 (white), 255, 0 and random ones on each byte, so sums saturate and don't.
 TEST_P(BlendKernelsTest, Add32MatchesTheRuleForAnyFactors)
 {
