@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace Zorva;
@@ -60,6 +61,7 @@ TEST(FrameTimerTest, DecideChoosesByTheTimeOwed)
     } cases[] = {
         {0.0, true, FrameTimer::StepDone, "D", 0},   // nothing owed: draw what the updates changed
         {9.0, false, FrameTimer::StepDone, "", 1},   // nothing owed, nothing new: sleep the rest
+        {9.5, false, FrameTimer::StepDone, "", 1},   // less than a millisecond left: sleep one
         {10.0, true, FrameTimer::CatchUp, "U", 0},   // one tick owed: update
         {150.0, false, FrameTimer::CatchUp, "U", 0},
     };
@@ -77,7 +79,7 @@ TEST(FrameTimerTest, DecideChoosesByTheTimeOwed)
         EXPECT_EQ(work.log, c.work) << c.pending;
         EXPECT_EQ(timer.mSleepCount, c.sleeps) << c.pending;
         if (c.sleeps > 0) {
-            EXPECT_EQ(Platform::TickCount(), 1000u + uint32_t(10.0 - c.pending));
+            EXPECT_EQ(Platform::TickCount(), 1000u + uint32_t(std::ceil(10.0 - c.pending)));
         }
     }
 }
