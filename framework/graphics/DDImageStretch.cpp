@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,12 +47,57 @@ void DDImage::FastStretchToSurface(MemoryImage* source, const Rect& clippedDest,
     const int64_t stepX = int64_t(srcPart.mWidth * 65536 / clippedDest.mWidth);
     const int64_t stepY = int64_t(srcPart.mHeight * 65536 / clippedDest.mHeight);
     const int64_t u0 = int64_t(srcPart.mX * 65536);
+    // Byte channels of a 32-bit surface, as the additive blit has them: the rows' samples
+    // are gathered and go through the row kernels (drawn left to right).
+    bool byteChannels = t.Is32() && !mirror && indices == nullptr && (white || drawMode != 0);
+    BlendKernels::AddFactors factors{};
+    for (int k = 0; k < 3 && byteChannels; ++k) {
+        byteChannels = t.shift[k] % 8 == 0 && t.shift[k] < 24 && t.mask[k] == (0xFFu << t.shift[k])
+                       && (drawMode == 0 || t.addTableSize[k] == 511);
+        if (byteChannels)
+            factors.byte[t.shift[k] / 8] = white ? 256 : p[k];
+    }
+    byteChannels = byteChannels && (t.mask[0] | t.mask[1] | t.mask[2]) == 0x00FFFFFF;
+    // The columns that lie on the surface.
+    const int firstColumn = std::max(0, -clippedDest.mX);
+    const int endColumn = std::min(clippedDest.mWidth, t.width - clippedDest.mX);
+    std::vector<uint32_t> samples(byteChannels ? size_t(std::max(endColumn - firstColumn, 0)) : 0);
     int64_t v = int64_t(srcPart.mY * 65536);
     for (int row = 0; row < clippedDest.mHeight; ++row, v += stepY) {
         const int dy = clippedDest.mY + row;
         const int64_t sy = v >> 16;
         if (dy < 0 || dy >= t.height || sy < 0 || sy >= source->mHeight)
             continue;
+        if (byteChannels) {
+            if (samples.empty())
+                continue;
+            // A sample outside the source counts as 0, which both rules leave undrawn.
+            int64_t u = u0 + firstColumn * stepX;
+            for (uint32_t& sample : samples) {
+                const int64_t sx = u >> 16;
+                sample = sx >= 0 && sx < source->mWidth ? native[sy * source->mWidth + sx] : 0;
+                u += stepX;
+            }
+            uint32_t* out = t.Row32(dy) + clippedDest.mX + firstColumn;
+            const int count = int(samples.size());
+            if (drawMode == 0) {
+                BlendKernels::NativeOverKeepClearRow32(out, samples.data(), count);
+                continue;
+            }
+            // Additive: the zero words are left undrawn, the runs between them added.
+            for (int i = 0; i < count;) {
+                if (samples[size_t(i)] == 0) {
+                    ++i;
+                    continue;
+                }
+                int end = i + 1;
+                while (end < count && samples[size_t(end)] != 0)
+                    ++end;
+                BlendKernels::AddRow32(out + i, samples.data() + i, end - i, factors);
+                i = end;
+            }
+            continue;
+        }
         int64_t u = u0;
         for (int col = 0; col < clippedDest.mWidth; ++col, u += stepX) {
             const int dx = mirror ? clippedDest.mX + clippedDest.mWidth - 1 - col : clippedDest.mX + col;

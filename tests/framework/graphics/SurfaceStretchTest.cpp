@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -141,6 +142,65 @@ TEST_P(SurfaceStretchTest, FastStretchBlends)
                     want = f.Compose(out);
                 ASSERT_EQ(Pixel(*target->mSurface, x, y) & f.ColorBits(), want)
                     << "round " << round << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// On a 32-bit surface, whole words: stretches that run past the surface's left and right
+// edges, shrink and enlarge, with clear and black source words. The normal white rule
+// leaves the top byte the source's alpha, the additive one 0; undrawn words stay whole.
+TEST_P(SurfaceStretchTest, FastStretchKeepsWholeWordsPastTheEdges)
+{
+    if (mChannels.is16)
+        GTEST_SKIP() << "32-bit surfaces only";
+    const Channels& f = mChannels;
+    constexpr int kWidth = 23, kHeight = 9;
+    for (int round = 0; round < 60; ++round) {
+        const int mode = round % 2;
+        const Color c = mode == 0 || round % 4 == 1 ? Color::White : RandomColor();
+        const bool white = c == Color::White;
+        const int w = 2 + int(mRandom() % 9), h = 1 + int(mRandom() % 5);
+        std::vector<uint32_t> pixels = RandomPixels(size_t(w * h), true);
+        pixels[mRandom() % pixels.size()] = 0;
+        pixels[mRandom() % pixels.size()] = 0xFF000000;
+        MemoryImage source;
+        source.SetBits(pixels.data(), w, h, true);
+        const uint32_t* native = source.GetNativeColorData(mDisplay.display);
+        auto target = mDisplay.SurfaceImage(kWidth, kHeight);
+        DisplayTest::Randomize(*target->mSurface, mRandom);
+        std::vector<uint32_t> before;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                before.push_back(Pixel(*target->mSurface, x, y));
+        const Rect dest(int(mRandom() % 20) - 10, int(mRandom() % 6) - 2, 3 + int(mRandom() % 30),
+                        1 + int(mRandom() % 12));
+        target->StretchBlit(&source, dest, Rect(0, 0, w, h), Rect(-100, -100, 300, 300), c, mode, true);
+        const int64_t A = c.mAlpha;
+        const int64_t p[3] = {c.mRed * A / 255, c.mGreen * A / 255, c.mBlue * A / 255};
+        const int64_t stepX = int64_t(double(w) * 65536 / dest.mWidth), stepY = int64_t(double(h) * 65536 / dest.mHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t d = before[size_t(y * kWidth + x)];
+                uint32_t want = d;
+                const int col = x - dest.mX, row = y - dest.mY;
+                if (col >= 0 && col < dest.mWidth && row >= 0 && row < dest.mHeight) {
+                    const uint32_t s = native[((int64_t(row) * stepY) >> 16) * w + ((int64_t(col) * stepX) >> 16)];
+                    const uint32_t a = s >> 24;
+                    if (mode == 0 && a != 0) {
+                        want = s;
+                        for (int k = 0; k < 3; ++k)
+                            want += (((d & f.mask[k]) * (256 - a)) >> 8) & f.mask[k];
+                    } else if (mode == 1 && s != 0) {
+                        want = 0;
+                        for (int k = 0; k < 3; ++k) {
+                            const int64_t sc = f.Field(s, k);
+                            want |= uint32_t(std::min<int64_t>(f.Field(d, k) + (white ? sc : sc * p[k] / 256), 255))
+                                << f.shift[k];
+                        }
+                    }
+                }
+                ASSERT_EQ(Pixel(*target->mSurface, x, y), want) << "round " << round << " at " << x << "," << y;
             }
         }
     }
