@@ -117,9 +117,17 @@ inline uint32_t RotateWhiteOver(uint32_t d, const RotateTapSums& taps)
     return out;
 }
 
-inline uint32_t RotateWhite32Pixel(uint32_t d, const RotateSpan& span, int k)
+inline uint32_t RotateAddOver(uint32_t d, const RotateTapSums& taps, const AddFactors& factors)
 {
-    return RotateWhiteOver(d, RotateSpanTaps(span, k));
+    if (taps.T == 0)
+        return d;
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+        const int shift = 16 - 8 * c;
+        const uint32_t amount = ((taps.sum[c] >> 8) * factors.byte[2 - c]) >> 8;
+        out |= std::min<uint32_t>(((d >> shift) & 0xFF) + amount, 255) << shift;
+    }
+    return out;
 }
 
 std::atomic<bool> gAllowWide{true};
@@ -613,8 +621,14 @@ ZORVA_AVX2 inline __m256i SpreadTexelPairs(const uint32_t* first, const uint32_t
 // Eight pixels of a rotated span at a time. Each 128-bit half works on one pixel: its top
 // and bottom texel pairs spread to 16-bit lanes as (left, right) per channel, times the
 // pair's weights (alpha x area >> 16) in pmaddwd, give the channel sums in 32-bit lanes.
-ZORVA_AVX2 int RotateWhite32Avx2(uint32_t* dest, int count, const RotateSpan& span)
+// Additive adds ((sum >> 8) * factor) >> 8 to each channel, saturated, in place of the
+// white blend.
+template <bool Additive>
+ZORVA_AVX2 int Rotate32Avx2(uint32_t* dest, int count, const RotateSpan& span, const AddFactors& factors)
 {
+    const __m256i addFactors = _mm256_setr_epi32(int(factors.byte[0]), int(factors.byte[1]), int(factors.byte[2]), 0,
+        int(factors.byte[0]), int(factors.byte[1]), int(factors.byte[2]), 0);
+    const __m256i byteMax = _mm256_set1_epi32(255);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i fractionBits = _mm256_set1_epi32(0xFFFE), one = _mm256_set1_epi32(1);
@@ -660,8 +674,14 @@ ZORVA_AVX2 int RotateWhite32Avx2(uint32_t* dest, int count, const RotateSpan& sp
             const __m256i sums = _mm256_add_epi32(_mm256_madd_epi16(top, wTop), _mm256_madd_epi16(bottom, wBottom));
             const __m256i T = _mm256_madd_epi16(_mm256_add_epi16(wTop, wBottom), ones16);
             const __m256i d = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dest + i + 2 * p)));
-            const __m256i blended = _mm256_srli_epi32(
-                _mm256_add_epi32(sums, _mm256_mullo_epi32(d, _mm256_sub_epi32(keepFull, T))), 8);
+            __m256i blended;
+            if constexpr (Additive)
+                blended = _mm256_min_epi32(_mm256_add_epi32(d, _mm256_srli_epi32(_mm256_mullo_epi32(
+                                                               _mm256_srli_epi32(sums, 8), addFactors), 8)),
+                    byteMax);
+            else
+                blended = _mm256_srli_epi32(
+                    _mm256_add_epi32(sums, _mm256_mullo_epi32(d, _mm256_sub_epi32(keepFull, T))), 8);
             // The alpha lane says whether the pixel is left as it is (T = 0).
             result[p] = _mm256_blendv_epi8(blended, _mm256_srli_epi32(_mm256_cmpeq_epi32(T, zero), 24), alphaLanes);
         }
@@ -689,7 +709,11 @@ int NarrowAvx2(uint16_t*, const uint32_t*, int) { return 0; }
 int Add32Avx2(uint32_t*, const uint32_t*, int, const AddFactors&) { return 0; }
 int FillOverOpaqueAvx2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
 int FillKeep32Avx2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
-int RotateWhite32Avx2(uint32_t*, int, const RotateSpan&) { return 0; }
+template <bool>
+int Rotate32Avx2(uint32_t*, int, const RotateSpan&, const AddFactors&)
+{
+    return 0;
+}
 template <int, int>
 int NativeOver16Avx2(uint16_t*, const uint32_t*, int)
 {
@@ -793,9 +817,16 @@ void FillKeepRow16(uint16_t* dest, int count, uint32_t color, uint32_t keep, con
 
 void RotateWhiteRow32(uint32_t* dest, int count, const RotateSpan& span)
 {
-    int i = UseWide() ? RotateWhite32Avx2(dest, count, span) : 0;
+    int i = UseWide() ? Rotate32Avx2<false>(dest, count, span, AddFactors{}) : 0;
     for (; i < count; ++i)
-        dest[i] = RotateWhite32Pixel(dest[i], span, i);
+        dest[i] = RotateWhiteOver(dest[i], RotateSpanTaps(span, i));
+}
+
+void RotateAddRow32(uint32_t* dest, int count, const RotateSpan& span, const AddFactors& factors)
+{
+    int i = UseWide() ? Rotate32Avx2<true>(dest, count, span, factors) : 0;
+    for (; i < count; ++i)
+        dest[i] = RotateAddOver(dest[i], RotateSpanTaps(span, i), factors);
 }
 
 namespace Reference {
@@ -817,14 +848,26 @@ uint16_t FillKeep16(uint16_t d, uint32_t color, uint32_t keep, const Channels16&
 {
     return FillKeep16Pixel(d, color, keep, channels);
 }
-uint32_t RotateWhite32(uint32_t d, const RotateSpan& span, int k)
+namespace {
+RotateTapSums ScalarTaps(const RotateSpan& span, int k)
 {
     const int64_t x = span.x + k * span.stepX, y = span.y + k * span.stepY;
     const uint32_t* at = span.origin + (y >> 16) * span.stride + (x >> 16);
     const uint32_t tx[4] = {at[0], at[1], at[span.stride], at[span.stride + 1]};
     uint32_t area[4];
     RotateTapAreas(x, y, area);
-    return RotateWhiteOver(d, RotateTapsScalar(tx, area, false, 0));
+    return RotateTapsScalar(tx, area, false, 0);
+}
+} // namespace
+
+uint32_t RotateWhite32(uint32_t d, const RotateSpan& span, int k)
+{
+    return RotateWhiteOver(d, ScalarTaps(span, k));
+}
+
+uint32_t RotateAdd32(uint32_t d, const RotateSpan& span, int k, const AddFactors& factors)
+{
+    return RotateAddOver(d, ScalarTaps(span, k), factors);
 }
 } // namespace Reference
 

@@ -68,6 +68,9 @@ struct RotateSpan {
     int64_t x, y, stepX, stepY;
 };
 void RotateWhiteRow32(uint32_t* dest, int count, const RotateSpan& span);
+// The additive rotated blit on the same terms: where T is not 0, each of the three low
+// bytes min(d + (((sum >> 8) * factor) >> 8), 255) (factors by byte), the top byte 0.
+void RotateAddRow32(uint32_t* dest, int count, const RotateSpan& span, const AddFactors& factors);
 
 // floor(x / d) for d in 1..256 and x below 2^20, by a multiply with the reciprocal rounded
 // up: the error stays below 2^-12, less than the 1/d that separates x / d from the next
@@ -97,6 +100,7 @@ uint32_t FillKeep32(uint32_t d, uint32_t color, uint32_t keep, uint32_t channelM
 uint16_t FillKeep16(uint16_t d, uint32_t color, uint32_t keep, const Channels16& channels);
 // Pixel k of RotateWhiteRow32's span.
 uint32_t RotateWhite32(uint32_t d, const RotateSpan& span, int k);
+uint32_t RotateAdd32(uint32_t d, const RotateSpan& span, int k, const AddFactors& factors);
 } // namespace Reference
 
 // False forces the SSE2 forms (for tests that compare both); true is the default, which

@@ -261,14 +261,24 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
         }
     };
     const int64_t origin = int64_t(srcRect.mY) * stride + srcRect.mX;
-    if (kind == kWhite32 && palette == nullptr) {
-        // The common case, a row at a time.
+    // Additive onto 0x00RRGGBB words whose sums saturate at 255: a row at a time too.
+    bool addRows = kind == kAdditive && palette == nullptr && t.Is32();
+    for (int k = 0; k < 3 && addRows; ++k)
+        addRows = t.shift[k] == 16 - 8 * k && t.mask[k] == 0xFFu << t.shift[k] && t.addTableSize[k] == 511;
+    if ((kind == kWhite32 || addRows) && palette == nullptr) {
+        // The common cases, a row at a time.
+        const BlendKernels::AddFactors factors{{premultiplied[2], premultiplied[1], premultiplied[0]}};
         for (int64_t i = 0; i < rows.Count(); ++i) {
             RotatedRow row;
             if (!rows.Row(i, row))
                 continue;
             const BlendKernels::RotateSpan span{bits + origin, stride, row.s, row.u, rows.StepX(), rows.StepY()};
-            BlendKernels::RotateWhiteRow32(t.Row32(int(row.destY)) + row.destX, int(row.last - row.first + 1), span);
+            uint32_t* out = t.Row32(int(row.destY)) + row.destX;
+            const int count = int(row.last - row.first + 1);
+            if (kind == kWhite32)
+                BlendKernels::RotateWhiteRow32(out, count, span);
+            else
+                BlendKernels::RotateAddRow32(out, count, span, factors);
         }
     } else if (palette != nullptr) {
         withRule([&](int64_t sx, int64_t sy, const uint32_t area[4], bool tint) {

@@ -212,8 +212,9 @@ TEST_P(BlendKernelsTest, FillKeep16MatchesTheRuleInEveryLayout)
 
 // Rotated spans over a small source whose alphas are often 0 or 255 (whole blocks left as
 // they are, whole blocks opaque): random angles, steps from backwards to more than a texel a
-// pixel, fractions at 0 and near 1, every length up to 40, against the scalar taps.
-TEST_P(BlendKernelsTest, RotateWhiteMatchesTheScalarTaps)
+// pixel, fractions at 0 and near 1, every length up to 40, against the scalar taps; the white
+// blend and the additive rule.
+TEST_P(BlendKernelsTest, RotateWhiteAndAddMatchTheScalarTaps)
 {
     constexpr int kWidth = 23, kHeight = 17;
     std::mt19937 random(9);
@@ -248,10 +249,19 @@ TEST_P(BlendKernelsTest, RotateWhiteMatchesTheScalarTaps)
             d = uint32_t(random());
         std::vector<uint32_t> expected = dest;
         const int offset = int(random() % 8);
+        // Half the rounds add with factors at 0, 255 or anything.
+        const bool add = round % 2 == 1;
+        AddFactors factors{};
+        for (uint32_t& f : factors.byte)
+            f = random() % 3 == 0 ? (random() % 2) * 255 : random() % 256;
         for (int k = 0; k < count; ++k)
-            expected[size_t(offset + k)] = Reference::RotateWhite32(dest[size_t(offset + k)], span, k);
-        RotateWhiteRow32(dest.data() + offset, count, span);
-        ASSERT_EQ(dest, expected) << "round " << round << " count " << count;
+            expected[size_t(offset + k)] = add ? Reference::RotateAdd32(dest[size_t(offset + k)], span, k, factors)
+                                               : Reference::RotateWhite32(dest[size_t(offset + k)], span, k);
+        if (add)
+            RotateAddRow32(dest.data() + offset, count, span, factors);
+        else
+            RotateWhiteRow32(dest.data() + offset, count, span);
+        ASSERT_EQ(dest, expected) << "round " << round << " count " << count << (add ? " adding" : "");
     }
 }
 
