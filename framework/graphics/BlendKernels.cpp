@@ -43,6 +43,18 @@ inline uint32_t NativeOverKeepClear32Pixel(uint32_t d, uint32_t s)
     return (s >> 24) == 0 ? d : NativeOver32Pixel(d, s);
 }
 
+inline uint32_t NativeTint32Pixel(uint32_t d, uint32_t s, const Tint& tint)
+{
+    const uint32_t a = s >> 24;
+    if (a == 0)
+        return d;
+    const uint32_t keep = a == 255 && tint.alpha == 255 ? 0 : 256 - a * tint.alpha / 255;
+    uint32_t out = 0;
+    for (int k = 0; k < 3; ++k)
+        out |= ((((d >> (8 * k)) & 0xFF) * keep + ((s >> (8 * k)) & 0xFF) * tint.byte[k]) >> 8) << (8 * k);
+    return out;
+}
+
 template <uint32_t Packed>
 inline uint16_t NativeOver16Pixel(uint16_t d, uint32_t s)
 {
@@ -608,6 +620,53 @@ ZORVA_AVX2 int Add32Avx2(uint32_t* dest, const uint32_t* source, int count, cons
     return i;
 }
 
+// The channels of pixels which and which + 4 (the two halves of pairs, each (d, s) per
+// channel), >> 8, as 32-bit lanes.
+ZORVA_AVX2 inline __m256i TintChannels(__m256i pairs, __m256i keep, __m256i factors, int which)
+{
+    const __m256i pick = _mm256_setr_epi32(which, which, which, which, which + 4, which + 4, which + 4, which + 4);
+    const __m256i weights = _mm256_or_si256(_mm256_permutevar8x32_epi32(keep, pick), factors);
+    return _mm256_srli_epi32(_mm256_madd_epi16(pairs, weights), 8);
+}
+
+// Eight pixels at a time: the destination and source bytes interleaved into 16-bit lanes
+// (d, s) per channel, times (keep, factor) in pmaddwd.
+ZORVA_AVX2 int NativeTint32Avx2(uint32_t* dest, const uint32_t* source, int count, const Tint& tint)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i full = _mm256_set1_epi32(256), opaque = _mm256_set1_epi32(255);
+    const __m256i A = _mm256_set1_epi32(int(tint.alpha)), one = _mm256_set1_epi32(1);
+    const __m256i by255 = _mm256_set1_epi32(257);
+    // The factors in the odd 16-bit lanes of each channel's pair, 0 for alpha.
+    const __m256i factors = _mm256_setr_epi32(int(tint.byte[0] << 16), int(tint.byte[1] << 16),
+        int(tint.byte[2] << 16), 0, int(tint.byte[0] << 16), int(tint.byte[1] << 16), int(tint.byte[2] << 16), 0);
+    const bool fullAlpha = tint.alpha == 255;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = Load8(source + i);
+        if (_mm256_testz_si256(s, alphaBits))
+            continue;
+        const __m256i d = Load8(dest + i);
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        // a * A / 255 as ((a * A + 1) * 257) >> 16, exact below 2^16.
+        const __m256i a2 = _mm256_mulhi_epu16(_mm256_add_epi32(_mm256_mullo_epi16(a, A), one), by255);
+        __m256i keep = _mm256_sub_epi32(full, a2);
+        if (fullAlpha)
+            keep = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, opaque), keep);
+        const __m256i low = _mm256_unpacklo_epi8(d, s), high = _mm256_unpackhi_epi8(d, s);
+        const __m256i p0 = TintChannels(_mm256_unpacklo_epi8(low, zero), keep, factors, 0);
+        const __m256i p1 = TintChannels(_mm256_unpackhi_epi8(low, zero), keep, factors, 1);
+        const __m256i p2 = TintChannels(_mm256_unpacklo_epi8(high, zero), keep, factors, 2);
+        const __m256i p3 = TintChannels(_mm256_unpackhi_epi8(high, zero), keep, factors, 3);
+        const __m256i out = _mm256_and_si256(
+            _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3)), colour);
+        Store8(dest + i, _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(a, zero)));
+    }
+    return i;
+}
+
 // The texel pairs at first and second, one a 128-bit half, as 16-bit lanes (left, right)
 // for blue, green, red and alpha.
 ZORVA_AVX2 inline __m256i SpreadTexelPairs(const uint32_t* first, const uint32_t* second)
@@ -714,6 +773,7 @@ int Rotate32Avx2(uint32_t*, int, const RotateSpan&, const AddFactors&)
 {
     return 0;
 }
+int NativeTint32Avx2(uint32_t*, const uint32_t*, int, const Tint&) { return 0; }
 template <int, int>
 int NativeOver16Avx2(uint16_t*, const uint32_t*, int)
 {
@@ -750,6 +810,13 @@ void NativeOverRow32(uint32_t* dest, const uint32_t* source, int count)
     i += NativeOver32Sse2<false>(dest + i, source + i, count - i);
     for (; i < count; ++i)
         dest[i] = NativeOver32Pixel(dest[i], source[i]);
+}
+
+void NativeTintRow32(uint32_t* dest, const uint32_t* source, int count, const Tint& tint)
+{
+    int i = UseWide() ? NativeTint32Avx2(dest, source, count, tint) : 0;
+    for (; i < count; ++i)
+        dest[i] = NativeTint32Pixel(dest[i], source[i], tint);
 }
 
 void NativeOverKeepClearRow32(uint32_t* dest, const uint32_t* source, int count)
@@ -834,6 +901,7 @@ uint32_t OverOpaque(uint32_t d, uint32_t s) { return OverOpaquePixel(d, s); }
 uint32_t OverAny(uint32_t d, uint32_t s) { return OverAnyPixel(d, s); }
 uint32_t NativeOver32(uint32_t d, uint32_t s) { return NativeOver32Pixel(d, s); }
 uint32_t NativeOverKeepClear32(uint32_t d, uint32_t s) { return NativeOverKeepClear32Pixel(d, s); }
+uint32_t NativeTint32(uint32_t d, uint32_t s, const Tint& tint) { return NativeTint32Pixel(d, s, tint); }
 uint32_t Add32(uint32_t d, uint32_t s, const AddFactors& factors) { return Add32Pixel(d, s, factors); }
 uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha) { return FillOverOpaquePixel(d, color, alpha); }
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed)

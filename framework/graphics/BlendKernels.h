@@ -26,6 +26,17 @@ void NativeOverRow32(uint32_t* dest, const uint32_t* source, int count);
 // (Alpha 255 gives the word itself.)
 void NativeOverKeepClearRow32(uint32_t* dest, const uint32_t* source, int count);
 
+// Native words (premultiplied: each channel at most the alpha) under a colour of alpha A
+// and premultiplied channel factors (by byte) over a 32-bit surface with byte channels: a
+// clear word leaves its pixel as it is; otherwise each of the three low bytes is
+// (d * keep + s * factor) >> 8 with keep = 256 - a * A / 255, or keep 0 where both
+// alphas are 255; the top byte 0.
+struct Tint {
+    uint32_t alpha;
+    uint32_t byte[3];
+};
+void NativeTintRow32(uint32_t* dest, const uint32_t* source, int count, const Tint& tint);
+
 // Native words added to a 32-bit surface with byte channels: each of the three low bytes
 // min(d + ((s * factor) >> 8), 255), factors 0..256 by byte (256 adds the byte as it is);
 // the top byte is written 0.
@@ -93,6 +104,7 @@ uint32_t OverOpaque(uint32_t d, uint32_t s);
 uint32_t OverAny(uint32_t d, uint32_t s);
 uint32_t NativeOver32(uint32_t d, uint32_t s);
 uint32_t NativeOverKeepClear32(uint32_t d, uint32_t s);
+uint32_t NativeTint32(uint32_t d, uint32_t s, const Tint& tint);
 uint32_t Add32(uint32_t d, uint32_t s, const AddFactors& factors);
 uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha);
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed);

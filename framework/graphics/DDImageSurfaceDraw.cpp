@@ -585,9 +585,24 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
     const uint8_t* runs = src->GetAlphaRunData();
     if (runs == nullptr)
         return;
-    if (white && native.indices == nullptr && t.Is32()) {
+    // A colour onto byte channels: the factors by byte.
+    BlendKernels::Tint tint{uint32_t(c.mAlpha), {}};
+    bool tinted = !white && native.indices == nullptr && t.Is32();
+    for (int k = 0; k < 3 && tinted; ++k) {
+        tinted = t.shift[k] % 8 == 0 && t.shift[k] < 24 && t.mask[k] == (0xFFu << t.shift[k]);
+        if (tinted)
+            tint.byte[t.shift[k] / 8] = ColorParts(c).p[k];
+    }
+    tinted = tinted && (t.mask[0] | t.mask[1] | t.mask[2]) == 0x00FFFFFF;
+    if ((white || tinted) && native.indices == nullptr && t.Is32()) {
         // A row at a time through one kernel, which leaves clear pixels alone: only clear
         // runs long enough to pay for a second call are stepped over.
+        auto drawRow = [&](uint32_t* out, const uint32_t* in, int count) {
+            if (white)
+                BlendKernels::NativeOverKeepClearRow32(out, in, count);
+            else
+                BlendKernels::NativeTintRow32(out, in, count, tint);
+        };
         constexpr int kSkippedRun = 16;
         for (int i = 0; i < span.height; ++i) {
             const int64_t rowStart = int64_t(span.srcY + i) * src->mWidth + span.srcX;
@@ -597,12 +612,12 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
             for (int j = 0; j < span.width;) {
                 const int length = std::min<int>(std::max<int>(runs[rowStart + j], 1), span.width - j);
                 if (length >= kSkippedRun && (in[j] >> 24) == 0) {
-                    BlendKernels::NativeOverKeepClearRow32(out + pending, in + pending, j - pending);
+                    drawRow(out + pending, in + pending, j - pending);
                     pending = j + length;
                 }
                 j += length;
             }
-            BlendKernels::NativeOverKeepClearRow32(out + pending, in + pending, span.width - pending);
+            drawRow(out + pending, in + pending, span.width - pending);
         }
         return;
     }

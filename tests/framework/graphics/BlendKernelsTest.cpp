@@ -132,6 +132,33 @@ TEST_P(BlendKernelsTest, NativeOverKeepClear32MatchesTheRule)
     }
 }
 
+// Every pair of source and destination alpha under colours of alpha 255, 0 and between
+// (native words: each channel at most the alpha), and rows that mix clear, opaque and
+// partial words.
+TEST_P(BlendKernelsTest, NativeTint32MatchesTheRule)
+{
+    std::mt19937 random(31);
+    AllAlphaPairs pairs;
+    for (uint32_t& s : pairs.source) {
+        const uint32_t a = s >> 24;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t c = a == 0 ? 0 : random() % (a + 1);
+            s = (s & ~(0xFFu << (8 * k))) | c << (8 * k);
+        }
+    }
+    for (int round = 0; round < 12; ++round) {
+        Tint tint{round % 3 == 0 ? 255u : round % 3 == 1 ? 0u : uint32_t(random() % 256), {}};
+        for (uint32_t& f : tint.byte)
+            f = random() % 3 == 0 ? tint.alpha : uint32_t(random() % 256) * tint.alpha / 255;
+        std::vector<uint32_t> out = pairs.dest;
+        const int offset = round % 8;
+        NativeTintRow32(out.data() + offset, pairs.source.data() + offset, int(out.size()) - offset, tint);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], i < size_t(offset) ? pairs.dest[i] : Reference::NativeTint32(pairs.dest[i], pairs.source[i], tint))
+                << "round " << round << " pixel " << i;
+    }
+}
+
 // Factors 256 (white), 255, 0 and random ones on each byte, so sums saturate and don't.
 TEST_P(BlendKernelsTest, Add32MatchesTheRuleForAnyFactors)
 {
