@@ -49,7 +49,7 @@ void DDImage::FastStretchToSurface(MemoryImage* source, const Rect& clippedDest,
     const int64_t u0 = int64_t(srcPart.mX * 65536);
     // Byte channels of a 32-bit surface, as the additive blit has them: the rows' samples
     // are gathered and go through the row kernels (drawn left to right).
-    bool byteChannels = t.Is32() && !mirror && indices == nullptr && (white || drawMode != 0);
+    bool byteChannels = t.Is32() && !mirror && (white || drawMode != 0);
     BlendKernels::AddFactors factors{};
     for (int k = 0; k < 3 && byteChannels; ++k) {
         byteChannels = t.shift[k] % 8 == 0 && t.shift[k] < 24 && t.mask[k] == (0xFFu << t.shift[k])
@@ -73,9 +73,12 @@ void DDImage::FastStretchToSurface(MemoryImage* source, const Rect& clippedDest,
                 continue;
             // A sample outside the source counts as 0, which both rules leave undrawn.
             int64_t u = u0 + firstColumn * stepX;
+            const int64_t rowStart = sy * source->mWidth;
             for (uint32_t& sample : samples) {
                 const int64_t sx = u >> 16;
-                sample = sx >= 0 && sx < source->mWidth ? native[sy * source->mWidth + sx] : 0;
+                sample = sx < 0 || sx >= source->mWidth ? 0
+                         : indices != nullptr         ? native[indices[rowStart + sx]]
+                                                      : native[rowStart + sx];
                 u += stepX;
             }
             uint32_t* out = t.Row32(dy) + clippedDest.mX + firstColumn;
@@ -262,11 +265,19 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
     };
     const int64_t origin = int64_t(srcRect.mY) * stride + srcRect.mX;
     // Additive onto 0x00RRGGBB words whose sums saturate at 255: a row at a time too.
-    bool addRows = kind == kAdditive && palette == nullptr && t.Is32();
+    bool addRows = kind == kAdditive && t.Is32();
     for (int k = 0; k < 3 && addRows; ++k)
         addRows = t.shift[k] == 16 - 8 * k && t.mask[k] == 0xFFu << t.shift[k] && t.addTableSize[k] == 511;
-    if ((kind == kWhite32 || addRows) && palette == nullptr) {
-        // The common cases, a row at a time.
+    if (kind == kWhite32 || addRows) {
+        // The common cases, a row at a time. A palettised source is spelled out first: the
+        // taps read the same texels.
+        thread_local std::vector<uint32_t> spelledOut;
+        if (palette != nullptr) {
+            spelledOut.resize(size_t(stride) * size_t(source->mHeight));
+            for (size_t i = 0; i < spelledOut.size(); ++i)
+                spelledOut[i] = palette[indices[i]];
+            bits = spelledOut.data();
+        }
         const BlendKernels::AddFactors factors{{premultiplied[2], premultiplied[1], premultiplied[0]}};
         for (int64_t i = 0; i < rows.Count(); ++i) {
             RotatedRow row;

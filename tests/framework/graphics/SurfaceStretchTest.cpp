@@ -148,7 +148,8 @@ TEST_P(SurfaceStretchTest, FastStretchBlends)
 }
 
 // On a 32-bit surface, whole words: stretches that run past the surface's left and right
-// edges, shrink and enlarge, with clear and black source words. The normal white rule
+// edges, shrink and enlarge, with clear and black source words, from 32-bit and palettised
+// sources. The normal white rule
 // leaves the top byte the source's alpha, the additive one 0; undrawn words stay whole.
 TEST_P(SurfaceStretchTest, FastStretchKeepsWholeWordsPastTheEdges)
 {
@@ -166,7 +167,17 @@ TEST_P(SurfaceStretchTest, FastStretchKeepsWholeWordsPastTheEdges)
         pixels[mRandom() % pixels.size()] = 0xFF000000;
         MemoryImage source;
         source.SetBits(pixels.data(), w, h, true);
+        // Every third round a palettised source of a few colours.
+        const bool palettized = round % 3 == 2;
+        if (palettized) {
+            const std::vector<uint32_t> few = RandomPixels(4, true);
+            for (uint32_t& pixel : pixels)
+                pixel = few[mRandom() % few.size()];
+            source.SetBits(pixels.data(), w, h, true);
+            ASSERT_TRUE(source.Palettize());
+        }
         const uint32_t* native = source.GetNativeColorData(mDisplay.display);
+        auto sampleAt = [&](int64_t index) { return palettized ? native[source.mPaletteIndices[size_t(index)]] : native[index]; };
         auto target = mDisplay.SurfaceImage(kWidth, kHeight);
         DisplayTest::Randomize(*target->mSurface, mRandom);
         std::vector<uint32_t> before;
@@ -185,7 +196,7 @@ TEST_P(SurfaceStretchTest, FastStretchKeepsWholeWordsPastTheEdges)
                 uint32_t want = d;
                 const int col = x - dest.mX, row = y - dest.mY;
                 if (col >= 0 && col < dest.mWidth && row >= 0 && row < dest.mHeight) {
-                    const uint32_t s = native[((int64_t(row) * stepY) >> 16) * w + ((int64_t(col) * stepX) >> 16)];
+                    const uint32_t s = sampleAt(((int64_t(row) * stepY) >> 16) * w + ((int64_t(col) * stepX) >> 16));
                     const uint32_t a = s >> 24;
                     if (mode == 0 && a != 0) {
                         want = s;
