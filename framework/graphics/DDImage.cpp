@@ -205,6 +205,7 @@ void DDImage::DeleteAllNonSurfaceData()
     ResetNativeData();
     mBlackRunData.reset();
     mAlphaRunData.reset();
+    mClearSpans.reset();
     mPalette.reset();
     mPaletteIndices.reset();
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace Zorva {
 
@@ -582,45 +583,69 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
         return;
     }
 
-    const uint8_t* runs = src->GetAlphaRunData();
-    if (runs == nullptr)
-        return;
     // A colour onto byte channels: the factors by byte.
     BlendKernels::Tint tint{uint32_t(c.mAlpha), {}};
-    bool tinted = !white && native.indices == nullptr && t.Is32();
+    bool tinted = !white && t.Is32();
     for (int k = 0; k < 3 && tinted; ++k) {
         tinted = t.shift[k] % 8 == 0 && t.shift[k] < 24 && t.mask[k] == (0xFFu << t.shift[k]);
         if (tinted)
             tint.byte[t.shift[k] / 8] = ColorParts(c).p[k];
     }
     tinted = tinted && (t.mask[0] | t.mask[1] | t.mask[2]) == 0x00FFFFFF;
-    if ((white || tinted) && native.indices == nullptr && t.Is32()) {
-        // A row at a time through one kernel, which leaves clear pixels alone: only clear
-        // runs long enough to pay for a second call are stepped over.
-        auto drawRow = [&](uint32_t* out, const uint32_t* in, int count) {
+    if ((white || tinted) && t.Is32()) {
+        const MemoryImage::ClearSpans* clear = src->GetClearSpans();
+        if (clear == nullptr)
+            return;
+        // A row at a time through one kernel, which leaves clear pixels alone: the image's
+        // long clear stretches are stepped over. A palettised row is spelt out first.
+        thread_local std::vector<uint32_t> spelt;
+        if (native.indices != nullptr && spelt.size() < size_t(span.width))
+            spelt.resize(size_t(span.width));
+        auto drawRow = [&](uint32_t* out, int64_t from, int count) {
+            if (count <= 0)
+                return;
+            const uint32_t* in = native.native + from;
+            if (native.indices != nullptr) {
+                for (int j = 0; j < count; ++j)
+                    spelt[size_t(j)] = native.native[native.indices[from + j]];
+                in = spelt.data();
+            }
             if (white)
                 BlendKernels::NativeOverKeepClearRow32(out, in, count);
             else
                 BlendKernels::NativeTintRow32(out, in, count, tint);
         };
-        constexpr int kSkippedRun = 16;
+        const int left = span.srcX, right = span.srcX + span.width;
         for (int i = 0; i < span.height; ++i) {
-            const int64_t rowStart = int64_t(span.srcY + i) * src->mWidth + span.srcX;
-            const uint32_t* in = native.native + rowStart;
+            const int sy = span.srcY + i;
+            const int64_t rowStart = int64_t(sy) * src->mWidth;
             uint32_t* out = t.Row32(span.destY + i) + span.destX;
-            int pending = 0;
-            for (int j = 0; j < span.width;) {
-                const int length = std::min<int>(std::max<int>(runs[rowStart + j], 1), span.width - j);
-                if (length >= kSkippedRun && (in[j] >> 24) == 0) {
-                    drawRow(out + pending, in + pending, j - pending);
-                    pending = j + length;
+            // The row's first clear stretch that ends past the left edge.
+            size_t k = clear->first[size_t(sy)], last = clear->first[size_t(sy) + 1];
+            for (size_t n = last - k; n > 0;) {
+                const size_t half = n / 2;
+                if (clear->bounds[2 * (k + half) + 1] <= left) {
+                    k += half + 1;
+                    n -= half + 1;
+                } else {
+                    n = half;
                 }
-                j += length;
             }
-            drawRow(out + pending, in + pending, span.width - pending);
+            int pending = left;
+            for (; k < last && clear->bounds[2 * k] < right; ++k) {
+                const int begin = std::max(clear->bounds[2 * k], left), end = std::min(clear->bounds[2 * k + 1], right);
+                if (end - begin < MemoryImage::ClearSpans::kMinLength)
+                    continue;
+                drawRow(out + (pending - left), rowStart + pending, begin - pending);
+                pending = end;
+            }
+            drawRow(out + (pending - left), rowStart + pending, right - pending);
         }
         return;
     }
+    const uint8_t* runs = src->GetAlphaRunData();
+    if (runs == nullptr)
+        return;
     const RunBlend blend(t, c);
     WalkRuns(span, src->mWidth, runs, [&](int dy, int first, int length, int64_t index) {
         const uint32_t a = native.At(index) >> 24;

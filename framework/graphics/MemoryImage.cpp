@@ -115,6 +115,7 @@ void MemoryImage::BitsChanged()
     mPixelsChanged = true;
     ResetNativeData();
     mAlphaRunData.reset();
+    mClearSpans.reset();
     mBlackRunData.reset();
 }
 
@@ -240,6 +241,47 @@ uint8_t* MemoryImage::GetAlphaRunData()
     return mAlphaRunData.get();
 }
 
+const MemoryImage::ClearSpans* MemoryImage::GetClearSpans()
+{
+    CommitBits();
+    if (mClearSpans)
+        return mClearSpans.get();
+    const uint32_t* palette = IsPalettized() ? mPalette.get() : nullptr;
+    const uint8_t* indices = palette != nullptr ? mPaletteIndices.get() : nullptr;
+    const uint32_t* words = palette != nullptr                        ? nullptr
+                            : mNativeData && !mNativeFromPalette ? mNativeData.get()
+                                                                   : GetBits();
+    if (palette == nullptr && words == nullptr)
+        return nullptr;
+    auto spans = std::make_unique<ClearSpans>();
+    spans->first.reserve(size_t(std::max(mHeight, 0)) + 1);
+    for (int y = 0; y < mHeight; ++y) {
+        spans->first.push_back(uint32_t(spans->bounds.size() / 2));
+        const int64_t rowStart = int64_t(y) * mWidth;
+        for (int x = 0; x < mWidth;) {
+            auto clear = [&](int at) {
+                const int64_t i = rowStart + at;
+                return ((palette != nullptr ? palette[indices[i]] : words[i]) >> 24) == 0;
+            };
+            if (!clear(x)) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < mWidth && clear(end))
+                ++end;
+            if (end - x >= ClearSpans::kMinLength) {
+                spans->bounds.push_back(x);
+                spans->bounds.push_back(end);
+            }
+            x = end;
+        }
+    }
+    spans->first.push_back(uint32_t(spans->bounds.size() / 2));
+    mClearSpans = std::move(spans);
+    return mClearSpans.get();
+}
+
 uint8_t* MemoryImage::GetBlackRunData(NativeDisplay* display)
 {
     if (mBlackRunData)
@@ -283,6 +325,7 @@ void MemoryImage::DeleteSoftwareBuffers()
     ResetNativeData();
     mBlackRunData.reset();
     mAlphaRunData.reset();
+    mClearSpans.reset();
 }
 
 void MemoryImage::DeleteNativeData()

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Zorva {
 
@@ -42,6 +43,15 @@ public:
     std::unique_ptr<uint16_t[]> mNativeData16; // low halves of mNativeData, for 16-bit surfaces
     std::unique_ptr<uint8_t[]> mAlphaRunData;  // run lengths by alpha class (0, 255, other)
     std::unique_ptr<uint8_t[]> mBlackRunData;  // run lengths by native black or not
+    // The clear stretches (alpha 0) of each row that are long enough to step over when
+    // drawing: the pairs [begin, end) of row y are bounds[2 * first[y]] up to
+    // bounds[2 * first[y + 1]].
+    struct ClearSpans {
+        static constexpr int kMinLength = 16;
+        std::vector<uint32_t> first;
+        std::vector<int32_t> bounds;
+    };
+    std::unique_ptr<ClearSpans> mClearSpans; // kept and dropped with mAlphaRunData
     bool mPixelsChanged = false;
     ImageHost* mApp;
 
@@ -84,6 +94,9 @@ public:
     // One byte per pixel: how many pixels from here to the end of the run of pixels of the
     // same alpha class (0, 255, other) in this row, counting this one, at most 255.
     virtual uint8_t* GetAlphaRunData();
+    // The clear stretches of at least ClearSpans::kMinLength pixels, row by row; null when
+    // the image has no pixels to read.
+    const ClearSpans* GetClearSpans();
     // The same by native colour: black after premultiplication (low 24 bits 0) or not.
     virtual uint8_t* GetBlackRunData(NativeDisplay* display);
     // Frees the 32-bit pixels when another form can stand in for them.

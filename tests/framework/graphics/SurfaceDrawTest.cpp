@@ -318,6 +318,94 @@ TEST_P(SurfaceDrawTest, RunBlendColored)
     }
 }
 
+// Run blends of wide images with long clear stretches (the stretches the drawing steps
+// over), palettised or not, placed and cut at random across a wider surface: every pixel
+// as the per-pixel rule gives it, and again after the image's pixels change.
+TEST_P(SurfaceDrawTest, RunBlendSteppingOverClearStretches)
+{
+    const Format& f = mFormat;
+    constexpr int kWide = 97, kTall = 11;
+    auto target = mDisplay.SurfaceImage(kWide, kTall);
+    Platform::Surface& surface = *target->mSurface;
+    for (int round = 0; round < 48; ++round) {
+        const int width = 20 + int(mRandom() % 70), height = 1 + int(mRandom() % 8);
+        // Runs of 1 to 40 pixels: clear, opaque or partial; few colours, so that the
+        // image can be palettised.
+        std::vector<uint32_t> pixels(size_t(width * height));
+        for (size_t i = 0; i < pixels.size();) {
+            const size_t length = std::min<size_t>(1 + mRandom() % 40, pixels.size() - i);
+            const uint32_t kind = mRandom() % 3;
+            for (size_t j = 0; j < length; ++j, ++i) {
+                const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + 253 * (mRandom() % 41) / 40;
+                pixels[i] = (alpha << 24) | (0x3F3F3F * (mRandom() % 4));
+            }
+        }
+        const bool palettised = round % 2 == 1;
+        DDImage source(mDisplay.display);
+        source.SetBits(pixels.data(), width, height, true);
+        if (palettised)
+            ASSERT_TRUE(source.Palettize());
+        DDImage plain(mDisplay.display); // the native words, pixel by pixel
+        plain.SetBits(pixels.data(), width, height, true);
+        const Color c = round % 3 == 0 ? Color::White : RandomColor(round % 3 == 1);
+        const bool white = c == Color::White;
+        const int64_t A = c.mAlpha;
+        const int64_t p[3] = {c.mRed * A / 255, c.mGreen * A / 255, c.mBlue * A / 255};
+        const Rect part(int(mRandom() % 10), int(mRandom() % 2), width - int(mRandom() % 20), height);
+        const int x = int(mRandom() % (kWide + 40)) - 30, y = int(mRandom() % (kTall + 6)) - 4;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) {
+                // Changed pixels: the clear stretches found before must not stay.
+                for (uint32_t& pixel : pixels)
+                    if (mRandom() % 8 == 0)
+                        pixel = 0xFF000000 | (0x3F3F3F * (mRandom() % 4));
+                source.SetBits(pixels.data(), width, height, true);
+                if (palettised)
+                    ASSERT_TRUE(source.Palettize());
+                plain.SetBits(pixels.data(), width, height, true);
+            }
+            DisplayTest::Randomize(surface, mRandom);
+            std::vector<uint32_t> before;
+            for (int ty = 0; ty < kTall; ++ty)
+                for (int tx = 0; tx < kWide; ++tx)
+                    before.push_back(Pixel(surface, tx, ty));
+            target->NormalBlitToSurface(&source, x, y, part, c);
+            const uint32_t* native = plain.GetNativeColorData(mDisplay.display);
+            int failures = 0;
+            for (int ty = 0; ty < kTall; ++ty) {
+                for (int tx = 0; tx < kWide; ++tx) {
+                    const uint32_t old = before[size_t(ty * kWide + tx)] & f.ColorBits();
+                    const int sx = tx - x + part.mX, sy = ty - y + part.mY;
+                    uint32_t want = old;
+                    const bool inside = sx >= part.mX && sx < part.mX + part.mWidth && sy >= part.mY
+                                        && sy < part.mY + part.mHeight && sx < width && sy < height;
+                    const int64_t a = inside ? pixels[size_t(sy * width + sx)] >> 24 : 0;
+                    if (a != 0) {
+                        const int64_t a2 = a * A / 255;
+                        int64_t out[3];
+                        for (int k = 0; k < 3; ++k) {
+                            const int64_t s = f.Field(native[sy * width + sx], k), d = f.Field(old, k);
+                            if (white)
+                                out[k] = a == 255 ? s : f.packed ? d * ((256 - a) >> 3) / 32 + s : s + d * (256 - a) / 256;
+                            else if (c.mRed == c.mGreen && c.mGreen == c.mBlue && f.packed)
+                                out[k] = a == 255 && A == 255 ? s * (p[0] >> 3) / 32
+                                                              : (s * (p[0] >> 3) + d * ((256 - a2) >> 3)) / 32;
+                            else
+                                out[k] = a == 255 && A == 255 ? s * p[k] / 256 : (d * (256 - a2) + s * p[k]) / 256;
+                        }
+                        want = f.Compose(out);
+                    }
+                    const uint32_t got = Pixel(surface, tx, ty) & f.ColorBits();
+                    if (want != got && ++failures <= 5)
+                        ADD_FAILURE() << "round " << round << " pass " << pass << " pixel " << tx << "," << ty
+                                      << " from " << std::hex << old << ": got " << got << ", want " << want;
+                }
+            }
+            ASSERT_EQ(failures, 0);
+        }
+    }
+}
+
 TEST_P(SurfaceDrawTest, AdditiveBlit)
 {
     const Format& f = mFormat;
