@@ -49,7 +49,7 @@ void DDImage::FastStretchToSurface(MemoryImage* source, const Rect& clippedDest,
     const int64_t u0 = int64_t(srcPart.mX * 65536);
     // Byte channels of a 32-bit surface, as the additive blit has them: the rows' samples
     // are gathered and go through the row kernels (drawn left to right).
-    bool byteChannels = t.Is32() && !mirror && (white || drawMode != 0);
+    bool byteChannels = t.Is32() && !mirror;
     BlendKernels::AddFactors factors{};
     for (int k = 0; k < 3 && byteChannels; ++k) {
         byteChannels = t.shift[k] % 8 == 0 && t.shift[k] < 24 && t.mask[k] == (0xFFu << t.shift[k])
@@ -83,8 +83,26 @@ void DDImage::FastStretchToSurface(MemoryImage* source, const Rect& clippedDest,
             }
             uint32_t* out = t.Row32(dy) + clippedDest.mX + firstColumn;
             const int count = int(samples.size());
-            if (drawMode == 0) {
+            if (drawMode == 0 && white) {
                 BlendKernels::NativeOverKeepClearRow32(out, samples.data(), count);
+                continue;
+            }
+            if (drawMode == 0) {
+                // A colour: each byte (d * (256 - e) + s * factor) >> 8 with e = a * A / 255,
+                // which stays below 2^16 as the channels are premultiplied; e = 0 leaves the
+                // word whole.
+                for (int i = 0; i < count; ++i) {
+                    const uint32_t s = samples[size_t(i)];
+                    const uint32_t e = (s >> 24) * A / 255;
+                    if (e == 0)
+                        continue;
+                    const uint32_t d = out[i];
+                    uint32_t blended = 0;
+                    for (int b = 0; b < 24; b += 8)
+                        blended |= (((((d >> b) & 0xFF) * (256 - e) + ((s >> b) & 0xFF) * factors.byte[b / 8]) >> 8)
+                                    & 0xFF) << b;
+                    out[i] = blended;
+                }
                 continue;
             }
             // Additive: the zero words are left undrawn, the runs between them added.

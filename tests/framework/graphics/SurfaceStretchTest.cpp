@@ -149,17 +149,20 @@ TEST_P(SurfaceStretchTest, FastStretchBlends)
 
 // On a 32-bit surface, whole words: stretches that run past the surface's left and right
 // edges, shrink and enlarge, with clear and black source words, from 32-bit and palettised
-// sources. The normal white rule
-// leaves the top byte the source's alpha, the additive one 0; undrawn words stay whole.
+// sources, in white and in a colour. The normal white rule leaves the top byte the
+// source's alpha, the coloured and additive ones 0; undrawn words stay whole (a coloured
+// word whose alpha the colour's brings to 0 among them).
 TEST_P(SurfaceStretchTest, FastStretchKeepsWholeWordsPastTheEdges)
 {
     if (mChannels.is16)
         GTEST_SKIP() << "32-bit surfaces only";
     const Channels& f = mChannels;
     constexpr int kWidth = 23, kHeight = 9;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 120; ++round) {
         const int mode = round % 2;
-        const Color c = mode == 0 || round % 4 == 1 ? Color::White : RandomColor();
+        Color c = round % 4 < 2 ? Color::White : RandomColor();
+        if (round % 8 == 6)
+            c.mAlpha = 1 + int(mRandom() % 3); // most words' alpha comes to 0
         const bool white = c == Color::White;
         const int w = 2 + int(mRandom() % 9), h = 1 + int(mRandom() % 5);
         std::vector<uint32_t> pixels = RandomPixels(size_t(w * h), true);
@@ -198,7 +201,12 @@ TEST_P(SurfaceStretchTest, FastStretchKeepsWholeWordsPastTheEdges)
                 if (col >= 0 && col < dest.mWidth && row >= 0 && row < dest.mHeight) {
                     const uint32_t s = sampleAt(((int64_t(row) * stepY) >> 16) * w + ((int64_t(col) * stepX) >> 16));
                     const uint32_t a = s >> 24;
-                    if (mode == 0 && a != 0) {
+                    const int64_t e = a * A / 255;
+                    if (mode == 0 && !white && e != 0) {
+                        want = 0;
+                        for (int k = 0; k < 3; ++k)
+                            want |= uint32_t((f.Field(d, k) * (256 - e) + f.Field(s, k) * p[k]) / 256) << f.shift[k];
+                    } else if (mode == 0 && white && a != 0) {
                         want = s;
                         for (int k = 0; k < 3; ++k)
                             want += (((d & f.mask[k]) * (256 - a)) >> 8) & f.mask[k];
