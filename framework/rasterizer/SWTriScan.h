@@ -517,7 +517,6 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
                 slot[s] = _mm256_add_epi32(slot[s], step[s]);
             continue;
         }
-        const __m256i dest = _mm256_maskload_epi32(reinterpret_cast<const int*>(d), live);
         __m256i srcLo = _mm256_unpacklo_epi8(_mm256_and_si256(t, rgb), zero);
         __m256i srcHi = _mm256_unpackhi_epi8(_mm256_and_si256(t, rgb), zero);
         __m256i m = byte;
@@ -551,8 +550,11 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
         const __m256i over = _mm256_cmpgt_epi32(sa, _mm256_set1_epi32(239));
         const __m256i stored = _mm256_andnot_si256(skip, live);
         __m256i written = _mm256_or_si256(src, opaque);
-        // Blends only where a stored pixel is not overwritten (an opaque run has none).
+        // Blends only where a stored pixel is not overwritten (an opaque run has none); only
+        // then is the destination read, so opaque blocks never wait on its loads.
         if (_mm256_movemask_epi8(_mm256_andnot_si256(over, stored)) != 0) {
+            const __m256i dest = n - done >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d))
+                                               : _mm256_maskload_epi32(reinterpret_cast<const int*>(d), live);
             const __m256i sa8 = _mm256_and_si256(sa, byte);
             const __m256i keep = _mm256_sub_epi32(byte, sa8);
             const __m256i blended = _mm256_or_si256(
@@ -603,9 +605,20 @@ SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, u32 u, u32 v, i
         const int storedBits = _mm256_movemask_epi8(stored);
         if (storedBits == 0)
             continue;
+        const bool whole = n - done >= 8;
+        // Entries with K = 0 overwrite: a block of nothing else is written without reading
+        // the destination.
+        const __m256i keeps = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(e, 24), zero), stored);
+        if (_mm256_movemask_epi8(keeps) == 0) {
+            const __m256i written = _mm256_or_si256(e, opaque);
+            if (whole && storedBits == -1)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), written);
+            else
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(d), stored, written);
+            continue;
+        }
         // A whole block reads and writes back all eight words (masked stores are slow);
         // the last block of the span is masked.
-        const bool whole = n - done >= 8;
         const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d))
                                    : _mm256_maskload_epi32(reinterpret_cast<const int*>(d), stored);
         // d x K >> 8 per channel; with the entry's colour it never passes 255.

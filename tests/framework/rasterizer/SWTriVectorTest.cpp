@@ -40,6 +40,17 @@ uint32_t EdgeByte(std::mt19937& random)
     return random() % 2 == 0 ? kBounds[random() % std::size(kBounds)] : random() & 0xFF;
 }
 
+// A texel's alpha: over 239 in an opaque texture; mostly 255 with a few edge bytes in a
+// speckled one; otherwise an edge byte.
+uint32_t TexelAlpha(std::mt19937& random, bool opaque, bool speckled)
+{
+    if (opaque)
+        return 240 + random() % 16;
+    if (speckled)
+        return random() % 8 == 0 ? EdgeByte(random) : 255;
+    return EdgeByte(random);
+}
+
 SWTri_ColorARGB RandomColour(std::mt19937& random)
 {
     SWTri_ColorARGB c;
@@ -150,10 +161,12 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
     SWTri_TextureInfo tex{texels.data(), 16, uint32_t(texels.size())};
     std::vector<uint32_t> start(size_t(kWidth) * kHeight);
     for (int round = 0; round < 8000; ++round) {
-        // Now and then an opaque texture, whose spans overwrite whole blocks.
+        // Now and then an opaque texture, whose spans overwrite whole blocks, or one opaque
+        // but for a few texels, whose spans mix blocks that overwrite with ones that blend.
         const bool opaque = round % 5 == 2;
+        const bool speckled = round % 5 == 4;
         for (uint32_t& t : texels)
-            t = ((opaque ? 240 + random() % 16 : EdgeByte(random)) << 24) | (random() & 0xFFFFFF);
+            t = (TexelAlpha(random, opaque, speckled) << 24) | (random() & 0xFFFFFF);
         for (uint32_t& p : start)
             p = uint32_t(random());
         SWTri_FixedVertex v[3];
@@ -218,8 +231,9 @@ TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
     constexpr int kRounds = 6000;
     for (int round = 0; round < kRounds; ++round) {
         const bool opaque = round % 5 == 2;
+        const bool speckled = round % 5 == 4;
         for (uint32_t& t : texels)
-            t = ((opaque ? 240 + random() % 16 : EdgeByte(random)) << 24) | (random() & 0xFFFFFF);
+            t = (TexelAlpha(random, opaque, speckled) << 24) | (random() & 0xFFFFFF);
         for (uint32_t& p : start)
             p = uint32_t(random());
         SWTri_FixedVertex colour{};
