@@ -43,6 +43,18 @@ inline uint32_t NativeOverKeepClear32Pixel(uint32_t d, uint32_t s)
     return (s >> 24) == 0 ? d : NativeOver32Pixel(d, s);
 }
 
+inline uint32_t NativeStretchTint32Pixel(uint32_t d, uint32_t s, const Tint& tint)
+{
+    const uint32_t e = (s >> 24) * tint.alpha / 255;
+    if (e == 0)
+        return d;
+    uint32_t out = 0;
+    for (int k = 0; k < 3; ++k)
+        out |= (((((d >> (8 * k)) & 0xFF) * (256 - e) + ((s >> (8 * k)) & 0xFF) * tint.byte[k]) >> 8) & 0xFF)
+               << (8 * k);
+    return out;
+}
+
 inline uint32_t NativeTint32Pixel(uint32_t d, uint32_t s, const Tint& tint)
 {
     const uint32_t a = s >> 24;
@@ -630,7 +642,9 @@ ZORVA_AVX2 inline __m256i TintChannels(__m256i pairs, __m256i keep, __m256i fact
 }
 
 // Eight pixels at a time: the destination and source bytes interleaved into 16-bit lanes
-// (d, s) per channel, times (keep, factor) in pmaddwd.
+// (d, s) per channel, times (keep, factor) in pmaddwd. Stretch takes the stretch's form
+// (see NativeStretchTintRow32).
+template <bool Stretch>
 ZORVA_AVX2 int NativeTint32Avx2(uint32_t* dest, const uint32_t* source, int count, const Tint& tint)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -642,7 +656,7 @@ ZORVA_AVX2 int NativeTint32Avx2(uint32_t* dest, const uint32_t* source, int coun
     // The factors in the odd 16-bit lanes of each channel's pair, 0 for alpha.
     const __m256i factors = _mm256_setr_epi32(int(tint.byte[0] << 16), int(tint.byte[1] << 16),
         int(tint.byte[2] << 16), 0, int(tint.byte[0] << 16), int(tint.byte[1] << 16), int(tint.byte[2] << 16), 0);
-    const bool fullAlpha = tint.alpha == 255;
+    const bool fullAlpha = !Stretch && tint.alpha == 255;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = Load8(source + i);
@@ -662,7 +676,7 @@ ZORVA_AVX2 int NativeTint32Avx2(uint32_t* dest, const uint32_t* source, int coun
         const __m256i p3 = TintChannels(_mm256_unpackhi_epi8(high, zero), keep, factors, 3);
         const __m256i out = _mm256_and_si256(
             _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3)), colour);
-        Store8(dest + i, _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(a, zero)));
+        Store8(dest + i, _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(Stretch ? a2 : a, zero)));
     }
     return i;
 }
@@ -773,7 +787,11 @@ int Rotate32Avx2(uint32_t*, int, const RotateSpan&, const AddFactors&)
 {
     return 0;
 }
-int NativeTint32Avx2(uint32_t*, const uint32_t*, int, const Tint&) { return 0; }
+template <bool>
+int NativeTint32Avx2(uint32_t*, const uint32_t*, int, const Tint&)
+{
+    return 0;
+}
 template <int, int>
 int NativeOver16Avx2(uint16_t*, const uint32_t*, int)
 {
@@ -814,9 +832,16 @@ void NativeOverRow32(uint32_t* dest, const uint32_t* source, int count)
 
 void NativeTintRow32(uint32_t* dest, const uint32_t* source, int count, const Tint& tint)
 {
-    int i = UseWide() ? NativeTint32Avx2(dest, source, count, tint) : 0;
+    int i = UseWide() ? NativeTint32Avx2<false>(dest, source, count, tint) : 0;
     for (; i < count; ++i)
         dest[i] = NativeTint32Pixel(dest[i], source[i], tint);
+}
+
+void NativeStretchTintRow32(uint32_t* dest, const uint32_t* source, int count, const Tint& tint)
+{
+    int i = UseWide() ? NativeTint32Avx2<true>(dest, source, count, tint) : 0;
+    for (; i < count; ++i)
+        dest[i] = NativeStretchTint32Pixel(dest[i], source[i], tint);
 }
 
 void NativeOverKeepClearRow32(uint32_t* dest, const uint32_t* source, int count)
@@ -902,6 +927,7 @@ uint32_t OverAny(uint32_t d, uint32_t s) { return OverAnyPixel(d, s); }
 uint32_t NativeOver32(uint32_t d, uint32_t s) { return NativeOver32Pixel(d, s); }
 uint32_t NativeOverKeepClear32(uint32_t d, uint32_t s) { return NativeOverKeepClear32Pixel(d, s); }
 uint32_t NativeTint32(uint32_t d, uint32_t s, const Tint& tint) { return NativeTint32Pixel(d, s, tint); }
+uint32_t NativeStretchTint32(uint32_t d, uint32_t s, const Tint& tint) { return NativeStretchTint32Pixel(d, s, tint); }
 uint32_t Add32(uint32_t d, uint32_t s, const AddFactors& factors) { return Add32Pixel(d, s, factors); }
 uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha) { return FillOverOpaquePixel(d, color, alpha); }
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed)

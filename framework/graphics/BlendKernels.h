@@ -36,6 +36,9 @@ struct Tint {
     uint32_t byte[3];
 };
 void NativeTintRow32(uint32_t* dest, const uint32_t* source, int count, const Tint& tint);
+// The nearest stretch's form of it: keep = 256 - e with e = a * A / 255 throughout (1
+// where both alphas are 255), and a word whose e is 0 leaves its pixel as it is.
+void NativeStretchTintRow32(uint32_t* dest, const uint32_t* source, int count, const Tint& tint);
 
 // Native words added to a 32-bit surface with byte channels: each of the three low bytes
 // min(d + ((s * factor) >> 8), 255), factors 0..256 by byte (256 adds the byte as it is);
@@ -105,6 +108,7 @@ uint32_t OverAny(uint32_t d, uint32_t s);
 uint32_t NativeOver32(uint32_t d, uint32_t s);
 uint32_t NativeOverKeepClear32(uint32_t d, uint32_t s);
 uint32_t NativeTint32(uint32_t d, uint32_t s, const Tint& tint);
+uint32_t NativeStretchTint32(uint32_t d, uint32_t s, const Tint& tint);
 uint32_t Add32(uint32_t d, uint32_t s, const AddFactors& factors);
 uint32_t FillOverOpaque(uint32_t d, uint32_t color, uint32_t alpha);
 uint16_t NativeOver16(uint16_t d, uint32_t s, uint32_t packed);

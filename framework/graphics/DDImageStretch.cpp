@@ -91,18 +91,8 @@ void DDImage::FastStretchToSurface(MemoryImage* source, const Rect& clippedDest,
                 // A colour: each byte (d * (256 - e) + s * factor) >> 8 with e = a * A / 255,
                 // which stays below 2^16 as the channels are premultiplied; e = 0 leaves the
                 // word whole.
-                for (int i = 0; i < count; ++i) {
-                    const uint32_t s = samples[size_t(i)];
-                    const uint32_t e = (s >> 24) * A / 255;
-                    if (e == 0)
-                        continue;
-                    const uint32_t d = out[i];
-                    uint32_t blended = 0;
-                    for (int b = 0; b < 24; b += 8)
-                        blended |= (((((d >> b) & 0xFF) * (256 - e) + ((s >> b) & 0xFF) * factors.byte[b / 8]) >> 8)
-                                    & 0xFF) << b;
-                    out[i] = blended;
-                }
+                const BlendKernels::Tint tint{A, {factors.byte[0], factors.byte[1], factors.byte[2]}};
+                BlendKernels::NativeStretchTintRow32(out, samples.data(), count, tint);
                 continue;
             }
             // Additive: the zero words are left undrawn, the runs between them added.

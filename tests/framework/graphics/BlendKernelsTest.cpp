@@ -132,12 +132,12 @@ TEST_P(BlendKernelsTest, NativeOverKeepClear32MatchesTheRule)
     }
 }
 
-// Every pair of source and destination alpha under colours of alpha 255, 0 and between
-// (native words: each channel at most the alpha), and rows that mix clear, opaque and
-// partial words.
-TEST_P(BlendKernelsTest, NativeTint32MatchesTheRule)
+// A tint row kernel against its rule: every pair of source and destination alpha (native
+// words: each channel at most the alpha) in one row, from offsets 0 to 7, under colours of
+// alpha alphaOf(round) with factors of that alpha or less.
+template <typename Row, typename Rule, typename AlphaOf>
+void CheckTintRows(Row row, Rule rule, std::mt19937& random, int rounds, AlphaOf alphaOf)
 {
-    std::mt19937 random(31);
     AllAlphaPairs pairs;
     for (uint32_t& s : pairs.source) {
         const uint32_t a = s >> 24;
@@ -146,17 +146,36 @@ TEST_P(BlendKernelsTest, NativeTint32MatchesTheRule)
             s = (s & ~(0xFFu << (8 * k))) | c << (8 * k);
         }
     }
-    for (int round = 0; round < 12; ++round) {
-        Tint tint{round % 3 == 0 ? 255u : round % 3 == 1 ? 0u : uint32_t(random() % 256), {}};
+    for (int round = 0; round < rounds; ++round) {
+        Tint tint{alphaOf(round), {}};
         for (uint32_t& f : tint.byte)
             f = random() % 3 == 0 ? tint.alpha : uint32_t(random() % 256) * tint.alpha / 255;
         std::vector<uint32_t> out = pairs.dest;
         const int offset = round % 8;
-        NativeTintRow32(out.data() + offset, pairs.source.data() + offset, int(out.size()) - offset, tint);
+        row(out.data() + offset, pairs.source.data() + offset, int(out.size()) - offset, tint);
         for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_EQ(out[i], i < size_t(offset) ? pairs.dest[i] : Reference::NativeTint32(pairs.dest[i], pairs.source[i], tint))
+            ASSERT_EQ(out[i], i < size_t(offset) ? pairs.dest[i] : rule(pairs.dest[i], pairs.source[i], tint))
                 << "round " << round << " pixel " << i;
     }
+}
+
+// Colours of alpha 255, 0 and between, and rows that mix clear, opaque and partial words.
+TEST_P(BlendKernelsTest, NativeTint32MatchesTheRule)
+{
+    std::mt19937 random(31);
+    CheckTintRows(NativeTintRow32, Reference::NativeTint32, random, 12, [&](int round) {
+        return round % 3 == 0 ? 255u : round % 3 == 1 ? 0u : uint32_t(random() % 256);
+    });
+}
+
+// The stretch's form: colour alphas 255 (keep 1 where both are 255), 0, 1 and 2 (faint
+// words whose e is 0 stay whole, top byte and all) and between.
+TEST_P(BlendKernelsTest, NativeStretchTint32MatchesTheRule)
+{
+    std::mt19937 random(32);
+    const uint32_t alphas[] = {255, 0, 1, 2, 254, 128, uint32_t(random() % 256), uint32_t(random() % 256)};
+    CheckTintRows(NativeStretchTintRow32, Reference::NativeStretchTint32, random, 16,
+                  [&](int round) { return alphas[size_t(round) % std::size(alphas)]; });
 }
 
 // Factors 256 (white), 255, 0 and random ones on each byte, so sums saturate and don't.
