@@ -619,8 +619,7 @@ ZORVA_AVX2 int NativeOver16Avx2(uint16_t* dest, const uint32_t* source, int coun
 ZORVA_AVX2 int Add32Avx2(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i f = _mm256_broadcastsi128_si256(_mm_setr_epi16(short(factors.byte[0]), short(factors.byte[1]),
-        short(factors.byte[2]), 0, short(factors.byte[0]), short(factors.byte[1]), short(factors.byte[2]), 0));
+    const __m256i f = _mm256_broadcastsi128_si256(AddFactorLanes(factors));
     const __m256i colorMask = _mm256_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 8 <= count; i += 8) {

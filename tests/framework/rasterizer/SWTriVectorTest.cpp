@@ -61,6 +61,29 @@ SWTri_ColorARGB RandomColour(std::mt19937& random)
     return c;
 }
 
+// Half of an upright quad from (x0, y0, u0, v0) to (x1, y1, u1, v1), as a particle is drawn:
+// the first or the second triangle, texel rows along the pixel rows.
+void PlaceHalfQuad(SWTri_FixedVertex* v, const int32_t (&from)[4], const int32_t (&to)[4], bool second)
+{
+    const int32_t corners[3][4] = {{second ? to[0] : from[0], second ? to[1] : from[1], second ? to[2] : from[2],
+                                       second ? to[3] : from[3]},
+                                   {to[0], from[1], to[2], from[3]},
+                                   {from[0], to[1], from[2], to[3]}};
+    for (int i = 0; i < 3; ++i) {
+        v[i].x = corners[i][0] << 16;
+        v[i].y = corners[i][1] << 16;
+        v[i].u = corners[i][2];
+        v[i].v = corners[i][3];
+    }
+}
+
+// A clip box inside width x height that cuts up to 8 columns and 6 rows from each side.
+SWTri_ClipBox RandomClipBox(std::mt19937& random, int32_t width, int32_t height)
+{
+    return SWTri_ClipBox{int32_t(random() % 9), int32_t(random() % 7), width - int32_t(random() % 9),
+        height - int32_t(random() % 7)};
+}
+
 template <unsigned K>
 void DrawBoth(const SWTri_FixedVertex* v, std::vector<uint32_t>& vectorBuffer, std::vector<uint32_t>& scalarBuffer,
     int pitch, const SWTri_TextureInfo& tex, const SWTri_ColorARGB& colour, const SWTri_ClipBox& clip)
@@ -191,20 +214,11 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
             const int32_t u1 = u0 + int32_t(random() % (uint32_t(x1 - x0) << 16));
             const int32_t v0 = int32_t(random() % (14 << 16)) - (2 << 16), v1 = v0 + int32_t(random() % (8 << 16));
             const bool second = random() % 2 == 0;
-            const int32_t corners[3][4] = {{second ? x1 : x0, second ? y1 : y0, second ? u1 : u0, second ? v1 : v0},
-                                           {x1, y0, u1, v0},
-                                           {x0, y1, u0, v1}};
-            for (int i = 0; i < 3; ++i) {
-                v[i].x = corners[i][0] << 16;
-                v[i].y = corners[i][1] << 16;
-                v[i].u = corners[i][2];
-                v[i].v = corners[i][3];
-            }
+            PlaceHalfQuad(v, {x0, y0, u0, v0}, {x1, y1, u1, v1}, second);
         }
         SWTri_ClipBox clip{0, 0, kWidth, kHeight};
         if (round % 3 == 0)
-            clip = SWTri_ClipBox{int32_t(random() % 9), int32_t(random() % 7), kWidth - int32_t(random() % 9),
-                kHeight - int32_t(random() % 7)};
+            clip = RandomClipBox(random, kWidth, kHeight);
         const SWTri_ColorARGB colour = RandomColour(random);
         std::vector<uint32_t> vectorBuffer = start, scalarBuffer = start;
         const int pitch = kWidth * 4;
@@ -256,20 +270,11 @@ TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
             const int32_t u0 = int32_t(random() % (14 << 16)) - (2 << 16), u1 = u0 + int32_t(random() % (12 << 16));
             const int32_t v0 = int32_t(random() % (9 << 16)) - (2 << 16), v1 = v0 + int32_t(random() % (8 << 16));
             const bool second = random() % 2 == 0;
-            const int32_t corners[3][4] = {{second ? x1 : x0, second ? y1 : y0, second ? u1 : u0, second ? v1 : v0},
-                                           {x1, y0, u1, v0},
-                                           {x0, y1, u0, v1}};
-            for (int i = 0; i < 3; ++i) {
-                v[i].x = corners[i][0] << 16;
-                v[i].y = corners[i][1] << 16;
-                v[i].u = corners[i][2];
-                v[i].v = corners[i][3];
-            }
+            PlaceHalfQuad(v, {x0, y0, u0, v0}, {x1, y1, u1, v1}, second);
         }
         SWTri_ClipBox clip{0, 0, kWidth, kHeight};
         if (round % 3 == 0)
-            clip = SWTri_ClipBox{int32_t(random() % 9), int32_t(random() % 7), kWidth - int32_t(random() % 9),
-                kHeight - int32_t(random() % 7)};
+            clip = RandomClipBox(random, kWidth, kHeight);
         const SWTri_ColorARGB global = RandomColour(random);
         std::vector<uint32_t> vectorBuffer = start, scalarBuffer = start;
         const int pitch = kWidth * 4;
