@@ -150,6 +150,7 @@ public:
     void Go(const std::string& screen) { GameDriving::Go(*this, screen); }
 
     void SetProgress(int level, int petals) { GameDriving::SetProgress(level, petals); }
+    void OpenTown(int level, int petals) { GameDriving::OpenTown(*this, level, petals); }
 
     // The play screen on a level in a mode, its how-to-play windows already seen.
     void Play(int level, int modeButton)
@@ -232,20 +233,8 @@ private:
              },
              300, onMenu},
             {"story", [](BenchGame& g) { g.Go("StoryScreen"); }, 300, [](BenchGame& g) { return !g.On<MenuScreen>(); }},
-            {"town-start",
-             [](BenchGame& g) {
-                 g.Go("MenuScreen");
-                 g.SetProgress(0, 0);
-                 g.Go("TownScreen");
-             },
-             250, nullptr},
-            {"town-level-30",
-             [](BenchGame& g) {
-                 g.Go("MenuScreen");
-                 g.SetProgress(30, 8);
-                 g.Go("TownScreen");
-             },
-             250, nullptr},
+            {"town-start", [](BenchGame& g) { g.OpenTown(0, 0); }, 250, nullptr},
+            {"town-level-30", [](BenchGame& g) { g.OpenTown(30, 8); }, 250, nullptr},
             {"play-chain", [](BenchGame& g) { g.Play(6, GameScreen::kChainModeId); }, 400, playing},
             {"play-swap", [](BenchGame& g) { g.Play(6, GameScreen::kSwapModeId); }, 400, playing},
             {"play-group", [](BenchGame& g) { g.Play(6, GameScreen::kGroupModeId); }, 400, playing},

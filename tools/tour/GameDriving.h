@@ -45,4 +45,12 @@ inline void SetProgress(int level, int petals)
     town->SetLevel(false, level);
 }
 
+// The town map of a player at a level with some petals open, entered from the menu.
+inline void OpenTown(GameApp& game, int level, int petals)
+{
+    Go(game, "MenuScreen");
+    SetProgress(level, petals);
+    Go(game, "TownScreen");
+}
+
 } // namespace GameDriving

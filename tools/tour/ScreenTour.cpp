@@ -109,6 +109,7 @@ public:
     void Go(const std::string& screen) { GameDriving::Go(*this, screen); }
 
     void SetProgress(int level, int petals) { GameDriving::SetProgress(level, petals); }
+    void OpenTown(int level, int petals) { GameDriving::OpenTown(*this, level, petals); }
 
     // Shows a window modally with its opening and closing effects.
     static int Show(WindowBase* window)
@@ -168,27 +169,9 @@ private:
              },
              120, modal},
             {"story", [](TourGame& g) { g.Go("StoryScreen"); }, 300, [](TourGame& g) { return !g.On<MenuScreen>(); }},
-            {"town-start",
-             [](TourGame& g) {
-                 g.Go("MenuScreen");
-                 g.SetProgress(0, 0);
-                 g.Go("TownScreen");
-             },
-             250, nullptr},
-            {"town-road-level-6",
-             [](TourGame& g) {
-                 g.Go("MenuScreen");
-                 g.SetProgress(6, 0);
-                 g.Go("TownScreen");
-             },
-             250, nullptr},
-            {"town-road-level-30",
-             [](TourGame& g) {
-                 g.Go("MenuScreen");
-                 g.SetProgress(30, 8);
-                 g.Go("TownScreen");
-             },
-             250, nullptr},
+            {"town-start", [](TourGame& g) { g.OpenTown(0, 0); }, 250, nullptr},
+            {"town-road-level-6", [](TourGame& g) { g.OpenTown(6, 0); }, 250, nullptr},
+            {"town-road-level-30", [](TourGame& g) { g.OpenTown(30, 8); }, 250, nullptr},
             {"window-pause", [](TourGame&) { Show(WindowPause::GetInstance()); }, 120, modal},
             {"window-howtoplay-chain", [](TourGame&) { ShowHowToPlay(WindowHowToPlay::kModeChain); }, 250, modal},
             {"window-howtoplay-swap", [](TourGame&) { ShowHowToPlay(WindowHowToPlay::kModeSwap); }, 250, modal},
