@@ -766,6 +766,68 @@ ZORVA_AVX2 int Rotate32Avx2(uint32_t* dest, int count, const RotateSpan& span, c
     return i;
 }
 
+// A rotated span that is only moved (one texel a pixel across, none down): every pixel
+// has the row's four areas, and pixel k's taps are texels k and k + 1 of the top and bottom
+// rows, so eight pixels take four plain loads. Weights, sums and blends are Rotate32Avx2's
+// in 16-bit lanes (no sum passes 2^16). With no area below (a whole row position) the bottom
+// row adds nothing and is not read; blocks whose taps are all clear are left as they are.
+template <bool Additive>
+ZORVA_AVX2 int Shift32Avx2(uint32_t* dest, int count, const RotateSpan& span, const AddFactors& factors)
+{
+    uint32_t area[4];
+    RotateTapAreas(span.x, span.y, area);
+    const uint32_t* top = span.origin + (span.y >> 16) * span.stride + (span.x >> 16);
+    const uint32_t* bottom = top + span.stride;
+    const bool lower = area[2] != 0 || area[3] != 0;
+    const __m256i areas[4] = {_mm256_set1_epi16(short(area[0])), _mm256_set1_epi16(short(area[1])),
+        _mm256_set1_epi16(short(area[2])), _mm256_set1_epi16(short(area[3]))};
+    const __m256i addFactors = _mm256_set_epi16(0, short(factors.byte[2]), short(factors.byte[1]),
+        short(factors.byte[0]), 0, short(factors.byte[2]), short(factors.byte[1]), short(factors.byte[0]), 0,
+        short(factors.byte[2]), short(factors.byte[1]), short(factors.byte[0]), 0, short(factors.byte[2]),
+        short(factors.byte[1]), short(factors.byte[0]));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i keepFull = _mm256_set1_epi16(256);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i taps[4] = {Load8(top + i), Load8(top + i + 1), zero, zero};
+        if (lower) {
+            taps[2] = Load8(bottom + i);
+            taps[3] = Load8(bottom + i + 1);
+        }
+        if (_mm256_testz_si256(
+                _mm256_or_si256(_mm256_or_si256(taps[0], taps[1]), _mm256_or_si256(taps[2], taps[3])), alphaBits))
+            continue;
+        const __m256i d = Load8(dest + i);
+        __m256i out[2], clear[2];
+        for (int h = 0; h < 2; ++h) {
+            __m256i T = zero, sums = zero;
+            for (int k = 0; k < 4; ++k) {
+                const __m256i t = h == 0 ? _mm256_unpacklo_epi8(taps[k], zero) : _mm256_unpackhi_epi8(taps[k], zero);
+                const __m256i w = _mm256_mulhi_epu16(SpreadAlpha8(t), areas[k]);
+                T = _mm256_add_epi16(T, w);
+                sums = _mm256_add_epi16(sums, _mm256_mullo_epi16(t, w));
+            }
+            if constexpr (Additive) {
+                out[h] = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sums, 8), addFactors), 8);
+            } else {
+                const __m256i d16 = h == 0 ? _mm256_unpacklo_epi8(d, zero) : _mm256_unpackhi_epi8(d, zero);
+                out[h] = _mm256_srli_epi16(
+                    _mm256_add_epi16(sums, _mm256_mullo_epi16(d16, _mm256_sub_epi16(keepFull, T))), 8);
+            }
+            clear[h] = _mm256_cmpeq_epi16(T, zero);
+        }
+        __m256i packed = _mm256_packus_epi16(out[0], out[1]);
+        if constexpr (Additive)
+            packed = _mm256_adds_epu8(d, packed);
+        // A pixel whose weights sum to 0 keeps its word, top byte and all.
+        const __m256i kept = _mm256_packs_epi16(clear[0], clear[1]);
+        Store8(dest + i, _mm256_blendv_epi8(_mm256_and_si256(packed, colour), d, kept));
+    }
+    return i;
+}
+
 #undef ZORVA_AVX2
 
 #else
@@ -783,6 +845,11 @@ int FillOverOpaqueAvx2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
 int FillKeep32Avx2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
 template <bool>
 int Rotate32Avx2(uint32_t*, int, const RotateSpan&, const AddFactors&)
+{
+    return 0;
+}
+template <bool>
+int Shift32Avx2(uint32_t*, int, const RotateSpan&, const AddFactors&)
 {
     return 0;
 }
@@ -906,16 +973,28 @@ void FillKeepRow16(uint16_t* dest, int count, uint32_t color, uint32_t keep, con
         dest[i] = FillKeep16Pixel(dest[i], color, keep, channels);
 }
 
+namespace {
+// A span of one texel a pixel straight across is a blit moved by a fraction.
+bool IsShift(const RotateSpan& span)
+{
+    return span.stepX == 0x10000 && span.stepY == 0;
+}
+} // namespace
+
 void RotateWhiteRow32(uint32_t* dest, int count, const RotateSpan& span)
 {
-    int i = UseWide() ? Rotate32Avx2<false>(dest, count, span, AddFactors{}) : 0;
+    int i = !UseWide()      ? 0
+            : IsShift(span) ? Shift32Avx2<false>(dest, count, span, AddFactors{})
+                            : Rotate32Avx2<false>(dest, count, span, AddFactors{});
     for (; i < count; ++i)
         dest[i] = RotateWhiteOver(dest[i], RotateSpanTaps(span, i));
 }
 
 void RotateAddRow32(uint32_t* dest, int count, const RotateSpan& span, const AddFactors& factors)
 {
-    int i = UseWide() ? Rotate32Avx2<true>(dest, count, span, factors) : 0;
+    int i = !UseWide()      ? 0
+            : IsShift(span) ? Shift32Avx2<true>(dest, count, span, factors)
+                            : Rotate32Avx2<true>(dest, count, span, factors);
     for (; i < count; ++i)
         dest[i] = RotateAddOver(dest[i], RotateSpanTaps(span, i), factors);
 }

@@ -258,11 +258,11 @@ TEST_P(BlendKernelsTest, FillKeep16MatchesTheRuleInEveryLayout)
 
 // Rotated spans over a small source whose alphas are often 0 or 255 (whole blocks left as
 // they are, whole blocks opaque): random angles, steps from backwards to more than a texel a
-// pixel, fractions at 0 and near 1, every length up to 40, against the scalar taps; the white
-// blend and the additive rule.
+// pixel, spans that only move the picture, fractions at 0 and near 1, every length up to 40,
+// against the scalar taps; the white blend and the additive rule.
 TEST_P(BlendKernelsTest, RotateWhiteAndAddMatchTheScalarTaps)
 {
-    constexpr int kWidth = 23, kHeight = 17;
+    constexpr int kWidth = 47, kHeight = 17;
     std::mt19937 random(9);
     std::vector<uint32_t> source(size_t(kWidth) * kHeight);
     for (int round = 0; round < 4000; ++round) {
@@ -283,9 +283,11 @@ TEST_P(BlendKernelsTest, RotateWhiteAndAddMatchTheScalarTaps)
             };
             span.x = position(kWidth);
             span.y = position(kHeight);
+            // A third of the spans only move the picture (one texel a pixel, straight across).
             const double angle = double(random() % 6284) / 1000.0, scale = 0.25 + double(random() % 1000) / 800.0;
-            span.stepX = int64_t(std::cos(angle) * scale * 65536);
-            span.stepY = int64_t(std::sin(angle) * scale * 65536);
+            const bool moved = round % 3 == 0;
+            span.stepX = moved ? 0x10000 : int64_t(std::cos(angle) * scale * 65536);
+            span.stepY = moved ? 0 : int64_t(std::sin(angle) * scale * 65536);
             const int64_t lastX = span.x + int64_t(std::max(count - 1, 0)) * span.stepX;
             const int64_t lastY = span.y + int64_t(std::max(count - 1, 0)) * span.stepY;
             inside = lastX >= 0 && (lastX >> 16) < kWidth - 1 && lastY >= 0 && (lastY >> 16) < kHeight - 1;
