@@ -279,6 +279,37 @@ inline u32 Premultiply(u32 colour, u32 f)
 // The top byte 1, which no other entry has, leaves the pixel as it is.
 constexpr u32 kTableSkip = 0x01000000u;
 
+// The columns [first, end) of a texel row outside which every entry is skipped; a row of
+// skipped entries alone has first = end = the texture's width.
+struct TableRow {
+    u32 first, end;
+};
+
+// Of a span of n pixels whose texels go (u, v), (u + du, v + dv), ..., the pixels before
+// k0 and from k1 on read skipped entries of one texel row's clear ends, so they need not
+// be drawn. Trims only where the span stays in one of the rowCount full rows, moving right
+// without wrapping; elsewhere k0 = 0 and k1 = n.
+inline void TrimToTableRow(size_t n, u32 u, u32 v, int32_t du, int32_t dv, const TableRow* rows, u32 rowCount,
+    u32 width, size_t& k0, size_t& k1)
+{
+    k0 = 0;
+    k1 = n;
+    if (n == 0 || du <= 0)
+        return;
+    const int64_t vLast = int64_t(v) + int64_t(n - 1) * dv;
+    const uint64_t uLast = uint64_t(u) + uint64_t(n - 1) * uint64_t(du);
+    const u32 row = v >> 16;
+    if (row >= rowCount || vLast < 0 || vLast > int64_t(UINT32_MAX) || u32(vLast) >> 16 != row || uLast > UINT32_MAX)
+        return;
+    // The first pixel whose u reaches at.
+    auto firstAt = [&](uint64_t at) { return at <= u ? size_t(0) : size_t(std::min<uint64_t>(n, (at - u + u32(du) - 1) / u32(du))); };
+    k0 = firstAt(uint64_t(rows[row].first) << 16);
+    // The clear columns past the row's end are the row's own only while the span ends
+    // inside the texture's width (further on the index runs into the next row).
+    if ((uLast >> 16) < width)
+        k1 = std::max(k0, firstAt(uint64_t(rows[row].end) << 16));
+}
+
 // ---- Untextured vertex-colour pixels ----------------------------------------------------
 
 // What an untextured pixel does with its 8.16 alpha: above 240.0 it overwrites, at 8.0
@@ -457,13 +488,25 @@ SWTRI_NEAREST_AVX2 inline __m256i BlendHalf8(__m256i s16, __m256i dest, __m256i 
 
 // The texels at eight indices, 0 where inside is clear. Where the eight indices lie within
 // eight texels of the first (along a texel row, at most a texel a pixel), the eight texels
-// from there are loaded at once and spread by a permutation; otherwise, and at the
-// texture's end, one load a texel (gathers are slow on processors with the gather-sampling
-// fix).
+// from there are loaded at once and spread by a permutation; within sixteen (up to two
+// texels a pixel), two loads and two permutations; otherwise, and at the texture's end, one
+// load a texel (gathers are slow on processors with the gather-sampling fix).
 SWTRI_NEAREST_AVX2 inline __m256i FetchNearest8(const int* bits, uint32_t texelCount, __m256i index, __m256i inside)
 {
     const uint32_t first = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(index)));
     const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(int(first)));
+    const __m256i near = _mm256_min_epu32(offset, _mm256_set1_epi32(15));
+    if (uint64_t(first) + 16 <= texelCount && _mm256_movemask_epi8(_mm256_cmpeq_epi32(near, offset)) == -1) {
+        const __m256i low = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + first)), offset);
+        if (_mm256_testz_si256(offset, _mm256_set1_epi32(8)))
+            return low;
+        // The permutation reads the offset's low three bits; its bit 3 picks the half.
+        const __m256i high = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + first + 8)), offset);
+        return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high),
+            _mm256_castsi256_ps(_mm256_slli_epi32(offset, 28))));
+    }
     if (uint64_t(first) + 8 <= texelCount
         && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, _mm256_set1_epi32(7)), offset)) == -1)
         return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + first)), offset);
@@ -795,9 +838,11 @@ struct Member {
     // texture small, the triangle (within the clip box) larger than the texture, and the
     // destination not the texture itself. outside gets the entry of the texels past the
     // texture's end.
+    // rows gets the clear ends of the texture's rowCount full rows (see TableRow); none
+    // where no entry is skipped.
     static const u32* TexelTable(const SWTri_FixedVertex& a, const SWTri_FixedVertex& b, const SWTri_FixedVertex& c,
         const void* dest, i64 stride, const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g,
-        const SWTri_ClipBox& clip, u32& outside)
+        const SWTri_ClipBox& clip, u32& outside, const TableRow*& rows, u32& rowCount)
     {
         if (!HasWideFetch() || tex.bits == nullptr || tex.texelCount == 0 || tex.texelCount > kTableTexels)
             return nullptr;
@@ -820,6 +865,7 @@ struct Member {
         // a quad, and quads of one colour, share it.
         struct Cache {
             std::vector<u32> table, texels;
+            std::vector<TableRow> rows;
             int32_t width = 0;
             u32 q[4] = {};
             SWTri_ColorARGB g;
@@ -841,8 +887,23 @@ struct Member {
             BuildTable8<f>(tex.bits, cache.table.data(), vectored, mod.m, mod.red, mod.green, mod.blue);
             for (size_t i = vectored; i < count; ++i)
                 cache.table[i] = TableEntry(tex.bits[i], q, g);
+            cache.rows.clear();
+            if (f.textureAlpha && tex.width > 0) {
+                const u32 width = u32(tex.width);
+                for (u32 row = 0; row < count / width; ++row) {
+                    const u32* texels = tex.bits + size_t(row) * width;
+                    u32 first = 0, end = width;
+                    while (first < width && texels[first] >> 24 <= 8)
+                        ++first;
+                    while (end > first && texels[end - 1] >> 24 <= 8)
+                        --end;
+                    cache.rows.push_back(first == end ? TableRow{width, width} : TableRow{first, end});
+                }
+            }
         }
         outside = TableEntry(0, q, g);
+        rows = cache.rows.data();
+        rowCount = u32(cache.rows.size());
         return cache.table.data();
     }
 
@@ -924,8 +985,10 @@ struct Member {
         const bool wide = f.textured && f.bilinear && HasWideFetch();
         [[maybe_unused]] u32 outside = 0;
         [[maybe_unused]] const u32* table = nullptr;
+        [[maybe_unused]] const TableRow* tableRows = nullptr;
+        [[maybe_unused]] u32 tableRowCount = 0;
         if constexpr (kTableMember)
-            table = TexelTable(top, mid, bot, dest, stride, tex, g, clip, outside);
+            table = TexelTable(top, mid, bot, dest, stride, tex, g, clip, outside, tableRows, tableRowCount);
         auto drawHalf = [&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
             for (i64 row = rowBegin; row < rowStop; ++row) {
                 if (row >= rowEnd)
@@ -997,8 +1060,12 @@ struct Member {
                             && (f.textureAlpha || kModulated)) {
 #if defined(__x86_64__) || defined(__i386__)
                             if (table != nullptr) {
-                                DrawTable8(p, size_t(pEnd - p), q[SlotU], q[SlotV], grad[SlotU], grad[SlotV], table,
-                                    tex, outside);
+                                size_t k0, k1;
+                                TrimToTableRow(size_t(pEnd - p), q[SlotU], q[SlotV], grad[SlotU], grad[SlotV],
+                                    tableRows, tableRowCount, u32(tex.width), k0, k1);
+                                DrawTable8(p + k0, k1 - k0, q[SlotU] + u32(k0) * u32(grad[SlotU]),
+                                    q[SlotV] + u32(k0) * u32(grad[SlotV]), grad[SlotU], grad[SlotV], table, tex,
+                                    outside);
                                 p = pEnd;
                             } else if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
                                 DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);

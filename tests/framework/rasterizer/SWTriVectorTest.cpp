@@ -51,6 +51,22 @@ uint32_t TexelAlpha(std::mt19937& random, bool opaque, bool speckled)
     return EdgeByte(random);
 }
 
+// A soft round blob over the texture, as particles have: texels out of its disc clear
+// (alpha 8 or less), so whole rows and the ends of the others are skipped.
+void MakeBlob(std::mt19937& random, std::vector<uint32_t>& texels, int width)
+{
+    const int height = int(texels.size()) / width;
+    const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0, r = std::min(cx, cy) * 0.9;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x - cx) / r, dy = (y - cy) / r;
+            const bool in = dx * dx + dy * dy <= 1.0;
+            const uint32_t alpha = in ? 9 + random() % 247 : random() % 9;
+            texels[size_t(y) * size_t(width) + size_t(x)] = alpha << 24 | (random() & 0xFFFFFF);
+        }
+    }
+}
+
 SWTri_ColorARGB RandomColour(std::mt19937& random)
 {
     SWTri_ColorARGB c;
@@ -207,11 +223,11 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
         }
         if (round % 4 == 1) {
             // Half of an upright quad, as a particle is drawn: texel rows along the pixel
-            // rows, at most one texel a pixel, from before the texture to past its end.
+            // rows, at most two texels a pixel, from before the texture to past its end.
             const int32_t x0 = int32_t(random() % 40) - 4, x1 = x0 + 8 + int32_t(random() % 40);
             const int32_t y0 = int32_t(random() % 30) - 4, y1 = y0 + 2 + int32_t(random() % 20);
             const int32_t u0 = int32_t(random() % (18 << 16)) - (2 << 16);
-            const int32_t u1 = u0 + int32_t(random() % (uint32_t(x1 - x0) << 16));
+            const int32_t u1 = u0 + int32_t(random() % (uint32_t(2 * (x1 - x0)) << 16));
             const int32_t v0 = int32_t(random() % (14 << 16)) - (2 << 16), v1 = v0 + int32_t(random() % (8 << 16));
             const bool second = random() % 2 == 0;
             PlaceHalfQuad(v, {x0, y0, u0, v0}, {x1, y1, u1, v1}, second);
@@ -248,6 +264,8 @@ TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
         const bool speckled = round % 5 == 4;
         for (uint32_t& t : texels)
             t = (TexelAlpha(random, opaque, speckled) << 24) | (random() & 0xFFFFFF);
+        if (round % 5 == 1)
+            MakeBlob(random, texels, 11);
         for (uint32_t& p : start)
             p = uint32_t(random());
         SWTri_FixedVertex colour{};
@@ -279,15 +297,16 @@ TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
         std::vector<uint32_t> vectorBuffer = start, scalarBuffer = start;
         const int pitch = kWidth * 4;
         const unsigned member = kMembers[round % std::size(kMembers)];
-        u32 outside = 0;
+        u32 outside = 0, rowCount = 0;
+        const TableRow* rows = nullptr;
         if (Vector<SWTri_Textured | SWTri_TextureAlpha | SWTri_VertexColours>::TexelTable(
-                v[0], v[1], v[2], vectorBuffer.data(), pitch, tex, global, clip, outside)
+                v[0], v[1], v[2], vectorBuffer.data(), pitch, tex, global, clip, outside, rows, rowCount)
             != nullptr)
             ++tabled;
         // A triangle drawn onto its own texture reads texels that its spans change: no table.
         const SWTri_TextureInfo itself{vectorBuffer.data(), kWidth, uint32_t(vectorBuffer.size())};
         EXPECT_EQ(Vector<SWTri_Textured | SWTri_TextureAlpha>::TexelTable(
-                      v[0], v[1], v[2], vectorBuffer.data(), pitch, itself, global, clip, outside),
+                      v[0], v[1], v[2], vectorBuffer.data(), pitch, itself, global, clip, outside, rows, rowCount),
             nullptr);
         if (round % 7 == 0) {
             // The same triangle drawn before one texel changes: what was made from the
@@ -305,4 +324,60 @@ TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
     if (HasWideFetch()) {
         EXPECT_GT(tabled, kRounds / 3);
     }
+}
+
+// The pixels a span's trim leaves out read skipped entries only: spans over a blob texture
+// (clear rows and clear row ends), before, inside and past it, moving either way, along a
+// row or across rows, some wrapping round the 16.16 range.
+TEST(SWTriVector, SpanTrimsLeaveOutOnlySkippedTexels)
+{
+    if (!HasWideFetch())
+        GTEST_SKIP() << "texel tables need the wide fetch";
+    constexpr int kTexWidth = 11;
+    std::mt19937 random(515);
+    std::vector<uint32_t> texels(kTexWidth * 7);
+    const SWTri_TextureInfo tex{texels.data(), kTexWidth, uint32_t(texels.size())};
+    std::vector<uint32_t> dest(64 * 64);
+    const SWTri_ClipBox clip{0, 0, 64, 64};
+    const SWTri_ColorARGB global{255, 255, 255, 255};
+    size_t trimmed = 0;
+    for (int round = 0; round < 20000; ++round) {
+        if (round % 500 == 0) {
+            MakeBlob(random, texels, kTexWidth);
+            if (round % 1000 == 0)
+                texels[random() % texels.size()] &= 0x00FFFFFF; // a clear texel inside the blob
+        }
+        // A triangle larger than the texture gets its table, and the rows' clear ends.
+        SWTri_FixedVertex v[3] = {};
+        v[1].x = 60 << 16;
+        v[2].y = 60 << 16;
+        u32 outside = 0, rowCount = 0;
+        const TableRow* rows = nullptr;
+        ASSERT_NE(Vector<SWTri_Textured | SWTri_TextureAlpha>::TexelTable(
+                      v[0], v[1], v[2], dest.data(), 64 * 4, tex, global, clip, outside, rows, rowCount),
+            nullptr);
+        ASSERT_EQ(rowCount, 7u);
+        const size_t n = random() % 61;
+        u32 u = u32(int32_t(random() % (18 << 16)) - (3 << 16));
+        const u32 v0 = random() % 4 == 0 ? random() : u32(int32_t(random() % (10 << 16)) - (2 << 16));
+        if (random() % 8 == 0)
+            u = 0xFFFFFFFFu - random() % (4 << 16);
+        const int32_t du = int32_t(random() % (4 << 16)) - (1 << 16);
+        const int32_t dv = random() % 2 == 0 ? 0 : int32_t(random() % 2049) - 1024;
+        size_t k0 = 0, k1 = 0;
+        TrimToTableRow(n, u, v0, du, dv, rows, rowCount, kTexWidth, k0, k1);
+        ASSERT_LE(k0, k1);
+        ASSERT_LE(k1, n);
+        for (size_t k = 0; k < n; ++k) {
+            if (k >= k0 && k < k1)
+                continue;
+            ++trimmed;
+            const u32 U = u + u32(k) * u32(du), V = v0 + u32(k) * u32(dv);
+            const u32 index = (V >> 16) * u32(kTexWidth) + (U >> 16);
+            ASSERT_LT(index, texels.size()) << "round " << round << " pixel " << k;
+            ASSERT_LE(texels[index] >> 24, 8u) << "round " << round << " pixel " << k;
+        }
+    }
+    // The trims do leave pixels out.
+    EXPECT_GT(trimmed, 5000u);
 }
