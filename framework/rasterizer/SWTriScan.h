@@ -551,7 +551,22 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
             _mm256_mullo_epi32(_mm256_srli_epi32(slot[SlotV], 16), width), _mm256_srli_epi32(slot[SlotU], 16));
         const __m256i inside =
             _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign)));
+        // Large textures come from beyond the caches: ask for the texels a few blocks on
+        // along the row (a hint; it never faults).
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(bits)
+                         + (uintptr_t(uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(index)))) + 256) * 4),
+            _MM_HINT_T0);
         const __m256i t = FetchNearest8(bits, tex.texelCount, index, inside);
+        if constexpr (!f.textureAlpha && !modulated) {
+            // An opaque texture as it is: every pixel of the span overwritten.
+            if (n - done >= 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(t, opaque));
+            else
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(d), live, _mm256_or_si256(t, opaque));
+            for (int s = firstSlot; s < SlotCount; ++s)
+                slot[s] = _mm256_add_epi32(slot[s], step[s]);
+            continue;
+        }
         const __m256i ta = _mm256_srli_epi32(t, 24);
         // Skipped pixels keep their word (outside the span: not stored).
         const __m256i skip = f.textureAlpha ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), ta) : zero;
@@ -1075,6 +1090,15 @@ struct Member {
                             for (; pEnd - p >= 4; p += 4)
                                 DrawNearest4<f>(p, q, grad, tex, g);
                         }
+#if defined(__x86_64__) || defined(__i386__)
+                        if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear && !f.textureAlpha
+                            && !kModulated) {
+                            if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
+                                DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
+                                p = pEnd;
+                            }
+                        }
+#endif
 #endif
                         for (; p != pEnd; ++p) {
                             DrawPixel(*p, q, tex, g);

@@ -30,7 +30,10 @@ constexpr unsigned kMembers[] = {
     SWTri_Textured | SWTri_TextureAlpha | SWTri_GlobalColour,
     SWTri_Textured | SWTri_VertexColours | SWTri_GlobalColour,
     SWTri_Textured | SWTri_TextureAlpha | SWTri_VertexColours | SWTri_GlobalColour,
+    // Last: an opaque texture as it is, which the four-pixel step does not take.
+    SWTri_Textured,
 };
+constexpr size_t kFourPixelMembers = std::size(kMembers) - 1;
 
 // An alpha byte that often sits on a bound of the pixel step: 0, the skip bound 8 and
 // 9, the overwrite bound 239 and 240, 255, or anything.
@@ -120,7 +123,8 @@ void DrawBothMember(unsigned member, const SWTri_FixedVertex* v, std::vector<uin
     case kMembers[3]: DrawBoth<kMembers[3]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
     case kMembers[4]: DrawBoth<kMembers[4]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
     case kMembers[5]: DrawBoth<kMembers[5]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
-    default: DrawBoth<kMembers[6]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+    case kMembers[6]: DrawBoth<kMembers[6]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
+    default: DrawBoth<kMembers[7]>(v, vectorBuffer, scalarBuffer, pitch, tex, colour, clip); break;
     }
 }
 
@@ -171,7 +175,7 @@ TEST(SWTriVector, FourPixelStepMatchesFourScalarPixels)
         uint32_t vectorWords[4], scalarWords[4];
         for (int k = 0; k < 4; ++k)
             vectorWords[k] = scalarWords[k] = uint32_t(random());
-        const unsigned member = kMembers[round % std::size(kMembers)];
+        const unsigned member = kMembers[round % kFourPixelMembers];
         switch (member) {
         case kMembers[0]: StepBoth<kMembers[0]>(vectorWords, scalarWords, q, grad, tex, colour); break;
         case kMembers[1]: StepBoth<kMembers[1]>(vectorWords, scalarWords, q, grad, tex, colour); break;
