@@ -766,6 +766,18 @@ ZORVA_AVX2 int Rotate32Avx2(uint32_t* dest, int count, const RotateSpan& span, c
     return i;
 }
 
+// Eight palette words at a time, gathered by their indices.
+ZORVA_AVX2 int SpellOutAvx2(uint32_t* dest, const uint32_t* palette, const uint8_t* indices, int count)
+{
+    const int* words = reinterpret_cast<const int*>(palette);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i at = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + i)));
+        Store8(dest + i, _mm256_i32gather_epi32(words, at, 4));
+    }
+    return i;
+}
+
 // A rotated span that is only moved (one texel a pixel across, none down): every pixel
 // has the row's four areas, and pixel k's taps are texels k and k + 1 of the top and bottom
 // rows, so eight pixels take four plain loads. Weights, sums and blends are Rotate32Avx2's
@@ -848,6 +860,7 @@ int Rotate32Avx2(uint32_t*, int, const RotateSpan&, const AddFactors&)
 {
     return 0;
 }
+int SpellOutAvx2(uint32_t*, const uint32_t*, const uint8_t*, int) { return 0; }
 template <bool>
 int Shift32Avx2(uint32_t*, int, const RotateSpan&, const AddFactors&)
 {
@@ -971,6 +984,13 @@ void FillKeepRow16(uint16_t* dest, int count, uint32_t color, uint32_t keep, con
     int i = FillKeep16Sse2(dest, count, color, keep, channels);
     for (; i < count; ++i)
         dest[i] = FillKeep16Pixel(dest[i], color, keep, channels);
+}
+
+void SpellOutRow(uint32_t* dest, const uint32_t* palette, const uint8_t* indices, int count)
+{
+    int i = UseWide() ? SpellOutAvx2(dest, palette, indices, count) : 0;
+    for (; i < count; ++i)
+        dest[i] = palette[indices[i]];
 }
 
 namespace {

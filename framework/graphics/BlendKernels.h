@@ -56,6 +56,9 @@ void NativeOverRow555(uint16_t* dest, const uint32_t* source, int count);
 // The low halves of native words into a 16-bit row.
 void NarrowRow16(uint16_t* dest, const uint32_t* source, int count);
 
+// A palettised row spelt out: dest[k] = palette[indices[k]] (a palette of 256 words).
+void SpellOutRow(uint32_t* dest, const uint32_t* palette, const uint8_t* indices, int count);
+
 // A colour at alpha 0..255 over an opaque row of straight pixels: each channel
 // (d * (256 - alpha) + c * alpha) >> 8, alpha 255.
 void FillOverOpaqueRow(uint32_t* dest, int count, uint32_t color, uint32_t alpha);

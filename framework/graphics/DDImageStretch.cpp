@@ -282,8 +282,8 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
         thread_local std::vector<uint32_t> spelledOut;
         if (palette != nullptr) {
             spelledOut.resize(size_t(stride) * size_t(source->mHeight));
-            for (size_t i = 0; i < spelledOut.size(); ++i)
-                spelledOut[i] = palette[indices[i]];
+            for (size_t i = 0; i < spelledOut.size(); i += size_t(stride))
+                BlendKernels::SpellOutRow(spelledOut.data() + i, palette, indices + i, int(stride));
             bits = spelledOut.data();
         }
         const BlendKernels::AddFactors factors{{premultiplied[2], premultiplied[1], premultiplied[0]}};

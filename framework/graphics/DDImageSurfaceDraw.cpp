@@ -606,8 +606,7 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
                 return;
             const uint32_t* in = native.native + from;
             if (native.indices != nullptr) {
-                for (int j = 0; j < count; ++j)
-                    spelt[size_t(j)] = native.native[native.indices[from + j]];
+                BlendKernels::SpellOutRow(spelt.data(), native.native, native.indices + from, count);
                 in = spelt.data();
             }
             if (white)

@@ -33,11 +33,7 @@ struct PaletteSource {
     const uint32_t* palette;
     const uint8_t* indices;
     uint32_t operator[](int64_t i) const { return palette[indices[i]]; }
-    void CopyRun(uint32_t* dest, int64_t i, int n) const
-    {
-        for (int k = 0; k < n; ++k)
-            dest[k] = palette[indices[i + k]];
-    }
+    void CopyRun(uint32_t* dest, int64_t i, int n) const { BlendKernels::SpellOutRow(dest, palette, indices + i, n); }
     void BlendRun(uint32_t* dest, int64_t i, int n) const
     {
         for (int k = 0; k < n; ++k) {

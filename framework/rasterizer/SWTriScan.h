@@ -543,20 +543,32 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
         step[s] = _mm256_set1_epi32(int(8 * u32(grad[s])));
     }
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // A span of one texel a pixel along a texel row (a picture at its own size) reads the
+    // texels from its first one on, one after another.
+    const u32 firstIndex = (q[SlotV] >> 16) * u32(tex.width) + (q[SlotU] >> 16);
+    const bool straight = grad[SlotU] == 0x10000 && grad[SlotV] == 0 && (q[SlotU] >> 16) + n <= 0x10000;
     for (size_t done = 0; done < n; done += 8, d += 8) {
         // The pixels of this block that lie in the span.
         const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(std::min<size_t>(n - done, 8))), lane);
-        // Texel index (v >> 16) * width + (u >> 16); indices past the texture read 0.
-        const __m256i index = _mm256_add_epi32(
-            _mm256_mullo_epi32(_mm256_srli_epi32(slot[SlotV], 16), width), _mm256_srli_epi32(slot[SlotU], 16));
-        const __m256i inside =
-            _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign)));
-        // Large textures come from beyond the caches: ask for the texels a few blocks on
-        // along the row (a hint; it never faults).
-        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(bits)
-                         + (uintptr_t(uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(index)))) + 256) * 4),
-            _MM_HINT_T0);
-        const __m256i t = FetchNearest8(bits, tex.texelCount, index, inside);
+        // Large textures come from beyond the caches: the texels a few blocks on along the
+        // row are asked for (a hint; it never faults).
+        auto prefetch = [bits](uint64_t at) {
+            _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(bits) + (at + 256) * 4),
+                _MM_HINT_T0);
+        };
+        __m256i t;
+        if (straight && uint64_t(firstIndex) + done + 8 <= tex.texelCount) {
+            prefetch(uint64_t(firstIndex) + done);
+            t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + firstIndex + done));
+        } else {
+            // Texel index (v >> 16) * width + (u >> 16); indices past the texture read 0.
+            const __m256i index = _mm256_add_epi32(
+                _mm256_mullo_epi32(_mm256_srli_epi32(slot[SlotV], 16), width), _mm256_srli_epi32(slot[SlotU], 16));
+            const __m256i inside =
+                _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign)));
+            prefetch(uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(index))));
+            t = FetchNearest8(bits, tex.texelCount, index, inside);
+        }
         if constexpr (!f.textureAlpha && !modulated) {
             // An opaque texture as it is: every pixel of the span overwritten.
             if (n - done >= 8)

@@ -313,6 +313,30 @@ TEST_P(BlendKernelsTest, RotateWhiteAndAddMatchTheScalarTaps)
     }
 }
 
+// Palettised rows of every length up to 40 at every offset, each index once at least,
+// spelt out word for word; the words past the row are left as they are.
+TEST_P(BlendKernelsTest, SpellOutRowLooksUpEveryIndex)
+{
+    std::mt19937 random(31);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t& word : palette)
+        word = uint32_t(random());
+    std::vector<uint8_t> indices(256 + 48);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint8_t(i < 256 ? 255 - i : random());
+    for (int count = 0; count <= 40; ++count) {
+        for (int offset = 0; offset + count <= int(indices.size()); offset += 7) {
+            std::vector<uint32_t> dest(48, 0xDEADBEEF);
+            SpellOutRow(dest.data() + 3, palette.data(), indices.data() + offset, count);
+            for (int k = 0; k < 48; ++k) {
+                const bool inRow = k >= 3 && k < 3 + count;
+                ASSERT_EQ(dest[size_t(k)], inRow ? palette[indices[size_t(offset + k - 3)]] : 0xDEADBEEF)
+                    << "count " << count << " offset " << offset << " word " << k;
+            }
+        }
+    }
+}
+
 // Every divisor at both sides of every step of the quotient, up to the largest dividend.
 TEST(DivideSmall, MatchesDivisionBelowTwoToTheTwenty)
 {

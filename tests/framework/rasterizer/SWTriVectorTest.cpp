@@ -227,12 +227,16 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
         }
         if (round % 4 == 1) {
             // Half of an upright quad, as a particle is drawn: texel rows along the pixel
-            // rows, at most two texels a pixel, from before the texture to past its end.
+            // rows, at most two texels a pixel, from before the texture to past its end;
+            // half of them at the texture's own size (one texel a pixel each way).
             const int32_t x0 = int32_t(random() % 40) - 4, x1 = x0 + 8 + int32_t(random() % 40);
             const int32_t y0 = int32_t(random() % 30) - 4, y1 = y0 + 2 + int32_t(random() % 20);
+            const bool ownSize = random() % 2 == 0;
             const int32_t u0 = int32_t(random() % (18 << 16)) - (2 << 16);
-            const int32_t u1 = u0 + int32_t(random() % (uint32_t(2 * (x1 - x0)) << 16));
-            const int32_t v0 = int32_t(random() % (14 << 16)) - (2 << 16), v1 = v0 + int32_t(random() % (8 << 16));
+            const int32_t u1 =
+                u0 + (ownSize ? (x1 - x0) << 16 : int32_t(random() % (uint32_t(2 * (x1 - x0)) << 16)));
+            const int32_t v0 = int32_t(random() % (14 << 16)) - (2 << 16);
+            const int32_t v1 = v0 + (ownSize ? (y1 - y0) << 16 : int32_t(random() % (8 << 16)));
             const bool second = random() % 2 == 0;
             PlaceHalfQuad(v, {x0, y0, u0, v0}, {x1, y1, u1, v1}, second);
         }
