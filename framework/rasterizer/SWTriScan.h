@@ -302,7 +302,9 @@ inline void TrimToTableRow(size_t n, u32 u, u32 v, int32_t du, int32_t dv, const
     if (row >= rowCount || vLast < 0 || vLast > int64_t(UINT32_MAX) || u32(vLast) >> 16 != row || uLast > UINT32_MAX)
         return;
     // The first pixel whose u reaches at.
-    auto firstAt = [&](uint64_t at) { return at <= u ? size_t(0) : size_t(std::min<uint64_t>(n, (at - u + u32(du) - 1) / u32(du))); };
+    auto firstAt = [&](uint64_t at) {
+        return at <= u ? size_t(0) : size_t(std::min<uint64_t>(n, (at - u + u32(du) - 1) / u32(du)));
+    };
     k0 = firstAt(uint64_t(rows[row].first) << 16);
     // The clear columns past the row's end are the row's own only while the span ends
     // inside the texture's width (further on the index runs into the next row).
@@ -547,15 +549,14 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
     // texels from its first one on, one after another.
     const u32 firstIndex = (q[SlotV] >> 16) * u32(tex.width) + (q[SlotU] >> 16);
     const bool straight = grad[SlotU] == 0x10000 && grad[SlotV] == 0 && (q[SlotU] >> 16) + n <= 0x10000;
+    // Large textures come from beyond the caches: the texels a few blocks on along the row
+    // are asked for (a hint; it never faults).
+    auto prefetch = [bits](uint64_t at) {
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(bits) + (at + 256) * 4), _MM_HINT_T0);
+    };
     for (size_t done = 0; done < n; done += 8, d += 8) {
         // The pixels of this block that lie in the span.
         const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(std::min<size_t>(n - done, 8))), lane);
-        // Large textures come from beyond the caches: the texels a few blocks on along the
-        // row are asked for (a hint; it never faults).
-        auto prefetch = [bits](uint64_t at) {
-            _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(bits) + (at + 256) * 4),
-                _MM_HINT_T0);
-        };
         __m256i t;
         if (straight && uint64_t(firstIndex) + done + 8 <= tex.texelCount) {
             prefetch(uint64_t(firstIndex) + done);
@@ -899,21 +900,14 @@ struct Member {
         };
         thread_local Cache cache;
         const u32 count = tex.texelCount;
-        const bool same = cache.texels.size() == count && cache.width == tex.width
-            && std::equal(q, q + 4, cache.q) && cache.g.alpha == g.alpha && cache.g.red == g.red
-            && cache.g.green == g.green && cache.g.blue == g.blue
+        const bool sameTexels = cache.texels.size() == count && cache.width == tex.width
             && std::equal(tex.bits, tex.bits + count, cache.texels.begin());
-        if (!same) {
+        const bool sameColour = std::equal(q, q + 4, cache.q) && cache.g.alpha == g.alpha && cache.g.red == g.red
+            && cache.g.green == g.green && cache.g.blue == g.blue;
+        if (!sameTexels) {
             cache.texels.assign(tex.bits, tex.bits + count);
-            cache.table.resize(count);
             cache.width = tex.width;
-            std::copy(q, q + 4, cache.q);
-            cache.g = g;
-            const Modulation mod = ModulationAt(q, g);
-            const size_t vectored = count & ~u32(7);
-            BuildTable8<f>(tex.bits, cache.table.data(), vectored, mod.m, mod.red, mod.green, mod.blue);
-            for (size_t i = vectored; i < count; ++i)
-                cache.table[i] = TableEntry(tex.bits[i], q, g);
+            // The clear ends of the rows, which hang on the texels alone.
             cache.rows.clear();
             if (f.textureAlpha && tex.width > 0) {
                 const u32 width = u32(tex.width);
@@ -927,6 +921,16 @@ struct Member {
                     cache.rows.push_back(first == end ? TableRow{width, width} : TableRow{first, end});
                 }
             }
+        }
+        if (!sameTexels || !sameColour) {
+            cache.table.resize(count);
+            std::copy(q, q + 4, cache.q);
+            cache.g = g;
+            const Modulation mod = ModulationAt(q, g);
+            const size_t vectored = count & ~u32(7);
+            BuildTable8<f>(tex.bits, cache.table.data(), vectored, mod.m, mod.red, mod.green, mod.blue);
+            for (size_t i = vectored; i < count; ++i)
+                cache.table[i] = TableEntry(tex.bits[i], q, g);
         }
         outside = TableEntry(0, q, g);
         rows = cache.rows.data();
