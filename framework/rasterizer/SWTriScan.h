@@ -522,9 +522,9 @@ SWTRI_NEAREST_AVX2 inline __m256i FetchNearest8(const int* bits, uint32_t texelC
 }
 
 // A span of n pixels of a nearest-texel member onto 0x00RRGGBB words, eight at a time as
-// DrawNearest4 does four; the last block is masked, so no word past the span is read or
-// written. q advances past the span. Textures of 2^31 texels or more take the four-pixel
-// step.
+// DrawNearest4 does four (and an opaque texture drawn as it is, which DrawNearest4 does
+// not take); the last block is masked, so no word past the span is read or written. q
+// advances past the span. Textures of 2^31 texels or more take the four-pixel step.
 template <Features f>
 SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_t* grad,
     const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g)
@@ -1087,8 +1087,7 @@ struct Member {
                             }
                         }
 #if defined(__SSE2__)
-                        if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear
-                            && (f.textureAlpha || kModulated)) {
+                        if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear) {
 #if defined(__x86_64__) || defined(__i386__)
                             if (table != nullptr) {
                                 size_t k0, k1;
@@ -1103,18 +1102,11 @@ struct Member {
                                 p = pEnd;
                             }
 #endif
-                            for (; pEnd - p >= 4; p += 4)
-                                DrawNearest4<f>(p, q, grad, tex, g);
+                            // An opaque texture as it is goes eight pixels at a time or one.
+                            if constexpr (f.textureAlpha || kModulated)
+                                for (; pEnd - p >= 4; p += 4)
+                                    DrawNearest4<f>(p, q, grad, tex, g);
                         }
-#if defined(__x86_64__) || defined(__i386__)
-                        if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear && !f.textureAlpha
-                            && !kModulated) {
-                            if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
-                                DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
-                                p = pEnd;
-                            }
-                        }
-#endif
 #endif
                         for (; p != pEnd; ++p) {
                             DrawPixel(*p, q, tex, g);
