@@ -48,6 +48,38 @@ public:
     {
         return x >= mX && x < detail::FarEdge(mX, mWidth) && y >= mY && y < detail::FarEdge(mY, mHeight);
     }
+    // Whether other lies wholly inside; an empty other lies inside any rectangle.
+    constexpr bool ContainsRect(const Rect& other) const
+    {
+        return other.mWidth <= 0 || other.mHeight <= 0
+            || (other.mX >= mX && other.mY >= mY
+                && detail::FarEdge(other.mX, other.mWidth) <= detail::FarEdge(mX, mWidth)
+                && detail::FarEdge(other.mY, other.mHeight) <= detail::FarEdge(mY, mHeight));
+    }
+    // The parts of this rectangle outside hole, at most four, into pieces: the bands above
+    // and below the hole across the whole width, then the parts left and right of it.
+    // Returns how many; this rectangle itself when they do not overlap.
+    constexpr int CutAround(const Rect& hole, Rect pieces[4]) const
+    {
+        const Rect inside = Intersection(hole);
+        if (inside.mWidth <= 0 || inside.mHeight <= 0) {
+            pieces[0] = *this;
+            return mWidth > 0 && mHeight > 0 ? 1 : 0;
+        }
+        int count = 0;
+        auto add = [&](int x, int y, int64_t width, int64_t height) {
+            if (width > 0 && height > 0)
+                pieces[count++] = Rect(x, y, int(width), int(height));
+        };
+        const int64_t right = detail::FarEdge(mX, mWidth), bottom = detail::FarEdge(mY, mHeight);
+        const int64_t insideRight = detail::FarEdge(inside.mX, inside.mWidth);
+        const int64_t insideBottom = detail::FarEdge(inside.mY, inside.mHeight);
+        add(mX, mY, mWidth, int64_t(inside.mY) - mY);
+        add(mX, int(insideBottom), mWidth, bottom - insideBottom);
+        add(mX, inside.mY, int64_t(inside.mX) - mX, inside.mHeight);
+        add(int(insideRight), inside.mY, right - insideRight, inside.mHeight);
+        return count;
+    }
     constexpr bool operator==(const Rect&) const = default;
 };
 

@@ -513,6 +513,13 @@ void DDImage::FillScanLinesWithCoverage(const Span* spans, int count, const Colo
         DeleteAllNonSurfaceData();
 }
 
+bool DDImage::OpaqueBlitsReplace()
+{
+    // The surface kernels blend premultiplied colours: an alpha of 255 leaves nothing of
+    // the pixel below.
+    return mSurface != nullptr && !Is3DTarget() && !IsSoftwareCase();
+}
+
 void DDImage::Blit(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
 {
     if (source == nullptr)

@@ -44,6 +44,8 @@ public:
                                    const uint8_t* coverage, int coverX, int coverY, int coverStride,
                                    int coverHeight) override;
     void Blit(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    // True where blits go to the display surface in software.
+    bool OpaqueBlitsReplace() override;
     void BlitF(Image* source, float x, float y, const Rect& srcRect, const Rect& clipRect, const Color& color,
                int drawMode) override;
     void BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clipRect,

@@ -3,6 +3,7 @@
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/Truncate.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -32,6 +33,27 @@ bool SourceInsideImage(const Image* image, const Rect& srcRect)
 Rect WholeImage(const Image* image)
 {
     return Rect(0, 0, image->mWidth, image->mHeight);
+}
+
+// Whether the target has an area that drawing still to come covers.
+bool HasHiddenArea(const Image* target)
+{
+    return target->mHiddenArea.mWidth > 0 && target->mHiddenArea.mHeight > 0;
+}
+
+// Draws the part of rect (target pixels) outside the target's hidden area, as up to four
+// pieces: each pixel of a plain blit or fill depends on nothing but its own place.
+template <typename DrawPart>
+void DrawAroundHidden(const Image* target, const Rect& rect, DrawPart drawPart)
+{
+    if (!HasHiddenArea(target)) {
+        drawPart(rect);
+        return;
+    }
+    Rect pieces[4];
+    const int count = rect.CutAround(target->mHiddenArea, pieces);
+    for (int i = 0; i < count; ++i)
+        drawPart(pieces[i]);
 }
 
 } // namespace
@@ -119,6 +141,32 @@ bool Graphics::IsUnscaled() const
     return IsExactlyOne(mScaleX) && IsExactlyOne(mScaleY);
 }
 
+bool Graphics::Hidden(const Rect& bounds) const
+{
+    return HasHiddenArea(mTarget) && mTarget->mHiddenArea.ContainsRect(bounds.Intersection(mClipRect));
+}
+
+bool Graphics::HiddenF(float left, float top, float right, float bottom) const
+{
+    if (!HasHiddenArea(mTarget))
+        return false;
+    // Two pixels of margin on each side; anything not finite or out of range is drawn.
+    constexpr float kMargin = 2.0f, kLimit = 1e8f;
+    for (float value : {left, top, right, bottom})
+        if (!(std::fabs(value) < kLimit))
+            return false;
+    const int x0 = int(std::floor(left - kMargin)), y0 = int(std::floor(top - kMargin));
+    const int x1 = int(std::ceil(right + kMargin)), y1 = int(std::ceil(bottom + kMargin));
+    return Hidden(Rect(x0, y0, x1 - x0, y1 - y0));
+}
+
+bool Graphics::DrawsImagesAsTheyAre() const
+{
+    const Color& color = ImageColor();
+    return IsUnscaled() && mDrawMode == 0 && mTarget->OpaqueBlitsReplace() && color.mRed == 255
+        && color.mGreen == 255 && color.mBlue == 255 && color.mAlpha == 255;
+}
+
 const Color& Graphics::ImageColor() const
 {
     return mColorizeImages ? mColor : Color::White;
@@ -138,7 +186,8 @@ void Graphics::FillRect(int x, int y, int width, int height)
     Rect rect = IsUnscaled()
         ? Rect(TruncToInt(float(x) + mTranslateX), TruncToInt(float(y) + mTranslateY), width, height)
         : ScaledRect(x, y, width, height);
-    mTarget->FillRect(rect.Intersection(mClipRect), mColor, mDrawMode);
+    DrawAroundHidden(mTarget, rect.Intersection(mClipRect),
+                     [&](const Rect& part) { mTarget->FillRect(part, mColor, mDrawMode); });
 }
 
 void Graphics::DrawRect(int x, int y, int width, int height)
@@ -236,8 +285,10 @@ void Graphics::DrawImage(Image* image, int x, int y, const Rect& srcRect)
     if (IsUnscaled()) {
         Rect dest = Rect(ix, iy, srcRect.mWidth, srcRect.mHeight).Intersection(mClipRect);
         if (dest.mWidth > 0 && dest.mHeight > 0) {
-            Rect part(srcRect.mX + dest.mX - ix, srcRect.mY + dest.mY - iy, dest.mWidth, dest.mHeight);
-            mTarget->Blit(image, dest.mX, dest.mY, part, ImageColor(), mDrawMode);
+            DrawAroundHidden(mTarget, dest, [&](const Rect& piece) {
+                Rect part(srcRect.mX + piece.mX - ix, srcRect.mY + piece.mY - iy, piece.mWidth, piece.mHeight);
+                mTarget->Blit(image, piece.mX, piece.mY, part, ImageColor(), mDrawMode);
+            });
         }
         return;
     }
@@ -245,6 +296,8 @@ void Graphics::DrawImage(Image* image, int x, int y, const Rect& srcRect)
               TruncToInt(std::floor((float(iy) - mScaleOriginY) * mScaleY) + mScaleOriginY),
               TruncToInt(std::ceil(float(srcRect.mWidth) * mScaleX)),
               TruncToInt(std::ceil(float(srcRect.mHeight) * mScaleY)));
+    if (HiddenF(float(dest.mX), float(dest.mY), float(dest.mX) + float(dest.mWidth), float(dest.mY) + float(dest.mHeight)))
+        return;
     mTarget->StretchBlit(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
 
@@ -259,7 +312,10 @@ void Graphics::DrawImageF(Image* image, float x, float y, const Rect& srcRect)
     if (!image)
         return;
     if (IsUnscaled()) {
-        mTarget->BlitF(image, x + mTranslateX, y + mTranslateY, srcRect, mClipRect, ImageColor(), mDrawMode);
+        const float left = x + mTranslateX, top = y + mTranslateY;
+        if (HiddenF(left, top, left + float(srcRect.mWidth), top + float(srcRect.mHeight)))
+            return;
+        mTarget->BlitF(image, left, top, srcRect, mClipRect, ImageColor(), mDrawMode);
         return;
     }
     DrawImageTransformedF(image, Transform2D(), srcRect, x + float(srcRect.mWidth) * 0.5f,
@@ -277,7 +333,7 @@ void Graphics::DrawImageMirror(Image* image, int x, int y, const Rect& srcRect, 
     const int ix = TruncToInt(float(x) + mTranslateX);
     const int iy = TruncToInt(float(y) + mTranslateY);
     Rect dest = Rect(ix, iy, srcRect.mWidth, srcRect.mHeight).Intersection(mClipRect);
-    if (dest.mWidth > 0 && dest.mHeight > 0) {
+    if (dest.mWidth > 0 && dest.mHeight > 0 && !Hidden(dest)) {
         Rect part(srcRect.mX + srcRect.mWidth - (dest.mX - ix) - dest.mWidth, srcRect.mY + dest.mY - iy,
                   dest.mWidth, dest.mHeight);
         mTarget->BlitMirror(image, dest.mX, dest.mY, part, ImageColor(), mDrawMode);
@@ -301,6 +357,8 @@ void Graphics::DrawImageStretched(Image* image, int x, int y, int width, int hei
                     TruncToInt(std::ceil(float(width) / imageWidth * imageWidth * mScaleX)),
                     TruncToInt(std::ceil(float(height) / imageHeight * imageHeight * mScaleY)));
     }
+    if (HiddenF(float(dest.mX), float(dest.mY), float(dest.mX) + float(dest.mWidth), float(dest.mY) + float(dest.mHeight)))
+        return;
     mTarget->StretchBlit(image, dest, WholeImage(image), mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
 
@@ -310,6 +368,8 @@ void Graphics::DrawImageStretched(Image* image, const Rect& destRect, const Rect
         return;
     Rect dest(TruncToInt(float(destRect.mX) + mTranslateX), TruncToInt(float(destRect.mY) + mTranslateY),
               destRect.mWidth, destRect.mHeight);
+    if (HiddenF(float(dest.mX), float(dest.mY), float(dest.mX) + float(dest.mWidth), float(dest.mY) + float(dest.mHeight)))
+        return;
     mTarget->StretchBlit(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
 
@@ -323,6 +383,8 @@ void Graphics::DrawImageMirrorStretched(Image* image, const Rect& destRect, cons
         return;
     Rect dest(TruncToInt(float(destRect.mX) + mTranslateX), TruncToInt(float(destRect.mY) + mTranslateY),
               destRect.mWidth, destRect.mHeight);
+    if (HiddenF(float(dest.mX), float(dest.mY), float(dest.mX) + float(dest.mWidth), float(dest.mY) + float(dest.mHeight)))
+        return;
     mTarget->StretchBlitMirror(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
 
@@ -331,8 +393,19 @@ void Graphics::DrawImageRotatedF(Image* image, float x, float y, double angle, f
 {
     if (!image)
         return;
-    mTarget->BlitRotated(image, x + mTranslateX, y + mTranslateY, srcRect ? *srcRect : WholeImage(image),
-                         mClipRect, ImageColor(), mDrawMode, angle, centerX, centerY);
+    const Rect source = srcRect ? *srcRect : WholeImage(image);
+    if (HasHiddenArea(mTarget)) {
+        // Whatever the angle, the picture stays within the circle around its turning point
+        // that reaches its farthest corner.
+        const float px = x + mTranslateX + centerX, py = y + mTranslateY + centerY;
+        const float reachX = std::max(std::fabs(centerX), std::fabs(float(source.mWidth) - centerX));
+        const float reachY = std::max(std::fabs(centerY), std::fabs(float(source.mHeight) - centerY));
+        const float reach = std::sqrt(reachX * reachX + reachY * reachY);
+        if (HiddenF(px - reach, py - reach, px + reach, py + reach))
+            return;
+    }
+    mTarget->BlitRotated(image, x + mTranslateX, y + mTranslateY, source, mClipRect, ImageColor(), mDrawMode, angle,
+                         centerX, centerY);
 }
 
 void Graphics::DrawImageRotated(Image* image, int x, int y, double angle, int centerX, int centerY,
@@ -345,6 +418,25 @@ void Graphics::DrawImageMatrix(Image* image, const Matrix3x3& matrix, const Rect
 {
     if (!image)
         return;
+    if (HasHiddenArea(mTarget)) {
+        // The corners of the source, centred on the origin, as the matrix places them.
+        const float hw = float(srcRect.mWidth) * 0.5f, hh = float(srcRect.mHeight) * 0.5f;
+        float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+        bool finite = true;
+        for (const float cx : {-hw, hw}) {
+            for (const float cy : {-hh, hh}) {
+                const float px = matrix.m[0][0] * cx + matrix.m[0][1] * cy + matrix.m[0][2] + x + mTranslateX;
+                const float py = matrix.m[1][0] * cx + matrix.m[1][1] * cy + matrix.m[1][2] + y + mTranslateY;
+                finite = finite && std::isfinite(px) && std::isfinite(py);
+                left = std::min(left, px);
+                right = std::max(right, px);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+        }
+        if (finite && HiddenF(left, top, right, bottom))
+            return;
+    }
     mTarget->BlitMatrix(image, x + mTranslateX, y + mTranslateY, matrix, mClipRect, ImageColor(), mDrawMode,
                         srcRect, mLinearBlend);
 }
@@ -484,6 +576,19 @@ void Graphics::DrawTexturedTriangles(Image* image, TriVertex* triangles, int cou
             v.x = (mScaleOriginX - mTranslateX) + (mTranslateX + v.x - mScaleOriginX) * mScaleX;
             v.y = (mScaleOriginY - mTranslateY) + (mTranslateY + v.y - mScaleOriginY) * mScaleY;
         }
+    }
+    if (HasHiddenArea(mTarget) && count > 0) {
+        float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+        bool finite = true;
+        for (int i = 0; i < 3 * count; ++i) {
+            finite = finite && std::isfinite(triangles[i].x) && std::isfinite(triangles[i].y);
+            left = std::min(left, triangles[i].x);
+            right = std::max(right, triangles[i].x);
+            top = std::min(top, triangles[i].y);
+            bottom = std::max(bottom, triangles[i].y);
+        }
+        if (finite && HiddenF(left + mTranslateX, top + mTranslateY, right + mTranslateX, bottom + mTranslateY))
+            return;
     }
     mTarget->BlitTrianglesTex(image, triangles, count, mClipRect, ImageColor(), mDrawMode, mTranslateX, mTranslateY,
                               mLinearBlend);

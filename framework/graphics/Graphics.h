@@ -76,6 +76,9 @@ public:
     void ClipRect(int x, int y, int width, int height);
     void ClipRect(const Rect& rect) { ClipRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight); }
     bool IsUnscaled() const;
+    // Whether images drawn now come out as they are: unscaled, in the normal mode, neither
+    // tinted nor faded, their opaque pixels replacing the target's (OpaqueBlitsReplace).
+    bool DrawsImagesAsTheyAre() const;
 
     void FillRect(int x, int y, int width, int height);
     void FillRect(const Rect& rect) { FillRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight); }
@@ -144,6 +147,11 @@ public:
 
 private:
     const Color& ImageColor() const;
+    // Whether drawing within bounds (target pixels) lands wholly inside the target's hidden
+    // area, or the same for drawing from (left, top) to (right, bottom) in fractions of
+    // pixels, with a margin for the rounding of resampled drawing.
+    bool Hidden(const Rect& bounds) const;
+    bool HiddenF(float left, float top, float right, float bottom) const;
     Rect ScaledRect(int x, int y, int width, int height) const;
     void DrawTransformed(Image* image, const Transform2D& transform, const Rect& srcRect, float x, float y,
                          bool floatPositions);

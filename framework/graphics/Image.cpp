@@ -34,6 +34,7 @@ void Image::FillScanLines(const Span* spans, int count, const Color& color, int 
 
 void Image::FillScanLinesWithCoverage(const Span*, int, const Color&, int, const uint8_t*, int, int, int, int) {}
 void Image::Blit(Image*, int, int, const Rect&, const Color&, int) {}
+bool Image::OpaqueBlitsReplace() { return false; }
 void Image::BlitF(Image*, float, float, const Rect&, const Rect&, const Color&, int) {}
 void Image::BlitRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double, float, float) {}
 void Image::StretchBlit(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}

@@ -51,6 +51,10 @@ public:
     int32_t mCelCols = 1;
     int32_t mCelCount = 1;
     std::unique_ptr<AnimInfo> mAnimInfo;
+    // Pixels of this target that drawing still to come in the current pass covers with
+    // opaque pixels, whatever lies under them: a Graphics leaves out drawing that would land
+    // wholly inside, and cuts plain blits and fills around it. Empty outside such a pass.
+    Rect mHiddenArea;
 
     Image();
     Image(const Image&) = delete;
@@ -74,6 +78,10 @@ public:
                                            const uint8_t* coverage, int coverX, int coverY, int coverStride,
                                            int coverHeight);
     virtual void Blit(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
+    // Whether a blit in the normal mode, untinted, sets each pixel under an opaque source
+    // pixel to exactly that pixel, whatever it held: leaving out drawing that is covered
+    // later relies on it. False here.
+    virtual bool OpaqueBlitsReplace();
     virtual void BlitF(Image* source, float x, float y, const Rect& srcRect, const Rect& clipRect,
                        const Color& color, int drawMode);
     // The source point (centerX, centerY), relative to srcRect's corner, lands at

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace Zorva {
 
@@ -23,6 +24,89 @@ uint32_t ShiftRight(uint32_t value, int amount)
 uint32_t ShiftLeft(uint32_t value, int amount)
 {
     return ShiftRight(value, -amount);
+}
+
+// The alpha of each pixel, read from whichever form of the picture is left: the palette,
+// the native colours (their top byte) or the 32-bit pixels.
+class AlphaView {
+public:
+    explicit AlphaView(MemoryImage& image)
+    {
+        mPalette = image.IsPalettized() ? image.mPalette.get() : nullptr;
+        mIndices = mPalette != nullptr ? image.mPaletteIndices.get() : nullptr;
+        mWords = mPalette != nullptr                                     ? nullptr
+                 : image.mNativeData && !image.mNativeFromPalette ? image.mNativeData.get()
+                                                                    : image.GetBits();
+    }
+    bool Readable() const { return mPalette != nullptr || mWords != nullptr; }
+    uint32_t At(int64_t i) const { return (mPalette != nullptr ? mPalette[mIndices[i]] : mWords[i]) >> 24; }
+
+private:
+    const uint32_t* mPalette;
+    const uint8_t* mIndices;
+    const uint32_t* mWords;
+};
+
+// The largest rectangle of opaque pixels that holds the middle pixel. Each row's opaque run
+// through the middle column bounds the rectangles that take in that row; every pair of top
+// and bottom rows is tried, with the runs' bounds gathered outward from the middle row.
+// Tall pictures try only rectangles centred on the middle row.
+template <typename Opaque>
+Rect OpaqueCoreOf(int width, int height, Opaque opaque)
+{
+    const int cx = width / 2, cy = height / 2;
+    std::vector<int> left(size_t(height), 0), right(size_t(height), 0); // [left, right) of each row
+    int top = cy, bottom = cy; // rows [top, bottom] have the middle column opaque
+    auto run = [&](int y) {
+        if (!opaque(cx, y))
+            return false;
+        int l = cx, r = cx + 1;
+        while (l > 0 && opaque(l - 1, y))
+            --l;
+        while (r < width && opaque(r, y))
+            ++r;
+        left[size_t(y)] = l;
+        right[size_t(y)] = r;
+        return true;
+    };
+    if (!run(cy))
+        return Rect();
+    while (top > 0 && run(top - 1))
+        --top;
+    while (bottom + 1 < height && run(bottom + 1))
+        ++bottom;
+    // The bounds of rows [cy, y] for each y below the middle, and [y, cy] above it.
+    std::vector<int> lo(size_t(height), 0), hi(size_t(height), 0);
+    lo[size_t(cy)] = left[size_t(cy)];
+    hi[size_t(cy)] = right[size_t(cy)];
+    for (int y = cy + 1; y <= bottom; ++y) {
+        lo[size_t(y)] = std::max(lo[size_t(y - 1)], left[size_t(y)]);
+        hi[size_t(y)] = std::min(hi[size_t(y - 1)], right[size_t(y)]);
+    }
+    for (int y = cy - 1; y >= top; --y) {
+        lo[size_t(y)] = std::max(lo[size_t(y + 1)], left[size_t(y)]);
+        hi[size_t(y)] = std::min(hi[size_t(y + 1)], right[size_t(y)]);
+    }
+    constexpr int kPairsUpTo = 2048; // rows tried in pairs; taller pictures are tried centred
+    Rect best;
+    int64_t bestArea = 0;
+    auto consider = [&](int t, int b) {
+        const int l = std::max(lo[size_t(t)], lo[size_t(b)]), r = std::min(hi[size_t(t)], hi[size_t(b)]);
+        const int64_t area = int64_t(r - l) * (b - t + 1);
+        if (area > bestArea) {
+            bestArea = area;
+            best = Rect(l, t, r - l, b - t + 1);
+        }
+    };
+    if (bottom - top < kPairsUpTo) {
+        for (int t = cy; t >= top; --t)
+            for (int b = cy; b <= bottom; ++b)
+                consider(t, b);
+    } else {
+        for (int d = 0; cy - d >= top && cy + d <= bottom; ++d)
+            consider(cy - d, cy + d);
+    }
+    return best;
 }
 
 uint32_t ToNative(uint32_t pixel, const NativeDisplay& d)
@@ -116,6 +200,7 @@ void MemoryImage::BitsChanged()
     ResetNativeData();
     mAlphaRunData.reset();
     mClearSpans.reset();
+    mOpaqueCoreKnown = false;
     mBlackRunData.reset();
 }
 
@@ -246,12 +331,8 @@ const MemoryImage::ClearSpans* MemoryImage::GetClearSpans()
     CommitBits();
     if (mClearSpans)
         return mClearSpans.get();
-    const uint32_t* palette = IsPalettized() ? mPalette.get() : nullptr;
-    const uint8_t* indices = palette != nullptr ? mPaletteIndices.get() : nullptr;
-    const uint32_t* words = palette != nullptr                        ? nullptr
-                            : mNativeData && !mNativeFromPalette ? mNativeData.get()
-                                                                   : GetBits();
-    if (palette == nullptr && words == nullptr)
+    const AlphaView alpha(*this);
+    if (!alpha.Readable())
         return nullptr;
     auto spans = std::make_unique<ClearSpans>();
     spans->first.reserve(size_t(std::max(mHeight, 0)) + 1);
@@ -259,10 +340,7 @@ const MemoryImage::ClearSpans* MemoryImage::GetClearSpans()
         spans->first.push_back(uint32_t(spans->bounds.size() / 2));
         const int64_t rowStart = int64_t(y) * mWidth;
         for (int x = 0; x < mWidth;) {
-            auto clear = [&](int at) {
-                const int64_t i = rowStart + at;
-                return ((palette != nullptr ? palette[indices[i]] : words[i]) >> 24) == 0;
-            };
+            auto clear = [&](int at) { return alpha.At(rowStart + at) == 0; };
             if (!clear(x)) {
                 ++x;
                 continue;
@@ -280,6 +358,18 @@ const MemoryImage::ClearSpans* MemoryImage::GetClearSpans()
     spans->first.push_back(uint32_t(spans->bounds.size() / 2));
     mClearSpans = std::move(spans);
     return mClearSpans.get();
+}
+
+Rect MemoryImage::GetOpaqueCore()
+{
+    if (mOpaqueCoreKnown)
+        return mOpaqueCore;
+    const AlphaView alpha(*this);
+    if (!alpha.Readable() || mWidth <= 0 || mHeight <= 0)
+        return Rect();
+    mOpaqueCore = OpaqueCoreOf(mWidth, mHeight, [&](int x, int y) { return alpha.At(int64_t(y) * mWidth + x) == 255; });
+    mOpaqueCoreKnown = true;
+    return mOpaqueCore;
 }
 
 uint8_t* MemoryImage::GetBlackRunData(NativeDisplay* display)
@@ -326,6 +416,7 @@ void MemoryImage::DeleteSoftwareBuffers()
     mBlackRunData.reset();
     mAlphaRunData.reset();
     mClearSpans.reset();
+    mOpaqueCoreKnown = false;
 }
 
 void MemoryImage::DeleteNativeData()

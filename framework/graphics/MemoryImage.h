@@ -52,6 +52,8 @@ public:
         std::vector<int32_t> bounds;
     };
     std::unique_ptr<ClearSpans> mClearSpans; // kept and dropped with mAlphaRunData
+    Rect mOpaqueCore;                        // valid while mOpaqueCoreKnown
+    bool mOpaqueCoreKnown = false;           // dropped with mAlphaRunData
     bool mPixelsChanged = false;
     ImageHost* mApp;
 
@@ -97,6 +99,9 @@ public:
     // The clear stretches of at least ClearSpans::kMinLength pixels, row by row; null when
     // the image has no pixels to read.
     const ClearSpans* GetClearSpans();
+    // The largest rectangle of fully opaque pixels (alpha 255) around the picture's middle
+    // pixel; empty when that pixel is not opaque or the image has no pixels to read.
+    Rect GetOpaqueCore();
     // The same by native colour: black after premultiplication (low 24 bits 0) or not.
     virtual uint8_t* GetBlackRunData(NativeDisplay* display);
     // Frees the 32-bit pixels when another form can stand in for them.

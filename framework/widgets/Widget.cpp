@@ -146,6 +146,11 @@ bool Widget::AcceptsFocus()
     return mAcceptsFocus;
 }
 
+bool Widget::GetOpaqueArea(Rect&)
+{
+    return false;
+}
+
 void Widget::GotFocus()
 {
     mHasFocus = true;

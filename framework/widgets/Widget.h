@@ -55,6 +55,10 @@ public:
     virtual void Resize(int x, int y, int width, int height);
     virtual void Move(int x, int y);
     virtual bool AcceptsFocus();
+    // A rectangle of this widget (its own coordinates) whose every pixel, once the widget has
+    // drawn, is opaque and no longer depends on what was drawn below it. The manager leaves
+    // out drawing below a top-level widget there. False (the default): no such rectangle.
+    virtual bool GetOpaqueArea(Rect& area);
     // The overlay queued with DeferDraw; g is translated to this widget.
     virtual void DrawDeferredWithPriority(Graphics* g, int priority);
     virtual void DrawDeferred(Graphics* g);

@@ -100,9 +100,29 @@ bool WidgetManager::DrawScreen()
         Graphics screenG(g);
         screenG.Translate(-mScreenRect.mX, -mScreenRect.mY);
         const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
+        // Until the last widget to cover part of the screen draws, drawing there is left out.
+        Rect covered;
+        Widget* coverer = mLeaveOutCovered && !is3D ? FindCoverer(flags, covered) : nullptr;
+        struct Uncover {
+            Image* image;
+            ~Uncover()
+            {
+                if (image != nullptr)
+                    image->mHiddenArea = Rect();
+            }
+        } uncover{coverer != nullptr ? mImage : nullptr};
+        if (coverer != nullptr)
+            mImage->mHiddenArea = covered;
         for (Widget* widget : mWidgets) {
             if (widget == mModalWidget)
                 flags.mIsOver = true;
+            if (widget == coverer) {
+                // Overlays that go below it are drawn first, as its DrawTree would, still
+                // left out where it covers them.
+                if (mLowestPriority < widget->mPriority)
+                    DrawDeferredWidgets(widget->mPriority);
+                mImage->mHiddenArea = Rect();
+            }
             if (!widget->mDirty || !widget->mVisible)
                 continue;
             Graphics widgetG(screenG);
@@ -117,6 +137,35 @@ bool WidgetManager::DrawScreen()
     DrawDeferredWidgets(kNoPriority);
     mCurrentG = nullptr;
     return drew;
+}
+
+Widget* WidgetManager::FindCoverer(ModalFlags flags, Rect& covered)
+{
+    // Covered pixels come out the same only where an opaque pixel drawn over them replaces them.
+    if (mImage == nullptr || !mImage->OpaqueBlitsReplace())
+        return nullptr;
+    Widget* coverer = nullptr;
+    const Rect screen(0, 0, mImage->mWidth, mImage->mHeight);
+    for (Widget* widget : mWidgets) {
+        if (widget == mModalWidget)
+            flags.mIsOver = true;
+        if (!widget->mDirty || !widget->mVisible)
+            continue;
+        const int32_t inForce = GetModifiedFlags(flags.GetFlags(), widget->mFlagsMod);
+        Rect area;
+        if ((inForce & WIDGETFLAGS_DRAW) == 0 || !widget->GetOpaqueArea(area))
+            continue;
+        if (widget->mClips && (inForce & WIDGETFLAGS_CLIP) != 0)
+            area = area.Intersection(Rect(0, 0, widget->mWidth, widget->mHeight));
+        area = Rect(area.mX + widget->mX - mScreenRect.mX, area.mY + widget->mY - mScreenRect.mY, area.mWidth,
+                    area.mHeight)
+                   .Intersection(screen);
+        if (area.mWidth > 0 && area.mHeight > 0) {
+            coverer = widget;
+            covered = area;
+        }
+    }
+    return coverer;
 }
 
 void WidgetManager::QueueDeferredDraw(Widget* widget, int32_t priority)

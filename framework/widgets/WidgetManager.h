@@ -60,6 +60,9 @@ public:
     int32_t mPressedButtons = 0; // held buttons pressed on the pressed widget
     int32_t mAllButtons = 0;     // every held button
     bool mKeyDown[kKeyCount] = {};
+    // Drawing that a later top-level widget covers (its GetOpaqueArea) is left out in
+    // software drawing; the picture is the same either way.
+    bool mLeaveOutCovered = true;
     int32_t mDefaultFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE
                             | WIDGETFLAGS_ALLOW_FOCUS;
 
@@ -78,6 +81,9 @@ public:
     // point that maps back to the screen point where the picture is shown larger).
     void MapScreenToWindow(int& x, int& y) const;
     void GetModalFlags(ModalFlags& flags) const;
+    // The last dirty, visible top-level widget that will draw an opaque area (GetOpaqueArea),
+    // with that area in pixels of mImage; null when none does.
+    Widget* FindCoverer(ModalFlags flags, Rect& covered);
     bool UpdateFrame();
     bool UpdateFrameFraction(float fraction);
     // Draws the dirty top-level widgets and then every queued overlay; true when any

@@ -4,6 +4,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GlobalLookups.h"
 #include "game/screens/Callbacks.h"
@@ -154,6 +155,15 @@ void WindowBase::Draw(Graphics* g)
     g->PopState();
 }
 
+bool WindowBase::GetOpaqueArea(Rect& area)
+{
+    auto* picture = dynamic_cast<MemoryImage*>(mBackgroundImage);
+    if (picture == nullptr)
+        return false;
+    area = picture->GetOpaqueCore();
+    return area.mWidth > 0 && area.mHeight > 0;
+}
+
 void WindowBase::MouseDown(int, int, int, int) {}
 
 void WindowBase::MouseDrag(int, int) {}
@@ -189,13 +199,20 @@ void WindowBase::FinishClose()
     mFinalResult = mResult;
 }
 
-void DrawModalShade(Graphics* g)
+void DrawModalShade(Graphics* g, WindowBase* window)
 {
     const int width = gZorvaApp != nullptr ? gZorvaApp->mWidth : 0;
     const int height = gZorvaApp != nullptr ? gZorvaApp->mHeight : 0;
+    const Rect shade(-3 * width, -3 * height, 6 * width, 6 * height);
+    Rect covered;
+    if (window == nullptr || !g->DrawsImagesAsTheyAre() || !window->GetOpaqueArea(covered))
+        covered = Rect();
+    Rect pieces[4];
+    const int count = shade.CutAround(covered, pieces);
     g->PushState();
     g->SetColor(gModalShadeColor);
-    g->FillRect(-3 * width, -3 * height, 6 * width, 6 * height);
+    for (int i = 0; i < count; ++i)
+        g->FillRect(pieces[i]);
     g->PopState();
 }
 

@@ -47,7 +47,10 @@ public:
     void ForgetEffect(WidgetEffectBase* effect);
 
     void Update() override;
+    // Draws the background picture first, plainly at the corner, then the caption.
     void Draw(Zorva::Graphics* g) override;
+    // The part of the background picture that is wholly opaque.
+    bool GetOpaqueArea(Zorva::Rect& area) override;
     using Zorva::Dialog::MouseDown;
     void MouseDown(int x, int y, int button, int clickCount) override;
     void MouseDrag(int x, int y) override;
@@ -70,8 +73,10 @@ private:
 
 // The colour of the shade over the screen behind a window.
 extern const Zorva::Color gModalShadeColor;
-// Darkens the whole screen wherever the window stands; windows draw it first.
-void DrawModalShade(Zorva::Graphics* g);
+// Darkens the whole screen wherever the window stands; windows draw it first. With the
+// window, whose Draw goes on to draw its picture, the part the picture covers is left out
+// when the picture is drawn as it is.
+void DrawModalShade(Zorva::Graphics* g, WindowBase* window = nullptr);
 
 // An invisible full-screen window that only waits a number of update ticks and takes all
 // input meanwhile.

@@ -67,7 +67,7 @@ WindowConfirmBase::~WindowConfirmBase() = default; // the buttons go with the wi
 
 void WindowConfirmBase::Draw(Graphics* g)
 {
-    DrawModalShade(g);
+    DrawModalShade(g, this);
     WindowBase::Draw(g);
     DrawWindowText(g, mWidth, mQuestion);
 }

@@ -333,7 +333,7 @@ void WindowHelp::UpdateFraction(float frames)
 
 void WindowHelp::Draw(Graphics* g)
 {
-    DrawModalShade(g);
+    DrawModalShade(g, this);
     WindowBase::Draw(g);
     mBook->Draw(g);
     if (mRollTop != nullptr)

@@ -113,7 +113,7 @@ void WindowHowToPlay::UpdateFraction(float frames)
 
 void WindowHowToPlay::Draw(Graphics* g)
 {
-    DrawModalShade(g);
+    DrawModalShade(g, this);
     WindowBase::Draw(g);
 
     g->PushState();

@@ -190,7 +190,7 @@ void WindowLevelCompleted::UpdateFraction(float frames)
 
 void WindowLevelCompleted::Draw(Graphics* g)
 {
-    DrawModalShade(g);
+    DrawModalShade(g, this);
     WindowBase::Draw(g);
     for (int i = 0; i < kRowCount; ++i)
         if (mRows[i] != nullptr)

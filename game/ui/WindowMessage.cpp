@@ -30,7 +30,7 @@ WindowMessage::~WindowMessage() = default; // the button goes with the window's 
 
 void WindowMessage::Draw(Graphics* g)
 {
-    DrawModalShade(g);
+    DrawModalShade(g, this);
     WindowBase::Draw(g);
     DrawWindowText(g, mWidth, mMessage);
 }

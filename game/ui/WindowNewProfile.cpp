@@ -95,7 +95,7 @@ bool WindowNewProfile::IsAcceptableName(const std::string& name)
 
 void WindowNewProfile::Draw(Graphics* g)
 {
-    DrawModalShade(g);
+    DrawModalShade(g, this);
     WindowBase::Draw(g);
     const auto drawIcon = [g](Image* icon, CheckboxCustom* box) {
         if (icon != nullptr)

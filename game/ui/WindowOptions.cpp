@@ -96,7 +96,7 @@ WindowOptions::~WindowOptions() = default; // the children go with the window
 
 void WindowOptions::Draw(Graphics* g)
 {
-    DrawModalShade(g);
+    DrawModalShade(g, this);
     WindowBase::Draw(g);
     g->PushState();
     g->SetFont(GetFontById("FONT_WINDOW"));

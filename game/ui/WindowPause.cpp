@@ -56,7 +56,7 @@ WindowPause::~WindowPause() = default; // the children go with the window
 
 void WindowPause::Draw(Graphics* g)
 {
-    DrawModalShade(g);
+    DrawModalShade(g, this);
     WindowBase::Draw(g);
     g->PushState();
     g->SetFont(GetFontById("FONT_WINDOW"));

@@ -266,7 +266,7 @@ void WindowProfiles::UpdateFraction(float frames)
 
 void WindowProfiles::Draw(Graphics* g)
 {
-    DrawModalShade(g);
+    DrawModalShade(g, this);
     WindowBase::Draw(g);
     float x = 0.0f;
     float y = 0.0f;

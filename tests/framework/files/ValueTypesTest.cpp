@@ -67,6 +67,37 @@ TEST(Rect, ContainsNearTheIntLimits)
     EXPECT_FALSE(low.Contains(INT_MIN, INT_MIN + 1));
 }
 
+TEST(Rect, CutAroundCoversExactlyTheRectangleOutsideTheHole)
+{
+    const Rect rect(10, 20, 30, 40);
+    const Rect holes[] = {
+        Rect(15, 25, 10, 10),  // inside: four pieces
+        Rect(0, 0, 100, 100),  // covers all: none
+        Rect(50, 50, 5, 5),    // apart: the rectangle itself
+        Rect(0, 30, 100, 5),   // a band across: above and below
+        Rect(35, 0, 20, 100),  // over the right edge: the left part
+        Rect(10, 20, 30, 0),   // empty: the rectangle itself
+    };
+    for (const Rect& hole : holes) {
+        Rect pieces[4];
+        const int count = rect.CutAround(hole, pieces);
+        ASSERT_LE(count, 4);
+        // Every pixel of the rectangle lies in exactly one piece or in the hole, never both.
+        for (int y = rect.mY - 2; y < rect.mY + rect.mHeight + 2; ++y) {
+            for (int x = rect.mX - 2; x < rect.mX + rect.mWidth + 2; ++x) {
+                int in = 0;
+                for (int i = 0; i < count; ++i)
+                    in += pieces[i].Contains(x, y) ? 1 : 0;
+                const bool outside = !rect.Contains(x, y) || hole.Contains(x, y);
+                EXPECT_EQ(in, outside ? 0 : 1) << "(" << x << ", " << y << ") hole " << hole.mX << "," << hole.mY;
+            }
+        }
+        EXPECT_EQ(hole.ContainsRect(rect), count == 0);
+    }
+    EXPECT_TRUE(Rect(0, 0, 10, 10).ContainsRect(Rect(3, 3, 0, 50)));
+    EXPECT_FALSE(Rect(INT_MAX - 5, 0, 5, 5).ContainsRect(Rect(INT_MAX - 5, 0, 6, 5)));
+}
+
 TEST(Ratio, IsAlwaysReduced)
 {
     EXPECT_EQ(Ratio(1024, 768), Ratio(4, 3));

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Zorva;
 using GraphicsTesting::RecordingImage;
@@ -378,4 +381,101 @@ TEST(Graphics, NinePartBox)
 
     g.DrawImageBox(Rect(0, 0, 0, 30), Rect(0, 0, 100, 40), source.get());
     EXPECT_TRUE(target.Take().empty());
+}
+
+TEST(Graphics, DrawingLeftOutUnderTheHiddenAreaChangesNothingOutsideIt)
+{
+    constexpr int kWidth = 120, kHeight = 100;
+    const Rect hidden(30, 20, 60, 50);
+    auto makeTarget = [&] {
+        auto image = std::make_unique<MemoryImage>();
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+        image->SetBits(pixels.data(), kWidth, kHeight, true);
+        return image;
+    };
+    // A picture with clear, part-clear and opaque pixels.
+    MemoryImage picture;
+    std::vector<uint32_t> bits(20 * 16);
+    for (size_t i = 0; i < bits.size(); ++i)
+        bits[i] = (uint32_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 128 : 255) << 24) | uint32_t(i * 40503u);
+    picture.SetBits(bits.data(), 20, 16, true);
+
+    using Draw = std::function<void(Graphics&, float x, float y)>;
+    struct Case {
+        const char* name;
+        bool cutAround; // drawn outside the area even when it reaches in
+        Draw draw;
+    };
+    const Case cases[] = {
+        {"blit", true, [&](Graphics& g, float x, float y) { g.DrawImage(&picture, int(x), int(y)); }},
+        {"fill", true,
+         [&](Graphics& g, float x, float y) {
+             g.SetColor(200, 40, 90, 120);
+             g.FillRect(int(x), int(y), 20, 16);
+         }},
+        {"float blit", false, [&](Graphics& g, float x, float y) { g.DrawImageF(&picture, x + 0.4f, y + 0.7f); }},
+        {"mirror", false,
+         [&](Graphics& g, float x, float y) { g.DrawImageMirror(&picture, int(x), int(y), Rect(0, 0, 20, 16)); }},
+        {"stretch", false,
+         [&](Graphics& g, float x, float y) { g.DrawImageStretched(&picture, int(x), int(y), 25, 13); }},
+        {"rotated", false,
+         [&](Graphics& g, float x, float y) { g.DrawImageRotatedF(&picture, x, y, 0.4, 10.0f, 8.0f); }},
+        {"matrix", false,
+         [&](Graphics& g, float x, float y) {
+             Transform2D transform;
+             transform.RotateRad(0.3f);
+             transform.Scale(1.2f, 0.9f);
+             g.DrawImageTransformedF(&picture, transform, x + 10, y + 8);
+         }},
+        {"triangles", false,
+         [&](Graphics& g, float x, float y) {
+             TriVertex triangle[3];
+             triangle[0] = {x, y, 0, 0, 0, 0};
+             triangle[1] = {x + 20, y + 3, 0, 1, 0, 0};
+             triangle[2] = {x + 5, y + 16, 0, 0, 1, 0};
+             g.DrawTexturedTriangles(&picture, triangle, 1);
+         }},
+    };
+    struct Place {
+        float x, y;
+        bool inside;
+    };
+    const Place places[] = {{45, 35, true}, {80, 60, false}, {2, 3, false}, {25, 50, false}};
+    for (const Case& c : cases) {
+        for (const Place& place : places) {
+            auto drawn = makeTarget();
+            auto leftOut = makeTarget();
+            const std::vector<uint32_t> before(leftOut->GetBits(), leftOut->GetBits() + kWidth * kHeight);
+            {
+                Graphics g(drawn.get());
+                g.Translate(3, -2); // positions go through the translation
+                c.draw(g, place.x, place.y);
+            }
+            leftOut->mHiddenArea = hidden;
+            {
+                Graphics g(leftOut.get());
+                g.Translate(3, -2);
+                c.draw(g, place.x, place.y);
+            }
+            leftOut->mHiddenArea = Rect();
+            int differ = 0, changedInside = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const size_t i = size_t(y) * kWidth + size_t(x);
+                    const uint32_t got = leftOut->GetBits()[i];
+                    if (!hidden.Contains(x, y))
+                        differ += got != drawn->GetBits()[i];
+                    else
+                        changedInside += got != before[i];
+                }
+            }
+            EXPECT_EQ(differ, 0) << c.name << " at " << place.x << ", " << place.y;
+            // Wholly inside: nothing drawn at all; reaching out: cut or drawn whole.
+            if (place.inside || c.cutAround) {
+                EXPECT_EQ(changedInside, 0) << c.name << " at " << place.x << ", " << place.y;
+            }
+        }
+    }
 }

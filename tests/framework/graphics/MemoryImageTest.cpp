@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -446,4 +447,42 @@ TEST_F(SharedImageRefTest, CountsFromManyThreads)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(mEntry.mRefCount, 1);
+}
+
+TEST(MemoryImage, OpaqueCoreIsTheLargestOpaqueRectangleAroundTheMiddle)
+{
+    // A 40 x 30 frame picture: clear corners of 3 pixels, a half-clear rim of one pixel,
+    // and a half-clear notch in the top edge's middle, 2 deep and 6 wide.
+    constexpr int kWidth = 40, kHeight = 30;
+    auto picture = [&](bool hole) {
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0xFF336699u);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                uint32_t& p = pixels[size_t(y) * kWidth + size_t(x)];
+                const int dx = std::min(x, kWidth - 1 - x), dy = std::min(y, kHeight - 1 - y);
+                if (dx < 3 && dy < 3)
+                    p = 0;
+                else if (dx == 0 || dy == 0)
+                    p = 0x80336699u;
+                if (y >= 1 && y < 3 && x >= 17 && x < 23)
+                    p = 0x80336699u;
+                if (hole && x == kWidth / 2 && y == kHeight / 2)
+                    p = 0xFE336699u;
+            }
+        }
+        return pixels;
+    };
+    MemoryImage image;
+    SetPixels(image, picture(false), kWidth, kHeight);
+    // Below the notch and above the bottom corners, inside the rim: 38 x 24 beats the
+    // 34 x 26 between the corners.
+    EXPECT_EQ(image.GetOpaqueCore(), Rect(1, 3, 38, 24));
+    // Palettised, read from the palette.
+    ASSERT_TRUE(image.Palettize());
+    EXPECT_EQ(image.GetOpaqueCore(), Rect(1, 3, 38, 24));
+    // New bits: found again; a middle pixel not quite opaque leaves no core.
+    SetPixels(image, picture(true), kWidth, kHeight);
+    EXPECT_EQ(image.GetOpaqueCore(), Rect());
+    MemoryImage empty;
+    EXPECT_EQ(empty.GetOpaqueCore(), Rect());
 }

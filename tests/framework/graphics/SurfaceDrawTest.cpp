@@ -1,6 +1,7 @@
 // The locked-surface routines of DDImage on 5-6-5, 5-5-5 and 32-bit surfaces, each blend
 // checked pixel by pixel against a plain per-channel computation on random pixels.
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/Graphics.h"
 
 #include "tests/framework/graphics/DisplayTestSupport.h"
 
@@ -343,8 +344,9 @@ TEST_P(SurfaceDrawTest, RunBlendSteppingOverClearStretches)
         const bool palettised = round % 2 == 1;
         DDImage source(mDisplay.display);
         source.SetBits(pixels.data(), width, height, true);
-        if (palettised)
+        if (palettised) {
             ASSERT_TRUE(source.Palettize());
+        }
         DDImage plain(mDisplay.display); // the native words, pixel by pixel
         plain.SetBits(pixels.data(), width, height, true);
         const Color c = round % 3 == 0 ? Color::White : RandomColor(round % 3 == 1);
@@ -360,8 +362,9 @@ TEST_P(SurfaceDrawTest, RunBlendSteppingOverClearStretches)
                     if (mRandom() % 8 == 0)
                         pixel = 0xFF000000 | (0x3F3F3F * (mRandom() % 4));
                 source.SetBits(pixels.data(), width, height, true);
-                if (palettised)
+                if (palettised) {
                     ASSERT_TRUE(source.Palettize());
+                }
                 plain.SetBits(pixels.data(), width, height, true);
             }
             DisplayTest::Randomize(surface, mRandom);
@@ -571,6 +574,42 @@ TEST_P(SurfaceDrawTest, OpaqueCopyClippedAndRedrawn)
                   });
         }
     }
+}
+
+// The screen claims that an opaque source pixel replaces what lay below: covered drawing is
+// left out on that claim. Over two different backgrounds, blits of pictures with every kind
+// of alpha (palettised too) leave the same pixels wherever the source is opaque.
+TEST_P(SurfaceDrawTest, OpaquePixelsReplaceWhatLayBelow)
+{
+    ASSERT_TRUE(mTarget->OpaqueBlitsReplace());
+    for (int round = 0; round < 20; ++round) {
+        std::unique_ptr<DDImage> source = RandomSource(19, 7, true);
+        if (round % 2 == 1) {
+            ASSERT_TRUE(source->Palettize());
+        }
+        const int x = int(mRandom() % 10) - 4, y = int(mRandom() % 6) - 2;
+        std::vector<uint32_t> after[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            DisplayTest::Randomize(Surface(), mRandom);
+            Graphics g(mTarget.get());
+            g.DrawImage(source.get(), x, y);
+            after[pass] = Snapshot();
+        }
+        const uint32_t* bits = source->GetBits();
+        for (int ty = 0; ty < kHeight; ++ty) {
+            for (int tx = 0; tx < kWidth; ++tx) {
+                const int sx = tx - x, sy = ty - y;
+                if (sx < 0 || sy < 0 || sx >= 19 || sy >= 7 || (bits[sy * 19 + sx] >> 24) != 255)
+                    continue;
+                const size_t i = size_t(ty * kWidth + tx);
+                EXPECT_EQ(after[0][i] & mFormat.ColorBits(), after[1][i] & mFormat.ColorBits())
+                    << "round " << round << " pixel " << tx << "," << ty;
+            }
+        }
+    }
+    // Drawn in software (a picture with alpha of its own), the claim is not made.
+    mTarget->SetImageMode(true, true);
+    EXPECT_FALSE(mTarget->OpaqueBlitsReplace());
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SurfaceDrawTest,

@@ -1,3 +1,5 @@
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tests/framework/graphics/RecordingImage.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
@@ -5,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include <functional>
 #include <memory>
@@ -296,5 +299,120 @@ TEST(WidgetManagerTest, DeferredDrawsComeOutInPriorityOrder)
     c.MarkDirty();
     EXPECT_TRUE(manager.DrawScreen());
     EXPECT_EQ(log, (std::vector<std::string>{"c:draw", "c:deferred 5"}));
+    manager.RemoveAllWidgets(false, false);
+}
+
+namespace {
+
+// A widget that draws what it is given and may claim an opaque area.
+class Painter : public Widget {
+public:
+    std::function<void(Graphics*)> draw;
+    std::function<void(Graphics*, int)> deferred;
+    Rect opaque;
+    void Draw(Graphics* g) override
+    {
+        if (draw)
+            draw(g);
+    }
+    void DrawDeferredWithPriority(Graphics* g, int priority) override
+    {
+        if (deferred)
+            deferred(g, priority);
+    }
+    bool GetOpaqueArea(Rect& area) override
+    {
+        area = opaque;
+        return opaque.mWidth > 0;
+    }
+};
+
+// A picture in memory taken for one whose opaque drawing replaces what lies below, as the
+// display's screen does: the opaque fills of the test do.
+class ReplacingImage : public MemoryImage {
+public:
+    bool replaces = true;
+    bool OpaqueBlitsReplace() override { return replaces; }
+};
+
+void Fill(Graphics* g, const Rect& rect, uint8_t red, uint8_t green, uint8_t blue)
+{
+    g->SetColor(red, green, blue);
+    g->FillRect(rect);
+}
+
+} // namespace
+
+TEST(WidgetManagerTest, WhatATopWidgetCoversIsLeftOutBelowIt)
+{
+    constexpr int kWidth = 200, kHeight = 150;
+    ReplacingImage screen;
+    screen.Create(kWidth, kHeight);
+    WidgetManager manager(nullptr);
+    manager.SetScreenRects(Rect(0, 0, kWidth, kHeight), Rect(0, 0, kWidth, kHeight));
+    manager.mImage = &screen;
+
+    Painter below, window;
+    below.Resize(0, 0, kWidth, kHeight);
+    below.draw = [&](Graphics* g) {
+        Fill(g, Rect(0, 0, kWidth, kHeight), 0, 0, 255); // around the window: cut
+        Fill(g, Rect(45, 45, 10, 10), 255, 0, 0);       // under it: left out
+        Fill(g, Rect(5, 5, 10, 10), 0, 255, 0);         // beside it: drawn
+        below.DeferDraw(0);                              // an overlay under the window
+        below.DeferDraw(5);                              // an overlay over it
+    };
+    below.deferred = [](Graphics* g, int priority) {
+        if (priority == 0)
+            Fill(g, Rect(55, 55, 10, 10), 255, 255, 0);
+        else
+            Fill(g, Rect(65, 65, 10, 10), 255, 255, 255);
+    };
+    window.Resize(30, 30, 100, 80);
+    window.mPriority = 1;
+    window.opaque = Rect(-10, 5, 100, 70); // cut to the window's own rectangle
+    bool paints = true;
+    window.draw = [&](Graphics* g) {
+        if (paints)
+            Fill(g, Rect(0, 0, 100, 80), 90, 90, 90);
+    };
+    manager.AddWidget(&below);
+    manager.AddWidget(&window);
+
+    auto frame = [&](bool leaveOut) {
+        Graphics g(&screen);
+        Fill(&g, Rect(0, 0, kWidth, kHeight), 1, 2, 3); // what was there before
+        manager.mLeaveOutCovered = leaveOut;
+        manager.MarkAllDirty();
+        EXPECT_TRUE(manager.DrawScreen());
+        EXPECT_EQ(screen.mHiddenArea, Rect());
+        return std::vector<uint32_t>(screen.GetBits(), screen.GetBits() + kWidth * kHeight);
+    };
+    auto at = [&](int x, int y) { return screen.GetBits()[size_t(y) * kWidth + size_t(x)]; };
+
+    // The window paints all it claims: the same picture either way.
+    EXPECT_EQ(frame(true), frame(false));
+
+    // A window that claims without painting shows what was left out: everything below it
+    // inside the claimed part, the overlay under it too; not the overlay over it.
+    paints = false;
+    frame(true);
+    EXPECT_EQ(at(45, 45), 0xFF010203u);
+    EXPECT_EQ(at(57, 57), 0xFF010203u);
+    EXPECT_EQ(at(31, 36), 0xFF010203u);
+    EXPECT_EQ(at(67, 67), 0xFFFFFFFFu);
+    EXPECT_EQ(at(10, 10), 0xFF00FF00u);
+    EXPECT_EQ(at(31, 34), 0xFF0000FFu); // above the claimed part
+    EXPECT_EQ(at(125, 50), 0xFF0000FFu); // right of it
+
+    // Into a picture whose opaque pixels need not replace those below, nothing is left out.
+    screen.replaces = false;
+    frame(true);
+    EXPECT_EQ(at(45, 45), 0xFFFF0000u);
+    screen.replaces = true;
+
+    // Not drawn in a pass, the window hides nothing.
+    window.SetVisible(false);
+    frame(true);
+    EXPECT_EQ(at(45, 45), 0xFFFF0000u);
     manager.RemoveAllWidgets(false, false);
 }

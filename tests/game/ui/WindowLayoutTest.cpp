@@ -1,8 +1,12 @@
 // Every window of the game, built with the game's own pictures from the built data set:
 // each control must lie on the window picture's paper, a margin away from the frame.
 #include "framework/files/PathFunctions.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GlobalLookups.h"
+#include "platform/display/FakeDisplayDevice.h"
 #include "game/app/ProfileManager.h"
 #include "game/ui/WindowArrowHint.h"
 #include "game/ui/WindowArrowHint2.h"
@@ -177,6 +181,63 @@ TEST_F(WindowLayoutTest, EveryControlStandsOnItsWindowsPaper)
     // The options window without the voice box has the mouse-sensitivity slider instead.
     app.SetBoolean("voice", false);
     check(Case<WindowOptions>("options with the mouse slider"));
+}
+
+// What a window claims to cover is what it paints, whatever the screen held below: the
+// widget manager leaves out drawing there.
+TEST_F(WindowLayoutTest, EveryWindowPaintsAllOfItsOpaqueArea)
+{
+    const WindowCase cases[] = {
+        Case<WindowNewProfile>("new profile"), Case<WindowProfiles>("profile list"),
+        Case<WindowOptions>("options"),        Case<WindowPause>("pause"),
+        Case<WindowHowToPlay>("how to play"),  Case<WindowLevelCompleted>("level completed"),
+        Case<WindowConfirm>("confirm"),        Case<WindowMessage>("message"),
+        Case<WindowArrowHint>("picture hint"), Case<WindowArrowHint2>("text hint"),
+    };
+    // The screen of a display on a fake device, as the game draws into it.
+    auto* display = new DDInterface(&app);
+    display->SetDeviceFactory([](Platform::Window*, std::string&) {
+        auto fake = std::make_unique<Platform::FakeDisplayDevice>();
+        fake->desktop = {1280, 800, 32, false, 60};
+        return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
+    });
+    app.mDisplay = display; // owned by the application from here
+    ASSERT_EQ(display->Init(app.mMainWindow.get(), true), DDInterface::RESULT_OK);
+    DDImage& screen = *display->GetScreenImage();
+    WidgetManager* manager = app.mWidgetManager;
+    manager->mImage = &screen;
+    for (const WindowCase& c : cases) {
+        WindowBase* window = c.make();
+        Rect area;
+        ASSERT_TRUE(window->GetOpaqueArea(area)) << c.name;
+        // Most of the picture: the paper and the frame, not a corner of it.
+        EXPECT_GT(int64_t(area.mWidth) * area.mHeight, int64_t(window->mWidth) * window->mHeight * 3 / 4) << c.name;
+        manager->AddWidget(window);
+        std::vector<uint32_t> frames[2];
+        for (int i = 0; i < 2; ++i) {
+            Graphics g(&screen);
+            g.SetColor(i == 0 ? Color(0, 0, 0) : Color(255, 255, 255));
+            g.FillRect(0, 0, 800, 600);
+            manager->mLeaveOutCovered = false;
+            manager->MarkAllDirty();
+            EXPECT_TRUE(manager->DrawScreen()) << c.name;
+            std::vector<uint32_t> pixels;
+            int width = 0, height = 0;
+            ASSERT_TRUE(app.CopyScreenPixels(pixels, width, height));
+            frames[i] = pixels;
+        }
+        manager->mLeaveOutCovered = true;
+        int differ = 0;
+        for (int y = area.mY; y < area.mY + area.mHeight; ++y)
+            for (int x = area.mX; x < area.mX + area.mWidth; ++x) {
+                const size_t i = size_t(y + window->mY) * 800 + size_t(x + window->mX);
+                differ += frames[0][i] != frames[1][i];
+            }
+        EXPECT_EQ(differ, 0) << c.name << ": pixels of its opaque area show what lay below";
+        manager->RemoveWidget(window);
+        c.remove();
+    }
+    manager->mImage = nullptr;
 }
 
 #endif // ZORVA_DATA_FOLDER
