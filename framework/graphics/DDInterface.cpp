@@ -317,6 +317,13 @@ int DDInterface::InitFullScreen()
 
 uint32_t DDInterface::CreateDrawSurface()
 {
+    if (mIsWindowed && !mIs3D && mDevice != nullptr && mPrimarySurface != nullptr) {
+        // Drawn where the window system reads it: the present copies nothing.
+        ScopedLock lock(mCritSect);
+        mDrawSurface = mDevice->CreateShownSurface(mWidth, mHeight, mPrimarySurface->Layout());
+        if (mDrawSurface != nullptr)
+            return DD_OK;
+    }
     SurfaceDesc draw;
     draw.caps = SurfaceDesc::kOffscreen
                 | (mIs3D ? SurfaceDesc::k3DDevice | SurfaceDesc::kVideoMemory : SurfaceDesc::kSystemMemory);

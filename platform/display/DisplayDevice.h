@@ -74,6 +74,16 @@ public:
         (void)area;
         return Present(primary);
     }
+    // A surface of the primary's size and layout that Present shows without copying it (in
+    // memory the window system reads itself); null where the device has none. The last one
+    // made is the one shown that way; the others stay usable and are copied.
+    virtual std::shared_ptr<Surface> CreateShownSurface(int width, int height, PixelLayout layout)
+    {
+        (void)width;
+        (void)height;
+        (void)layout;
+        return nullptr;
+    }
     // Ties later presents to the monitor's refresh (or frees them); false where the
     // window's renderer cannot.
     virtual bool SetVSync(bool on) { (void)on; return false; }

@@ -78,6 +78,7 @@ void ScreenPresenter::Release()
         SDL_DestroyRenderer(mRenderer);
     if (mStaging != nullptr)
         SDL_FreeSurface(mStaging);
+    mShared.reset();
     mTexture = nullptr;
     mRenderer = nullptr;
     mStaging = nullptr;
@@ -253,9 +254,38 @@ SDL_Surface* ScreenPresenter::SourceSurface(const void* pixels, int pitchBytes, 
     return mStaging;
 }
 
+std::shared_ptr<Surface> ScreenPresenter::CreateShownSurface(std::string& error)
+{
+    mShared.reset();
+    if (mWindow == nullptr || mRoute != PresentRoute::WindowSurface || mLayout != PixelLayout::Xrgb8888) {
+        error = "the picture is not shown through the window's surface";
+        return nullptr;
+    }
+    mShared = SharedPicture::Create(mWindow->Handle(), mWidth, mHeight, error);
+    if (mShared == nullptr)
+        return nullptr;
+    std::shared_ptr<Surface> surface =
+        Surface::CreateOver(mShared->Memory(), mShared->Pitch(), mWidth, mHeight, PixelLayout::Xrgb8888);
+    if (surface == nullptr) {
+        error = "no surface over the shared picture";
+        mShared.reset();
+    }
+    return surface;
+}
+
 bool ScreenPresenter::PresentToWindowSurface(const void* pixels, int pitchBytes, std::string& error,
                                              const ScreenArea* changed)
 {
+    if (mShared != nullptr && pixels == mShared->Memory().get() && pitchBytes == mShared->Pitch()) {
+        int width = 0, height = 0;
+        SDL_GetWindowSizeInPixels(mWindow->Handle(), &width, &height);
+        if (width == mWidth && height == mHeight) {
+            // The server reads the picture where it was drawn. The window surface no longer
+            // holds the last frame.
+            mLastOutput = nullptr;
+            return mShared->Put(changed != nullptr ? *changed : ScreenArea{0, 0, mWidth, mHeight}, 0, 0, error);
+        }
+    }
     // Asked at every present: a resized window gets a new surface.
     SDL_Surface* output = SDL_GetWindowSurface(mWindow->Handle());
     if (output == nullptr) {

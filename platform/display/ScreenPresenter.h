@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/display/SharedPicture.h"
 #include "platform/display/Surface.h"
 #include "platform/window/WindowPlacement.h"
 
@@ -52,6 +53,11 @@ public:
     // Where the picture lands in the window for the current output size.
     ScreenArea PresentationArea() const;
 
+    // On the window-surface route, a surface of the picture's size and layout that is shown
+    // without a copy when the window shows it at its own size (see SharedPicture); null
+    // where the window system cannot. One at a time: a new one retires the last.
+    std::shared_ptr<Surface> CreateShownSurface(std::string& error);
+
     // Shows the rows of the picture (pitch in bytes) as the new frame. With changed (picture
     // pixels), only that part differs from the last frame shown, which the output still
     // holds where it can tell: then only that part is copied.
@@ -74,6 +80,7 @@ private:
     SDL_Renderer* mRenderer = nullptr;
     SDL_Texture* mTexture = nullptr;
     SDL_Surface* mStaging = nullptr; // the picture converted to the window surface's layout
+    std::unique_ptr<SharedPicture> mShared; // the memory of the surface shown without a copy
     // The window surface the last frame went to, whole and copied one to one; null when
     // the next present must copy all of the picture.
     const SDL_Surface* mLastOutput = nullptr;

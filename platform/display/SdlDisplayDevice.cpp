@@ -84,6 +84,14 @@ SurfaceResult SdlDisplayDevice::OnPrimaryCreated(const Surface& primary)
     return SurfaceResult::Ok;
 }
 
+std::shared_ptr<Surface> SdlDisplayDevice::CreateShownSurface(int width, int height, PixelLayout layout)
+{
+    if (!mPresenter.IsReady() || width != mPrimaryWidth || height != mPrimaryHeight || layout != mPrimaryLayout)
+        return nullptr;
+    std::string reason;
+    return mPresenter.CreateShownSurface(reason);
+}
+
 SurfaceResult SdlDisplayDevice::Present(const Surface& primary)
 {
     return Show(primary, nullptr);

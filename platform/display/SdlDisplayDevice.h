@@ -22,6 +22,7 @@ public:
     SurfaceResult WaitForVerticalBlank() override;
     SurfaceResult Present(const Surface& primary) override;
     SurfaceResult PresentArea(const Surface& primary, const ScreenArea& area) override;
+    std::shared_ptr<Surface> CreateShownSurface(int width, int height, PixelLayout layout) override;
     bool SetVSync(bool on) override;
     bool PresentsWaitForVBlank() const override { return mPresentsWait; }
     ScreenArea PresentationArea(int width, int height) const override;

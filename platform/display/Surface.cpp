@@ -71,7 +71,8 @@ void BltRows(uint8_t* destBase, int destPitch, const ScreenArea& d, const uint8_
 
 void Surface::AlignedDelete::operator()(uint8_t* p) const
 {
-    ::operator delete[](p, kAlignment);
+    if (owned)
+        ::operator delete[](p, kAlignment);
 }
 
 Surface::~Surface() = default;
@@ -107,6 +108,24 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, PixelLayout layo
     if (r != SurfaceResult::Ok)
         return nullptr;
     surface->mVideoMemory = videoMemory;
+    return surface;
+}
+
+std::shared_ptr<Surface> Surface::CreateOver(std::shared_ptr<uint8_t> memory, int pitch, int width, int height,
+                                             PixelLayout layout)
+{
+    const int bytesPerPixel = LayoutInfo(layout).bitsPerPixel / 8;
+    if (memory == nullptr || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide
+        || pitch < width * bytesPerPixel)
+        return nullptr;
+    std::shared_ptr<Surface> surface(new Surface());
+    surface->mPixels = Storage(memory.get(), AlignedDelete{false});
+    surface->mHolder = std::move(memory);
+    surface->mBytes = size_t(pitch) * size_t(height);
+    surface->mWidth = width;
+    surface->mHeight = height;
+    surface->mPitch = pitch;
+    surface->mLayout = layout;
     return surface;
 }
 
@@ -205,6 +224,7 @@ SurfaceResult Surface::Flip()
     if (mLocked || mBackBuffer->mLocked)
         return SurfaceResult::SurfaceBusy;
     std::swap(mPixels, mBackBuffer->mPixels);
+    std::swap(mHolder, mBackBuffer->mHolder);
     return SurfaceResult::Ok;
 }
 

@@ -66,6 +66,11 @@ public:
     static std::shared_ptr<Surface> Create(int width, int height, PixelLayout layout, bool videoMemory,
                                            SurfaceResult* result = nullptr);
     // A visible surface with one back buffer of the same size (see GetAttachedBackBuffer).
+    // A surface over memory held elsewhere: width x height pixels of the layout, rows pitch
+    // bytes apart from memory, kept mapped while the surface lives. Null for a size or
+    // pitch that does not fit.
+    static std::shared_ptr<Surface> CreateOver(std::shared_ptr<uint8_t> memory, int pitch, int width, int height,
+                                               PixelLayout layout);
     static std::shared_ptr<Surface> CreateFlipChain(int width, int height, PixelLayout layout,
                                                     SurfaceResult* result = nullptr);
 
@@ -105,6 +110,9 @@ public:
 
 private:
     struct AlignedDelete {
+        AlignedDelete() : owned(true) {}
+        explicit AlignedDelete(bool owns) : owned(owns) {}
+        bool owned; // false: the memory is held by mHolder
         void operator()(uint8_t* p) const;
     };
     using Storage = std::unique_ptr<uint8_t[], AlignedDelete>;
@@ -124,6 +132,7 @@ private:
     bool mClipToBounds = false;
     uint32_t mColorKey = 0;
     std::shared_ptr<Surface> mBackBuffer;
+    std::shared_ptr<uint8_t> mHolder; // memory held elsewhere (CreateOver)
 };
 
 } // namespace Platform

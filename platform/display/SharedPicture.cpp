@@ -1,0 +1,161 @@
+#include "platform/display/SharedPicture.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace Platform {
+
+struct SharedPicture::X11 {
+    Display* display = nullptr;
+    ::Window window = 0;
+    GC gc = nullptr;
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    bool attached = false;
+};
+
+namespace {
+
+// Errors of the attach, which a server that cannot reach the memory reports.
+bool gAttachFailed = false;
+int NoteAttachError(Display*, XErrorEvent*)
+{
+    gAttachFailed = true;
+    return 0;
+}
+
+// A server on this machine: reached through a local socket.
+bool IsLocal(Display* display)
+{
+    const char* name = DisplayString(display);
+    return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+} // namespace
+
+std::unique_ptr<SharedPicture> SharedPicture::Create(SDL_Window* window, int width, int height, std::string& error)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        error = "not an X11 window";
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0) {
+        error = "an empty picture";
+        return nullptr;
+    }
+    Display* display = info.info.x11.display;
+    if (!IsLocal(display) || !XShmQueryExtension(display)) {
+        error = "the X server shares no memory with this program";
+        return nullptr;
+    }
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0 || attributes.depth != 24
+        || attributes.visual == nullptr || attributes.visual->red_mask != 0xFF0000
+        || attributes.visual->green_mask != 0xFF00 || attributes.visual->blue_mask != 0xFF
+        || ImageByteOrder(display) != LSBFirst) {
+        error = "the window's pixels are not 24-bit XRGB";
+        return nullptr;
+    }
+
+    std::unique_ptr<SharedPicture> picture(new SharedPicture());
+    picture->mX = std::make_unique<X11>();
+    X11& x = *picture->mX;
+    x.display = display;
+    x.window = info.info.x11.window;
+    x.image = XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr, &x.segment, unsigned(width),
+                              unsigned(height));
+    if (x.image == nullptr || x.image->bits_per_pixel != 32) {
+        error = "the X server lays 24-bit pixels out in other than 32 bits";
+        return nullptr;
+    }
+    const size_t bytes = size_t(x.image->bytes_per_line) * size_t(height);
+    x.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (x.segment.shmid < 0) {
+        error = std::string("shared memory: ") + std::strerror(errno);
+        return nullptr;
+    }
+    void* address = shmat(x.segment.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        error = std::string("shared memory: ") + std::strerror(errno);
+        shmctl(x.segment.shmid, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    // The mapping goes with the last holder of the memory, which may outlive the picture.
+    picture->mMemory = std::shared_ptr<uint8_t>(static_cast<uint8_t*>(address), [](uint8_t* p) { shmdt(p); });
+    x.segment.shmaddr = x.image->data = static_cast<char*>(address);
+    x.segment.readOnly = True;
+    XSync(display, False);
+    gAttachFailed = false;
+    XErrorHandler previous = XSetErrorHandler(NoteAttachError);
+    const bool attached = XShmAttach(display, &x.segment) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    // Marked for removal now: the segment goes once both sides have let it go.
+    shmctl(x.segment.shmid, IPC_RMID, nullptr);
+    if (!attached || gAttachFailed) {
+        error = "the X server could not attach the shared memory";
+        return nullptr;
+    }
+    x.attached = true;
+    x.gc = XCreateGC(display, x.window, 0, nullptr);
+    if (x.gc == nullptr) {
+        error = "no graphics context for the window";
+        return nullptr;
+    }
+    std::memset(address, 0, bytes);
+    picture->mPitch = x.image->bytes_per_line;
+    picture->mWidth = width;
+    picture->mHeight = height;
+    return picture;
+}
+
+SharedPicture::~SharedPicture()
+{
+    if (mX == nullptr)
+        return;
+    X11& x = *mX;
+    if (x.gc != nullptr)
+        XFreeGC(x.display, x.gc);
+    if (x.attached) {
+        XShmDetach(x.display, &x.segment);
+        XSync(x.display, False);
+    }
+    if (x.image != nullptr) {
+        x.image->data = nullptr; // the memory is not the image's to free
+        XDestroyImage(x.image);
+    }
+}
+
+bool SharedPicture::Put(const ScreenArea& part, int x, int y, std::string& error)
+{
+    const int left = std::max(part.x, 0), top = std::max(part.y, 0);
+    const int right = int(std::min<int64_t>(int64_t(part.x) + part.width, mWidth));
+    const int bottom = int(std::min<int64_t>(int64_t(part.y) + part.height, mHeight));
+    if (right <= left || bottom <= top)
+        return true;
+    X11& xs = *mX;
+    if (XShmPutImage(xs.display, xs.window, xs.gc, xs.image, left, top, x + left, y + top, unsigned(right - left),
+                     unsigned(bottom - top), False)
+        == 0) {
+        error = "the X server refused the shared picture";
+        return false;
+    }
+    // Once the server has answered, it has read the picture.
+    XSync(xs.display, False);
+    return true;
+}
+
+} // namespace Platform
