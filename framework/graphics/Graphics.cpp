@@ -155,9 +155,17 @@ bool Graphics::HiddenF(float left, float top, float right, float bottom) const
     for (float value : {left, top, right, bottom})
         if (!(std::fabs(value) < kLimit))
             return false;
-    const int x0 = int(std::floor(left - kMargin)), y0 = int(std::floor(top - kMargin));
-    const int x1 = int(std::ceil(right + kMargin)), y1 = int(std::ceil(bottom + kMargin));
+    const int x0 = int(std::floor(std::min(left, right) - kMargin));
+    const int y0 = int(std::floor(std::min(top, bottom) - kMargin));
+    const int x1 = int(std::ceil(std::max(left, right) + kMargin));
+    const int y1 = int(std::ceil(std::max(top, bottom) + kMargin));
     return Hidden(Rect(x0, y0, x1 - x0, y1 - y0));
+}
+
+bool Graphics::HiddenF(const Rect& dest) const
+{
+    return HiddenF(float(dest.mX), float(dest.mY), float(dest.mX) + float(dest.mWidth),
+                   float(dest.mY) + float(dest.mHeight));
 }
 
 bool Graphics::DrawsImagesAsTheyAre() const
@@ -296,7 +304,7 @@ void Graphics::DrawImage(Image* image, int x, int y, const Rect& srcRect)
               TruncToInt(std::floor((float(iy) - mScaleOriginY) * mScaleY) + mScaleOriginY),
               TruncToInt(std::ceil(float(srcRect.mWidth) * mScaleX)),
               TruncToInt(std::ceil(float(srcRect.mHeight) * mScaleY)));
-    if (HiddenF(float(dest.mX), float(dest.mY), float(dest.mX) + float(dest.mWidth), float(dest.mY) + float(dest.mHeight)))
+    if (HiddenF(dest))
         return;
     mTarget->StretchBlit(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
@@ -357,7 +365,7 @@ void Graphics::DrawImageStretched(Image* image, int x, int y, int width, int hei
                     TruncToInt(std::ceil(float(width) / imageWidth * imageWidth * mScaleX)),
                     TruncToInt(std::ceil(float(height) / imageHeight * imageHeight * mScaleY)));
     }
-    if (HiddenF(float(dest.mX), float(dest.mY), float(dest.mX) + float(dest.mWidth), float(dest.mY) + float(dest.mHeight)))
+    if (HiddenF(dest))
         return;
     mTarget->StretchBlit(image, dest, WholeImage(image), mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
@@ -368,7 +376,7 @@ void Graphics::DrawImageStretched(Image* image, const Rect& destRect, const Rect
         return;
     Rect dest(TruncToInt(float(destRect.mX) + mTranslateX), TruncToInt(float(destRect.mY) + mTranslateY),
               destRect.mWidth, destRect.mHeight);
-    if (HiddenF(float(dest.mX), float(dest.mY), float(dest.mX) + float(dest.mWidth), float(dest.mY) + float(dest.mHeight)))
+    if (HiddenF(dest))
         return;
     mTarget->StretchBlit(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
@@ -383,7 +391,7 @@ void Graphics::DrawImageMirrorStretched(Image* image, const Rect& destRect, cons
         return;
     Rect dest(TruncToInt(float(destRect.mX) + mTranslateX), TruncToInt(float(destRect.mY) + mTranslateY),
               destRect.mWidth, destRect.mHeight);
-    if (HiddenF(float(dest.mX), float(dest.mY), float(dest.mX) + float(dest.mWidth), float(dest.mY) + float(dest.mHeight)))
+    if (HiddenF(dest))
         return;
     mTarget->StretchBlitMirror(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }

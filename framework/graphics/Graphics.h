@@ -152,6 +152,8 @@ private:
     // pixels, with a margin for the rounding of resampled drawing.
     bool Hidden(const Rect& bounds) const;
     bool HiddenF(float left, float top, float right, float bottom) const;
+    // The same for a resampled drawing into dest (a width or height below 0 reaches back).
+    bool HiddenF(const Rect& dest) const;
     Rect ScaledRect(int x, int y, int width, int height) const;
     void DrawTransformed(Image* image, const Transform2D& transform, const Rect& srcRect, float x, float y,
                          bool floatPositions);

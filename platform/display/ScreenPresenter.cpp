@@ -276,7 +276,7 @@ std::shared_ptr<Surface> ScreenPresenter::CreateShownSurface(std::string& error)
 bool ScreenPresenter::PresentToWindowSurface(const void* pixels, int pitchBytes, std::string& error,
                                              const ScreenArea* changed)
 {
-    if (mShared != nullptr && pixels == mShared->Memory().get() && pitchBytes == mShared->Pitch()) {
+    if (mShared != nullptr && pixels == mShared->Pixels() && pitchBytes == mShared->Pitch()) {
         int width = 0, height = 0;
         SDL_GetWindowSizeInPixels(mWindow->Handle(), &width, &height);
         if (width == mWidth && height == mHeight) {

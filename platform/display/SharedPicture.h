@@ -27,6 +27,7 @@ public:
     // The pixels, rows Pitch bytes apart: mapped while a holder of the pointer keeps it,
     // the server's side of them released with the picture.
     std::shared_ptr<uint8_t> Memory() const { return mMemory; }
+    const uint8_t* Pixels() const { return mMemory.get(); }
     int Pitch() const { return mPitch; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
