@@ -48,54 +48,50 @@ private:
 };
 
 // The largest rectangle of opaque pixels that holds the middle pixel. Each row's opaque run
-// through the middle column bounds the rectangles that take in that row; every pair of top
-// and bottom rows is tried, with the runs' bounds gathered outward from the middle row.
+// through the middle column bounds the rectangles that take in that row; the runs' bounds
+// are gathered outward from the middle row, and every pair of top and bottom rows is tried.
 // Tall pictures try only rectangles centred on the middle row.
 template <typename Opaque>
 Rect OpaqueCoreOf(int width, int height, Opaque opaque)
 {
     const int cx = width / 2, cy = height / 2;
-    std::vector<int> left(size_t(height), 0), right(size_t(height), 0); // [left, right) of each row
-    int top = cy, bottom = cy; // rows [top, bottom] have the middle column opaque
-    auto run = [&](int y) {
+    // The opaque run [l, r) of row y through the middle column; false when there is none.
+    auto run = [&](int y, int& l, int& r) {
         if (!opaque(cx, y))
             return false;
-        int l = cx, r = cx + 1;
+        l = cx;
+        r = cx + 1;
         while (l > 0 && opaque(l - 1, y))
             --l;
         while (r < width && opaque(r, y))
             ++r;
-        left[size_t(y)] = l;
-        right[size_t(y)] = r;
         return true;
     };
-    if (!run(cy))
-        return Rect();
-    while (top > 0 && run(top - 1))
-        --top;
-    while (bottom + 1 < height && run(bottom + 1))
-        ++bottom;
-    // The bounds of rows [cy, y] for each y below the middle, and [y, cy] above it.
+    // [lo, hi) of row y: the columns opaque in every row from y to the middle row.
     std::vector<int> lo(size_t(height), 0), hi(size_t(height), 0);
-    lo[size_t(cy)] = left[size_t(cy)];
-    hi[size_t(cy)] = right[size_t(cy)];
-    for (int y = cy + 1; y <= bottom; ++y) {
-        lo[size_t(y)] = std::max(lo[size_t(y - 1)], left[size_t(y)]);
-        hi[size_t(y)] = std::min(hi[size_t(y - 1)], right[size_t(y)]);
+    int l = 0, r = 0;
+    if (!run(cy, l, r))
+        return Rect();
+    lo[size_t(cy)] = l;
+    hi[size_t(cy)] = r;
+    int top = cy, bottom = cy; // rows [top, bottom] have the middle column opaque
+    for (; top > 0 && run(top - 1, l, r); --top) {
+        lo[size_t(top - 1)] = std::max(lo[size_t(top)], l);
+        hi[size_t(top - 1)] = std::min(hi[size_t(top)], r);
     }
-    for (int y = cy - 1; y >= top; --y) {
-        lo[size_t(y)] = std::max(lo[size_t(y + 1)], left[size_t(y)]);
-        hi[size_t(y)] = std::min(hi[size_t(y + 1)], right[size_t(y)]);
+    for (; bottom + 1 < height && run(bottom + 1, l, r); ++bottom) {
+        lo[size_t(bottom + 1)] = std::max(lo[size_t(bottom)], l);
+        hi[size_t(bottom + 1)] = std::min(hi[size_t(bottom)], r);
     }
     constexpr int kPairsUpTo = 2048; // rows tried in pairs; taller pictures are tried centred
     Rect best;
     int64_t bestArea = 0;
     auto consider = [&](int t, int b) {
-        const int l = std::max(lo[size_t(t)], lo[size_t(b)]), r = std::min(hi[size_t(t)], hi[size_t(b)]);
-        const int64_t area = int64_t(r - l) * (b - t + 1);
+        const int left = std::max(lo[size_t(t)], lo[size_t(b)]), right = std::min(hi[size_t(t)], hi[size_t(b)]);
+        const int64_t area = int64_t(right - left) * (b - t + 1);
         if (area > bestArea) {
             bestArea = area;
-            best = Rect(l, t, r - l, b - t + 1);
+            best = Rect(left, t, right - left, b - t + 1);
         }
     };
     if (bottom - top < kPairsUpTo) {

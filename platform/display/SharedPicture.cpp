@@ -115,7 +115,7 @@ std::unique_ptr<SharedPicture> SharedPicture::Create(SDL_Window* window, int wid
         error = "no graphics context for the window";
         return nullptr;
     }
-    std::memset(address, 0, bytes);
+    // A new segment comes filled with zeros: a black picture.
     picture->mPitch = x.image->bytes_per_line;
     picture->mWidth = width;
     picture->mHeight = height;
