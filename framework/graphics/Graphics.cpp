@@ -1,6 +1,7 @@
 #include "framework/graphics/Graphics.h"
 
 #include "framework/graphics/ImageHost.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Truncate.h"
 
 #include <algorithm>
@@ -649,6 +650,30 @@ void Graphics::DrawImageBox(const Rect& srcRect, const Rect& destRect, Image* im
     DrawImage(image, d.mX + d.mWidth - cw, d.mY, Rect(s.mX + cw + mw, s.mY, cw, ch));
     DrawImage(image, d.mX, d.mY + d.mHeight - ch, Rect(s.mX, s.mY + ch + mh, cw, ch));
     DrawImage(image, d.mX + d.mWidth - cw, d.mY + d.mHeight - ch, Rect(s.mX + cw + mw, s.mY + ch + mh, cw, ch));
+}
+
+HiddenUnder::HiddenUnder(const Graphics& g, Image* cover, int x, int y)
+{
+    auto* picture = dynamic_cast<MemoryImage*>(cover);
+    if (!sLeaveOut || picture == nullptr || !g.DrawsImagesAsTheyAre())
+        return;
+    Rect core = picture->GetOpaqueCore();
+    core.mX += TruncToInt(float(x) + g.mTranslateX);
+    core.mY += TruncToInt(float(y) + g.mTranslateY);
+    core = core.Intersection(g.mClipRect);
+    const Rect& was = g.mTarget->mHiddenArea;
+    if (core.mWidth <= 0 || core.mHeight <= 0
+        || (HasHiddenArea(g.mTarget) && int64_t(was.mWidth) * was.mHeight >= int64_t(core.mWidth) * core.mHeight))
+        return;
+    mTarget = g.mTarget;
+    mWas = was;
+    mTarget->mHiddenArea = core;
+}
+
+HiddenUnder::~HiddenUnder()
+{
+    if (mTarget != nullptr)
+        mTarget->mHiddenArea = mWas;
 }
 
 } // namespace Zorva

@@ -162,4 +162,24 @@ private:
     std::vector<GraphicsState> mStateStack;
 };
 
+// While it lives, drawing into g's target is left out under the opaque core
+// (MemoryImage::GetOpaqueCore) of cover drawn as it is at (x, y): draw cover there once it
+// has gone, before anything else is drawn under that core. It does nothing where cover
+// would not come out as it is (Graphics::DrawsImagesAsTheyAre) or the target already
+// leaves out as much; otherwise it puts the target's hidden area back when it goes.
+class HiddenUnder {
+public:
+    HiddenUnder(const Graphics& g, Image* cover, int x, int y);
+    ~HiddenUnder();
+    HiddenUnder(const HiddenUnder&) = delete;
+    HiddenUnder& operator=(const HiddenUnder&) = delete;
+
+    // Off, nothing is left out: for comparing pictures drawn both ways.
+    static inline bool sLeaveOut = true;
+
+private:
+    Image* mTarget = nullptr;
+    Rect mWas;
+};
+
 } // namespace Zorva

@@ -53,7 +53,8 @@ public:
     std::unique_ptr<AnimInfo> mAnimInfo;
     // Pixels of this target that drawing still to come in the current pass covers with
     // opaque pixels, whatever lies under them: a Graphics leaves out drawing that would land
-    // wholly inside, and cuts plain blits and fills around it. Empty outside such a pass.
+    // wholly inside, and cuts plain blits and fills around it; triangles leave its pixels
+    // out. Empty outside such a pass.
     Rect mHiddenArea;
 
     Image();

@@ -354,7 +354,7 @@ void DrawMatrixQuad(Image* source, float x, float y, const Matrix3x3& matrix, co
 
 void DrawTriangleList(Image* texture, const TriVertex* triangles, int count, const Rect& clipRect,
                       const Color& color, int drawMode, float offsetX, float offsetY, bool linear, void* destBits,
-                      int pitch, int format)
+                      int pitch, int format, const Rect& hidden)
 {
     if (!triangles || !destBits)
         return;
@@ -371,7 +371,7 @@ void DrawTriangleList(Image* texture, const TriVertex* triangles, int count, con
             vertexColours |= in[i].color != 0;
         }
         SWTri_DrawStrip(vertices, 3, image ? &view : nullptr, color, drawMode, clipRect, destBits, pitch, format,
-                        linear, vertexColours);
+                        linear, vertexColours, hidden);
     }
 }
 

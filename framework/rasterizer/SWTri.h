@@ -55,11 +55,17 @@ struct SWTri_ColorARGB {
 // The destination pixels a scan converter may write: columns left..right - 1 and rows
 // top..bottom - 1. Spans and rows are clamped to it in integers, so an edge slope that
 // overflows its fixed-point form can never reach outside the buffer.
+// Columns holeLeft..holeRight - 1 of rows holeTop..holeBottom - 1 are left unwritten
+// (drawing still to come covers them); each other pixel is drawn as without the hole.
 struct SWTri_ClipBox {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+    int32_t holeLeft = 0;
+    int32_t holeTop = 0;
+    int32_t holeRight = 0;
+    int32_t holeBottom = 0;
 };
 
 // A texture as the rasterizer sees it. The owner either fills the fields before drawing
@@ -113,9 +119,10 @@ int SWTri_GroupBase(int format);
 // (v[t], v[t+2], v[t+1]) for odd t. Each is clipped to clipRect (its last column and row
 // stay undrawn) and handed to the routine that its features select. drawMode is not
 // read: there is no additive drawing in software. texture may be null (untextured).
+// Pixels inside hidden are left as they are; the others are drawn as without it.
 void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* texture,
     const Color& colour, int drawMode, const Rect& clipRect, void* destBits, int pitch,
-    int format, bool bilinear, bool vertexColours);
+    int format, bool bilinear, bool vertexColours, const Rect& hidden = Rect());
 
 // Draws one triangle of fixed vertices through the table entry its flags select; a flag
 // counts as set when its low byte is non-zero.

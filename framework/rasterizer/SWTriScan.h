@@ -973,6 +973,13 @@ struct Member {
         i64 endRow = CeilToInt(bot.y);
         if (firstRow == endRow)
             return;
+        if (firstRow >= clip.holeTop && endRow <= clip.holeBottom) {
+            // Wholly in the hole (spans end within a pixel of the vertices): nothing to set up.
+            const i64 left = CeilToInt(std::min({top.x, mid.x, bot.x})) - 1;
+            const i64 right = CeilToInt(std::max({top.x, mid.x, bot.x})) + 1;
+            if (left >= clip.holeLeft && right <= clip.holeRight)
+                return;
+        }
 
         i64 longR = Reciprocal(i64(bot.y) - top.y);
         int32_t longSlope = Slope(i64(bot.x) - top.x, longR);
@@ -1012,6 +1019,8 @@ struct Member {
         const i64 clipLeft = clip.left;
         const i64 clipRight = clip.right;
         const i64 rowEnd = std::min<i64>(endRow, clip.bottom);
+        const i64 holeLeft = clip.holeLeft, holeRight = clip.holeRight;
+        const i64 holeTop = clip.holeTop, holeBottom = clip.holeBottom;
 
         const bool wide = f.textured && f.bilinear && HasWideFetch();
         [[maybe_unused]] u32 outside = 0;
@@ -1020,6 +1029,84 @@ struct Member {
         [[maybe_unused]] u32 tableRowCount = 0;
         if constexpr (kTableMember)
             table = TexelTable(top, mid, bot, dest, stride, tex, g, clip, outside, tableRows, tableRowCount);
+        // Pixels p..pEnd of a row, the first at the slots q, which it may change.
+        auto drawSpan = [&](Pixel* p, Pixel* pEnd, u32* q) {
+            if constexpr (f.textured && f.bilinear) {
+                // Eight, then four filtered fetches at a time.
+                if (wide) {
+                    for (; pEnd - p >= 8; p += 8) {
+                        u32 texels[8];
+                        uint32_t* opaque = nullptr;
+                        if constexpr (f.textureAlpha && !kModulated && Writer::kOpaqueWordOverwrite)
+                            opaque = p;
+                        if (FetchBilinear8(q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex,
+                                texels, opaque)) {
+                            q[SlotU] += 8 * u32(grad[SlotU]);
+                            q[SlotV] += 8 * u32(grad[SlotV]);
+                            continue;
+                        }
+                        for (int k = 0; k < 8; ++k) {
+                            DrawTexel(p[k], texels[k], q, g);
+                            for (int s = kFirstSlot; s < kEndSlot; ++s)
+                                q[s] += u32(grad[s]);
+                        }
+                    }
+                }
+                for (; pEnd - p >= 4; p += 4) {
+                    u32 texels[4];
+#if defined(__SSE2__)
+                    __m128i lanes = FetchBilinear4Lanes(
+                        q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex);
+                    if constexpr (f.textureAlpha && !kModulated && Writer::kOpaqueWordOverwrite) {
+                        // Four texels of alpha 240 or more overwrite at once.
+                        __m128i alphas = _mm_srli_epi32(lanes, 24);
+                        if (_mm_movemask_epi8(_mm_cmpgt_epi32(alphas, _mm_set1_epi32(239))) == 0xFFFF) {
+                            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                                _mm_or_si128(lanes, _mm_set1_epi32(int(0xFF000000u))));
+                            q[SlotU] += 4 * u32(grad[SlotU]);
+                            q[SlotV] += 4 * u32(grad[SlotV]);
+                            continue;
+                        }
+                    }
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(texels), lanes);
+#else
+                    FetchBilinear4(q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex, texels);
+#endif
+                    for (int k = 0; k < 4; ++k) {
+                        DrawTexel(p[k], texels[k], q, g);
+                        for (int s = kFirstSlot; s < kEndSlot; ++s)
+                            q[s] += u32(grad[s]);
+                    }
+                }
+            }
+#if defined(__SSE2__)
+            if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear) {
+#if defined(__x86_64__) || defined(__i386__)
+                if (table != nullptr) {
+                    size_t k0, k1;
+                    TrimToTableRow(size_t(pEnd - p), q[SlotU], q[SlotV], grad[SlotU], grad[SlotV],
+                        tableRows, tableRowCount, u32(tex.width), k0, k1);
+                    DrawTable8(p + k0, k1 - k0, q[SlotU] + u32(k0) * u32(grad[SlotU]),
+                        q[SlotV] + u32(k0) * u32(grad[SlotV]), grad[SlotU], grad[SlotV], table, tex,
+                        outside);
+                    p = pEnd;
+                } else if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
+                    DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
+                    p = pEnd;
+                }
+#endif
+                // An opaque texture as it is goes eight pixels at a time or one.
+                if constexpr (f.textureAlpha || kModulated)
+                    for (; pEnd - p >= 4; p += 4)
+                        DrawNearest4<f>(p, q, grad, tex, g);
+            }
+#endif
+            for (; p != pEnd; ++p) {
+                DrawPixel(*p, q, tex, g);
+                for (int s = kFirstSlot; s < kEndSlot; ++s)
+                    q[s] += u32(grad[s]);
+            }
+        };
         auto drawHalf = [&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
             for (i64 row = rowBegin; row < rowStop; ++row) {
                 if (row >= rowEnd)
@@ -1036,82 +1123,20 @@ struct Member {
                         u32 q[SlotCount] = {};
                         for (int s = kFirstSlot; s < kEndSlot; ++s)
                             q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16);
-                        Pixel* p = reinterpret_cast<Pixel*>(base + row * stride) + c0;
-                        Pixel* pEnd = p + (c1 - c0);
-                        if constexpr (f.textured && f.bilinear) {
-                            // Eight, then four filtered fetches at a time.
-                            if (wide) {
-                                for (; pEnd - p >= 8; p += 8) {
-                                    u32 texels[8];
-                                    uint32_t* opaque = nullptr;
-                                    if constexpr (f.textureAlpha && !kModulated && Writer::kOpaqueWordOverwrite)
-                                        opaque = p;
-                                    if (FetchBilinear8(q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex,
-                                            texels, opaque)) {
-                                        q[SlotU] += 8 * u32(grad[SlotU]);
-                                        q[SlotV] += 8 * u32(grad[SlotV]);
-                                        continue;
-                                    }
-                                    for (int k = 0; k < 8; ++k) {
-                                        DrawTexel(p[k], texels[k], q, g);
-                                        for (int s = kFirstSlot; s < kEndSlot; ++s)
-                                            q[s] += u32(grad[s]);
-                                    }
-                                }
+                        Pixel* rowPixels = reinterpret_cast<Pixel*>(base + row * stride);
+                        if (row < holeTop || row >= holeBottom || c1 <= holeLeft || holeRight <= c0) {
+                            drawSpan(rowPixels + c0, rowPixels + c1, q);
+                        } else {
+                            // The parts left and right of the hole, each from the place that
+                            // the whole span reaches there.
+                            if (c0 < holeLeft)
+                                drawSpan(rowPixels + c0, rowPixels + holeLeft, q);
+                            if (holeRight < c1) {
+                                const u32 skipped = u32(holeRight - c0);
+                                for (int s = kFirstSlot; s < kEndSlot; ++s)
+                                    q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16) + skipped * u32(grad[s]);
+                                drawSpan(rowPixels + holeRight, rowPixels + c1, q);
                             }
-                            for (; pEnd - p >= 4; p += 4) {
-                                u32 texels[4];
-#if defined(__SSE2__)
-                                __m128i lanes = FetchBilinear4Lanes(
-                                    q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex);
-                                if constexpr (f.textureAlpha && !kModulated && Writer::kOpaqueWordOverwrite) {
-                                    // Four texels of alpha 240 or more overwrite at once.
-                                    __m128i alphas = _mm_srli_epi32(lanes, 24);
-                                    if (_mm_movemask_epi8(_mm_cmpgt_epi32(alphas, _mm_set1_epi32(239))) == 0xFFFF) {
-                                        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                                            _mm_or_si128(lanes, _mm_set1_epi32(int(0xFF000000u))));
-                                        q[SlotU] += 4 * u32(grad[SlotU]);
-                                        q[SlotV] += 4 * u32(grad[SlotV]);
-                                        continue;
-                                    }
-                                }
-                                _mm_storeu_si128(reinterpret_cast<__m128i*>(texels), lanes);
-#else
-                                FetchBilinear4(q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex, texels);
-#endif
-                                for (int k = 0; k < 4; ++k) {
-                                    DrawTexel(p[k], texels[k], q, g);
-                                    for (int s = kFirstSlot; s < kEndSlot; ++s)
-                                        q[s] += u32(grad[s]);
-                                }
-                            }
-                        }
-#if defined(__SSE2__)
-                        if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear) {
-#if defined(__x86_64__) || defined(__i386__)
-                            if (table != nullptr) {
-                                size_t k0, k1;
-                                TrimToTableRow(size_t(pEnd - p), q[SlotU], q[SlotV], grad[SlotU], grad[SlotV],
-                                    tableRows, tableRowCount, u32(tex.width), k0, k1);
-                                DrawTable8(p + k0, k1 - k0, q[SlotU] + u32(k0) * u32(grad[SlotU]),
-                                    q[SlotV] + u32(k0) * u32(grad[SlotV]), grad[SlotU], grad[SlotV], table, tex,
-                                    outside);
-                                p = pEnd;
-                            } else if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
-                                DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
-                                p = pEnd;
-                            }
-#endif
-                            // An opaque texture as it is goes eight pixels at a time or one.
-                            if constexpr (f.textureAlpha || kModulated)
-                                for (; pEnd - p >= 4; p += 4)
-                                    DrawNearest4<f>(p, q, grad, tex, g);
-                        }
-#endif
-                        for (; p != pEnd; ++p) {
-                            DrawPixel(*p, q, tex, g);
-                            for (int s = kFirstSlot; s < kEndSlot; ++s)
-                                q[s] += u32(grad[s]);
                         }
                     }
                 }

@@ -93,7 +93,7 @@ void SWTri_DrawTriangle(int textured, int textureAlpha, int vertexColours, int g
 
 void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* texture, const Color& colour,
     int /*drawMode*/, const Rect& clipRect, void* destBits, int pitch, int format, bool bilinear,
-    bool vertexColours)
+    bool vertexColours, const Rect& hidden)
 {
     // Inclusive float bounds: the last column and row of the clip rectangle stay undrawn.
     const float left = float(clipRect.mX);
@@ -123,6 +123,12 @@ void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* tex
     box.top = clipRect.mY;
     box.right = int32_t(std::min<int64_t>(int64_t(clipRect.mX) + clipRect.mWidth, INT32_MAX));
     box.bottom = int32_t(std::min<int64_t>(int64_t(clipRect.mY) + clipRect.mHeight, INT32_MAX));
+    if (hidden.mWidth > 0 && hidden.mHeight > 0) {
+        box.holeLeft = hidden.mX;
+        box.holeTop = hidden.mY;
+        box.holeRight = int32_t(std::min<int64_t>(int64_t(hidden.mX) + hidden.mWidth, INT32_MAX));
+        box.holeBottom = int32_t(std::min<int64_t>(int64_t(hidden.mY) + hidden.mHeight, INT32_MAX));
+    }
 
     SWTri_TextureInfo info;
     double texWidth = 0;

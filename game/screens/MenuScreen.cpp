@@ -131,28 +131,34 @@ void MenuScreen::UpdateFraction(float frames)
 void MenuScreen::Draw(Graphics* g)
 {
     const int n = mUpdateCount;
-    DrawMenuLayer(g, "IMAGE_MENU_BACKGROUND", 0, 0);
-    if (mRiver->mImage != nullptr)
-        mRiver->DrawAt(g, 269, 362);
-    mClouds->Draw(g);
-    mFarFog.Draw(g);
-    DrawMenuLayer(g, "IMAGE_MENU_MIDDLE", 163, 155);
-    mFog.Draw(g);
-    if (Image* grass = GetImageById("IMAGE_MENU_GRASS1"))
-        g->DrawImageRotatedF(grass, 479, 392, FastSin(float(n) * 0.01f) * 0.05f, 69, 99);
-    if (Image* grass = GetImageById("IMAGE_MENU_GRASS2"))
-        g->DrawImageRotatedF(grass, 440, 408, FastSin(float(n) * 0.008333334f) * 0.04f, 93, 76);
-    DrawMenuLayer(g, "IMAGE_MENU_MIDDLE2", 0, 0);
-    mEffects.Draw(g);
-    g->PushState();
-    g->SetDrawMode(1);
-    g->SetColorizeImages(true);
-    g->SetColor(255, 255, 255, int((FastSin(float(n) * 0.025f) + 1) * 80));
-    DrawMenuLayer(g, "IMAGE_MENU_STONE_FILL", 169, 465);
-    g->PopState();
-    mDust->Draw(g);
-    DrawMenuLayer(g, "IMAGE_MENU_STICK", 58, 205);
-    DrawMenuLayer(g, "IMAGE_MENU_FOREGROUND", 0, 460);
+    Image* foreground = GetImageById("IMAGE_MENU_FOREGROUND");
+    {
+        // What lies below the foreground is left out under its ground.
+        HiddenUnder underGround(*g, foreground, 0, 460);
+        DrawMenuLayer(g, "IMAGE_MENU_BACKGROUND", 0, 0);
+        if (mRiver->mImage != nullptr)
+            mRiver->DrawAt(g, 269, 362);
+        mClouds->Draw(g);
+        mFarFog.Draw(g);
+        DrawMenuLayer(g, "IMAGE_MENU_MIDDLE", 163, 155);
+        mFog.Draw(g);
+        if (Image* grass = GetImageById("IMAGE_MENU_GRASS1"))
+            g->DrawImageRotatedF(grass, 479, 392, FastSin(float(n) * 0.01f) * 0.05f, 69, 99);
+        if (Image* grass = GetImageById("IMAGE_MENU_GRASS2"))
+            g->DrawImageRotatedF(grass, 440, 408, FastSin(float(n) * 0.008333334f) * 0.04f, 93, 76);
+        DrawMenuLayer(g, "IMAGE_MENU_MIDDLE2", 0, 0);
+        mEffects.Draw(g);
+        g->PushState();
+        g->SetDrawMode(1);
+        g->SetColorizeImages(true);
+        g->SetColor(255, 255, 255, int((FastSin(float(n) * 0.025f) + 1) * 80));
+        DrawMenuLayer(g, "IMAGE_MENU_STONE_FILL", 169, 465);
+        g->PopState();
+        mDust->Draw(g);
+        DrawMenuLayer(g, "IMAGE_MENU_STICK", 58, 205);
+    }
+    if (foreground != nullptr)
+        g->DrawImage(foreground, 0, 460);
     mFireflies->Draw(g);
     mTitle->Draw(g);
     mLamp->Draw(g);

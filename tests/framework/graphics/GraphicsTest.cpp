@@ -429,7 +429,7 @@ TEST(Graphics, DrawingLeftOutUnderTheHiddenAreaChangesNothingOutsideIt)
              transform.Scale(1.2f, 0.9f);
              g.DrawImageTransformedF(&picture, transform, x + 10, y + 8);
          }},
-        {"triangles", false,
+        {"triangles", true,
          [&](Graphics& g, float x, float y) {
              TriVertex triangle[3];
              triangle[0] = {x, y, 0, 0, 0, 0};
@@ -477,5 +477,91 @@ TEST(Graphics, DrawingLeftOutUnderTheHiddenAreaChangesNothingOutsideIt)
                 EXPECT_EQ(changedInside, 0) << c.name << " at " << place.x << ", " << place.y;
             }
         }
+    }
+}
+
+namespace {
+
+// A target whose opaque blits replace what lies below, as a display's surface's do.
+class ReplacingTarget : public RecordingImage {
+public:
+    using RecordingImage::RecordingImage;
+    bool OpaqueBlitsReplace() override { return true; }
+};
+
+// A width x height picture whose opaque pixels are those of inner; the others half clear.
+std::unique_ptr<MemoryImage> Cover(int width, int height, const Rect& inner)
+{
+    auto image = std::make_unique<MemoryImage>();
+    std::vector<uint32_t> bits(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bits[size_t(y) * size_t(width) + size_t(x)] = inner.Contains(x, y) ? 0xFF336699u : 0x80336699u;
+    image->SetBits(bits.data(), width, height, true);
+    return image;
+}
+
+} // namespace
+
+TEST(Graphics, HiddenUnderLeavesOutACoversOpaqueCoreWhileItLives)
+{
+    ReplacingTarget target(300, 200);
+    auto cover = Cover(40, 30, Rect(5, 4, 30, 20));
+    auto small = Cover(10, 10, Rect(0, 0, 10, 10));
+    auto large = Cover(100, 50, Rect(0, 0, 100, 50));
+    Graphics g(&target);
+    g.Translate(10, 20);
+    {
+        HiddenUnder under(g, cover.get(), 50, 40);
+        EXPECT_EQ(target.mHiddenArea, Rect(65, 64, 30, 20));
+        {
+            // A smaller core leaves the area as it is; a larger one takes its place.
+            HiddenUnder smaller(g, small.get(), 0, 0);
+            EXPECT_EQ(target.mHiddenArea, Rect(65, 64, 30, 20));
+            HiddenUnder larger(g, large.get(), 100, 100);
+            EXPECT_EQ(target.mHiddenArea, Rect(110, 120, 100, 50));
+        }
+        EXPECT_EQ(target.mHiddenArea, Rect(65, 64, 30, 20));
+    }
+    EXPECT_EQ(target.mHiddenArea, Rect());
+
+    // Clipped to where drawing can land.
+    g.ClipRect(0, 0, 70, 60);
+    {
+        HiddenUnder under(g, cover.get(), 50, 40);
+        EXPECT_EQ(target.mHiddenArea, Rect(65, 64, 15, 16));
+    }
+    EXPECT_EQ(target.mHiddenArea, Rect());
+}
+
+TEST(Graphics, HiddenUnderLeavesNothingOutWhereTheCoverWouldNotComeOutAsItIs)
+{
+    auto cover = Cover(40, 30, Rect(5, 4, 30, 20));
+    auto clear = Cover(40, 30, Rect());
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> set;
+        bool replacing = true;
+        MemoryImage* image = nullptr;
+    };
+    const Case cases[] = {
+        {"tinted", [](Graphics& g) { g.SetColorizeImages(true); g.SetColor(255, 200, 255, 255); }},
+        {"faded", [](Graphics& g) { g.SetColorizeImages(true); g.SetColor(255, 255, 255, 254); }},
+        {"additive", [](Graphics& g) { g.SetDrawMode(1); }},
+        {"scaled", [](Graphics& g) { g.SetScale(2, 2, 0, 0); }},
+        {"blending target", [](Graphics&) {}, false},
+        {"no opaque core", [](Graphics&) {}, true, clear.get()},
+        {"switched off", [](Graphics&) { HiddenUnder::sLeaveOut = false; }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<RecordingImage> target = c.replacing ? std::make_unique<ReplacingTarget>(300, 200)
+                                                              : std::make_unique<RecordingImage>(300, 200);
+        Graphics g(target.get());
+        c.set(g);
+        {
+            HiddenUnder under(g, c.image != nullptr ? c.image : cover.get(), 50, 40);
+            EXPECT_EQ(target->mHiddenArea, Rect()) << c.name;
+        }
+        HiddenUnder::sLeaveOut = true;
     }
 }

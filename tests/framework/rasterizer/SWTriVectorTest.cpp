@@ -389,3 +389,80 @@ TEST(SWTriVector, SpanTrimsLeaveOutOnlySkippedTexels)
     // The trims do leave pixels out.
     EXPECT_GT(trimmed, 5000u);
 }
+
+// A hole in the clip box: its pixels stay as they were and every other pixel is the one
+// drawn without it, on the vector and the one-pixel paths, through texel tables (one-colour
+// upright quads over a blob, as particles) and not, with holes that cut the spans' ends,
+// split them or hold the whole triangle.
+TEST(SWTriVector, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
+{
+    constexpr int kWidth = 61, kHeight = 37;
+    std::mt19937 random(2718);
+    std::vector<uint32_t> texels(11 * 7);
+    const SWTri_TextureInfo tex{texels.data(), 11, uint32_t(texels.size())};
+    std::vector<uint32_t> start(size_t(kWidth) * kHeight);
+    size_t leftOut = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const bool particle = round % 2 == 0;
+        if (particle)
+            MakeBlob(random, texels, 11);
+        else
+            for (uint32_t& t : texels)
+                t = (TexelAlpha(random, round % 5 == 2, round % 5 == 4) << 24) | (random() & 0xFFFFFF);
+        for (uint32_t& p : start)
+            p = uint32_t(random());
+        SWTri_FixedVertex v[3];
+        for (SWTri_FixedVertex& vertex : v) {
+            vertex.x = int32_t(random() % ((kWidth + 20) << 16)) - (10 << 16);
+            vertex.y = int32_t(random() % ((kHeight + 20) << 16)) - (10 << 16);
+            vertex.alpha = int32_t(EdgeByte(random) << 16);
+            vertex.red = int32_t(EdgeByte(random) << 16);
+            vertex.green = int32_t(EdgeByte(random) << 16);
+            vertex.blue = int32_t(EdgeByte(random) << 16);
+            vertex.u = int32_t(random() % (16 << 16)) - (2 << 16);
+            vertex.v = int32_t(random() % (11 << 16)) - (2 << 16);
+        }
+        if (particle) {
+            for (SWTri_FixedVertex& vertex : v) {
+                vertex.alpha = v[0].alpha;
+                vertex.red = v[0].red;
+                vertex.green = v[0].green;
+                vertex.blue = v[0].blue;
+            }
+            const int32_t x0 = int32_t(random() % 30) - 6, x1 = x0 + 14 + int32_t(random() % 40);
+            const int32_t y0 = int32_t(random() % 20) - 6, y1 = y0 + 14 + int32_t(random() % 30);
+            PlaceHalfQuad(v, {x0, y0, 0, 0}, {x1, y1, 11 << 16, 7 << 16}, random() % 2 == 0);
+        }
+        const SWTri_ClipBox clip = round % 3 == 0 ? RandomClipBox(random, kWidth, kHeight)
+                                                  : SWTri_ClipBox{0, 0, kWidth, kHeight};
+        SWTri_ClipBox holed = clip;
+        holed.holeLeft = int32_t(random() % (kWidth + 10)) - 5;
+        holed.holeTop = int32_t(random() % (kHeight + 10)) - 5;
+        holed.holeRight = holed.holeLeft + int32_t(random() % kWidth);
+        holed.holeBottom = holed.holeTop + int32_t(random() % kHeight);
+        if (round % 10 == 0)
+            holed = SWTri_ClipBox{clip.left, clip.top, clip.right, clip.bottom, -5, -5, kWidth + 5, kHeight + 5};
+        const SWTri_ColorARGB colour = RandomColour(random);
+        const int pitch = kWidth * 4;
+        const unsigned member = kMembers[round % std::size(kMembers)];
+        std::vector<uint32_t> wholeVector = start, wholeScalar = start, cutVector = start, cutScalar = start;
+        DrawBothMember(member, v, wholeVector, wholeScalar, pitch, tex, colour, clip);
+        DrawBothMember(member, v, cutVector, cutScalar, pitch, tex, colour, holed);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = size_t(y) * kWidth + size_t(x);
+                const bool inHole =
+                    x >= holed.holeLeft && x < holed.holeRight && y >= holed.holeTop && y < holed.holeBottom;
+                const uint32_t wantVector = inHole ? start[i] : wholeVector[i];
+                const uint32_t wantScalar = inHole ? start[i] : wholeScalar[i];
+                leftOut += inHole && wholeVector[i] != start[i];
+                ASSERT_EQ(cutVector[i], wantVector) << "round " << round << " member " << member << " pixel " << x
+                                                    << ", " << y << (inHole ? " in" : " out of") << " the hole";
+                ASSERT_EQ(cutScalar[i], wantScalar) << "round " << round << " member " << member << " pixel " << x
+                                                    << ", " << y << (inHole ? " in" : " out of") << " the hole";
+            }
+        }
+    }
+    // The holes did keep drawn pixels out.
+    EXPECT_GT(leftOut, 10000u);
+}

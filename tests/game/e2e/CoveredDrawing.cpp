@@ -3,11 +3,13 @@
 // the first levels with their how-to-play, hint and level-completed windows, the options)
 // is followed, and while a window covers part of the screen the frame is drawn three times
 // from a screen filled with a different colour each time: twice drawing everything, once
-// leaving out what the window covers. All three must agree to the last bit.
+// leaving out what the window covers. All three must agree to the last bit. The menu, which
+// leaves out what its foreground covers, is checked the same way with or without a window.
 //
 //   covered_drawing
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/screens/MenuScreen.h"
 #include "game/ui/GameServices.h"
 #include "game/ui/WindowArrowHintBase.h"
 #include "game/ui/WindowHowToPlay.h"
@@ -32,12 +34,12 @@ constexpr int kCheckEvery = 25; // ticks between checks while a window covers
 const char* KindOf(Widget* widget)
 {
     if (dynamic_cast<WindowHowToPlay*>(widget) != nullptr)
-        return "how-to-play";
+        return "under a how-to-play window";
     if (dynamic_cast<WindowLevelCompleted*>(widget) != nullptr)
-        return "level completed";
+        return "under a level-completed window";
     if (dynamic_cast<WindowArrowHintBase*>(widget) != nullptr)
-        return "hint";
-    return "other";
+        return "under a hint window";
+    return "under another window";
 }
 
 // The new player's script, at the journeys' pace: the title waits for the loading longer.
@@ -52,7 +54,7 @@ class CoveredPlayer : public ScriptedPlayer {
 public:
     CoveredPlayer() : ScriptedPlayer(Script()) {}
 
-    std::map<std::string, int> mChecked;  // frames compared, by the covering window's kind
+    std::map<std::string, int> mChecked;  // frames compared, by where they were drawn
     int mUnsteady = 0;                    // frames that came out different when drawn again whole
     std::string mMismatch;                // the first frame that differed with leaving out
 
@@ -67,7 +69,9 @@ public:
         mWidgetManager->GetModalFlags(flags);
         Rect covered;
         Widget* coverer = mWidgetManager->FindCoverer(flags, covered);
-        if (coverer == nullptr)
+        // The menu leaves out what its own foreground covers, window or not.
+        const char* kind = coverer != nullptr ? KindOf(coverer) : OnMenu() ? "on the menu" : nullptr;
+        if (kind == nullptr)
             return;
         const std::vector<uint32_t> whole = Frame(false, Color(0, 0, 0));
         const std::vector<uint32_t> again = Frame(false, Color(255, 255, 255));
@@ -76,20 +80,28 @@ public:
             return;
         }
         const std::vector<uint32_t> leftOut = Frame(true, Color(255, 0, 255));
-        ++mChecked[KindOf(coverer)];
+        ++mChecked[kind];
         if (leftOut != whole) {
             size_t first = 0;
             while (first < whole.size() && first < leftOut.size() && whole[first] == leftOut[first])
                 ++first;
             char text[200];
-            std::snprintf(text, sizeof text, "under a %s window at tick %d: pixel (%zu, %zu) is %08X, not %08X",
-                          KindOf(coverer), int(mUpdateCount), first % size_t(mWidth), first / size_t(mWidth),
+            std::snprintf(text, sizeof text, "%s at tick %d: pixel (%zu, %zu) is %08X, not %08X",
+                          kind, int(mUpdateCount), first % size_t(mWidth), first / size_t(mWidth),
                           first < leftOut.size() ? leftOut[first] : 0u, first < whole.size() ? whole[first] : 0u);
             mMismatch = text;
         }
     }
 
 private:
+    bool OnMenu() const
+    {
+        for (Widget* widget : mWidgetManager->mWidgets)
+            if (dynamic_cast<MenuScreen*>(widget) != nullptr)
+                return true;
+        return false;
+    }
+
     // The screen filled with the colour, then the whole frame drawn; its pixels.
     std::vector<uint32_t> Frame(bool leaveOut, const Color& fill)
     {
@@ -99,9 +111,11 @@ private:
             g.FillRect(0, 0, mWidth, mHeight);
         }
         mWidgetManager->mLeaveOutCovered = leaveOut;
+        HiddenUnder::sLeaveOut = leaveOut;
         mWidgetManager->MarkAllDirty();
         mWidgetManager->DrawScreen();
         mWidgetManager->mLeaveOutCovered = true;
+        HiddenUnder::sLeaveOut = true;
         std::vector<uint32_t> pixels;
         int width = 0, height = 0;
         CopyScreenPixels(pixels, width, height);
@@ -136,12 +150,13 @@ int main()
             unsteady = game.mUnsteady;
         }
         for (const auto& [kind, count] : checked)
-            std::printf("%d frames under a %s window drawn alike\n", count, kind.c_str());
+            std::printf("%d frames %s drawn alike\n", count, kind.c_str());
         std::printf("%d frames drew differently when drawn again and were passed by\n", unsteady);
         // The run meets each of these windows; without them the check checked nothing.
-        for (const char* kind : {"how-to-play", "level completed", "hint"})
+        for (const char* kind :
+             {"on the menu", "under a how-to-play window", "under a level-completed window", "under a hint window"})
             if (failure.empty() && checked[kind] == 0)
-                failure = std::string("no frame under a ") + kind + " window was compared";
+                failure = std::string("no frame ") + kind + " was compared";
         if (!failure.empty())
             std::printf("covered drawing: %s\n", failure.c_str());
         return failure.empty() ? 0 : 1;
