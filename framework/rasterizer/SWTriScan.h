@@ -278,6 +278,8 @@ inline u32 Premultiply(u32 colour, u32 f)
 // overwrites with P and K = 255 - sa (16 and more) blends the premultiplied colour P.
 // The top byte 1, which no other entry has, leaves the pixel as it is.
 constexpr u32 kTableSkip = 0x01000000u;
+// A table holds this many entries of the texels outside the texture past its own.
+constexpr u32 kTablePad = 8;
 
 // The columns [first, end) of a texel row outside which every entry is skipped; a row of
 // skipped entries alone has first = end = the texture's width.
@@ -641,12 +643,72 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
         q[s] += u32(n) * u32(grad[s]);
 }
 
+// A span of DrawTable8 that stays in one texel row, whose entries start at rowEntries, at
+// a texel a pixel or less, du >= 0 (an upright particle, magnified): a block's eight
+// entries lie within eight from its first, one load and a permutation, and the blocks are
+// drawn without a branch: skipped entries keep their words.
+SWTRI_NEAREST_AVX2 inline void DrawTableRow8(uint32_t* d, size_t n, size_t room, u32 u, int32_t du,
+    const u32* rowEntries)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i skipEntry = _mm256_set1_epi32(int(kTableSkip >> 24));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i keepLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1,
+        3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i keepHigh = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
+        -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const int* entries = reinterpret_cast<const int*>(rowEntries);
+    __m256i U = SlotLanes8(u, u32(du));
+    const __m256i stepU = _mm256_set1_epi32(int(8 * u32(du)));
+    for (size_t done = 0; done < n; done += 8, d += 8, u += 8 * u32(du)) {
+        const u32 first = u >> 16;
+        const __m256i e = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + first)),
+            _mm256_sub_epi32(_mm256_srli_epi32(U, 16), _mm256_set1_epi32(int(first))));
+        U = _mm256_add_epi32(U, stepU);
+        __m256i kept = _mm256_cmpeq_epi32(_mm256_srli_epi32(e, 24), skipEntry);
+        const bool whole = room - done >= 8;
+        if (n - done < 8)
+            kept = _mm256_or_si256(kept, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(int(n - done) - 1)));
+        const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d))
+                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(d), _mm256_xor_si256(kept, _mm256_set1_epi32(-1)));
+        // d x K >> 8 per channel, as the high half of (d << 8) x K.
+        const __m256i low = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, dest), _mm256_shuffle_epi8(e, keepLow));
+        const __m256i high = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, dest), _mm256_shuffle_epi8(e, keepHigh));
+        const __m256i written =
+            _mm256_blendv_epi8(_mm256_or_si256(_mm256_add_epi8(e, _mm256_packus_epi16(low, high)), opaque), dest, kept);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), written);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), _mm256_xor_si256(kept, _mm256_set1_epi32(-1)), written);
+    }
+}
+
 // A span of n pixels of a triangle drawn through a texel table (see TableEntry): pixel k
 // reads the entry of the texel at (u + k du, v + k dv), or outside where that texel lies
-// past the texture, eight pixels at a time; the last block is masked.
-SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, u32 u, u32 v, int32_t du, int32_t dv,
-    const u32* table, const SWTri_TextureInfo& tex, u32 outside)
+// past the texture, eight pixels at a time. The table holds kTablePad entries of outside
+// past the texels. The words d[n..room) may be read and written back as they are: a last
+// block that has that room is not masked.
+SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, size_t room, u32 u, u32 v, int32_t du,
+    int32_t dv, const u32* table, const SWTri_TextureInfo& tex, u32 outside)
 {
+    // Where a block stays in one texel row at a texel a pixel or less (an upright particle,
+    // magnified), its eight texels lie within eight entries from its first: one load and a
+    // permutation, past the texture's end into the entries of outside.
+    const bool magnified = du >= 0 && du <= 0x10000;
+    if (magnified && n > 0) {
+        const uint64_t uLast = uint64_t(u) + uint64_t(n - 1) * u32(du);
+        const int64_t vLast = int64_t(v) + int64_t(n - 1) * dv;
+        const uint64_t rowStart = uint64_t(v >> 16) * u32(tex.width);
+        if (uLast <= UINT32_MAX && vLast >= 0 && vLast <= int64_t(UINT32_MAX) && u32(vLast) >> 16 == v >> 16
+            && rowStart + (uLast >> 16) <= tex.texelCount) {
+            DrawTableRow8(d, n, room, u, du, table + rowStart);
+            return;
+        }
+    }
+    const u32 lastStart = UINT32_MAX - 7 * u32(std::max(du, 0));
+    const int64_t rowReach = 7 * int64_t(dv);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i sign = _mm256_set1_epi32(int(0x80000000u));
     const __m256i width = _mm256_set1_epi32(tex.width);
@@ -665,18 +727,31 @@ SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, u32 u, u32 v, i
     __m256i U = SlotLanes8(u, u32(du)), V = SlotLanes8(v, u32(dv));
     const __m256i stepU = _mm256_set1_epi32(int(8 * u32(du))), stepV = _mm256_set1_epi32(int(8 * u32(dv)));
     for (size_t done = 0; done < n; done += 8, d += 8) {
-        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(std::min<size_t>(n - done, 8))), lane);
-        const __m256i index =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), width), _mm256_srli_epi32(U, 16));
+        const bool whole = room - done >= 8;
+        const __m256i live = n - done >= 8 ? _mm256_set1_epi32(-1)
+                                           : _mm256_cmpgt_epi32(_mm256_set1_epi32(int(n - done)), lane);
+        const u32 u0 = u32(_mm_cvtsi128_si32(_mm256_castsi256_si128(U)));
+        const u32 v0 = u32(_mm_cvtsi128_si32(_mm256_castsi256_si128(V)));
+        const int64_t v7 = int64_t(v0) + rowReach;
+        const u32 first = (v0 >> 16) * u32(tex.width) + (u0 >> 16);
+        __m256i e;
+        if (magnified && u0 <= lastStart && v7 >= 0 && v7 <= int64_t(UINT32_MAX) && u32(v7) >> 16 == v0 >> 16
+            && first <= tex.texelCount) {
+            const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(U, 16), _mm256_set1_epi32(int(u0 >> 16)));
+            e = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + first)), offset);
+        } else {
+            const __m256i index =
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), width), _mm256_srli_epi32(U, 16));
+            const __m256i inside = _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign)));
+            e = _mm256_blendv_epi8(outsideEntry, FetchNearest8(entries, tex.texelCount, index, inside), inside);
+        }
         U = _mm256_add_epi32(U, stepU);
         V = _mm256_add_epi32(V, stepV);
-        const __m256i inside = _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, sign)));
-        const __m256i e = _mm256_blendv_epi8(outsideEntry, FetchNearest8(entries, tex.texelCount, index, inside), inside);
         const __m256i stored = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(e, 24), skipEntry), live);
         const int storedBits = _mm256_movemask_epi8(stored);
         if (storedBits == 0)
             continue;
-        const bool whole = n - done >= 8;
         // Entries with K = 0 overwrite: a block of nothing else is written without reading
         // the destination.
         const __m256i keeps = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(e, 24), zero), stored);
@@ -688,8 +763,8 @@ SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, u32 u, u32 v, i
                 _mm256_maskstore_epi32(reinterpret_cast<int*>(d), stored, written);
             continue;
         }
-        // A whole block reads and writes back all eight words (masked stores are slow);
-        // the last block of the span is masked.
+        // A whole block reads and writes back all eight words (masked stores are slow); a
+        // last block without the room is masked.
         const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d))
                                    : _mm256_maskload_epi32(reinterpret_cast<const int*>(d), stored);
         // d x K >> 8 per channel; with the entry's colour it never passes 255.
@@ -922,8 +997,10 @@ struct Member {
                 }
             }
         }
+        outside = TableEntry(0, q, g);
         if (!sameTexels || !sameColour) {
-            cache.table.resize(count);
+            // Past the texels, kTablePad entries of the texels outside the texture.
+            cache.table.resize(size_t(count) + kTablePad);
             std::copy(q, q + 4, cache.q);
             cache.g = g;
             const Modulation mod = ModulationAt(q, g);
@@ -931,8 +1008,8 @@ struct Member {
             BuildTable8<f>(tex.bits, cache.table.data(), vectored, mod.m, mod.red, mod.green, mod.blue);
             for (size_t i = vectored; i < count; ++i)
                 cache.table[i] = TableEntry(tex.bits[i], q, g);
+            std::fill(cache.table.begin() + count, cache.table.end(), outside);
         }
-        outside = TableEntry(0, q, g);
         rows = cache.rows.data();
         rowCount = u32(cache.rows.size());
         return cache.table.data();
@@ -1029,6 +1106,8 @@ struct Member {
         [[maybe_unused]] u32 tableRowCount = 0;
         if constexpr (kTableMember)
             table = TexelTable(top, mid, bot, dest, stride, tex, g, clip, outside, tableRows, tableRowCount);
+        // The end of the clip box's part of the row being drawn.
+        [[maybe_unused]] Pixel* writable = nullptr;
         // Pixels p..pEnd of a row, the first at the slots q, which it may change.
         auto drawSpan = [&](Pixel* p, Pixel* pEnd, u32* q) {
             if constexpr (f.textured && f.bilinear) {
@@ -1086,9 +1165,9 @@ struct Member {
                     size_t k0, k1;
                     TrimToTableRow(size_t(pEnd - p), q[SlotU], q[SlotV], grad[SlotU], grad[SlotV],
                         tableRows, tableRowCount, u32(tex.width), k0, k1);
-                    DrawTable8(p + k0, k1 - k0, q[SlotU] + u32(k0) * u32(grad[SlotU]),
-                        q[SlotV] + u32(k0) * u32(grad[SlotV]), grad[SlotU], grad[SlotV], table, tex,
-                        outside);
+                    DrawTable8(p + k0, k1 - k0, size_t(writable - (p + k0)),
+                        q[SlotU] + u32(k0) * u32(grad[SlotU]), q[SlotV] + u32(k0) * u32(grad[SlotV]), grad[SlotU],
+                        grad[SlotV], table, tex, outside);
                     p = pEnd;
                 } else if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
                     DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
@@ -1124,6 +1203,7 @@ struct Member {
                         for (int s = kFirstSlot; s < kEndSlot; ++s)
                             q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16);
                         Pixel* rowPixels = reinterpret_cast<Pixel*>(base + row * stride);
+                        writable = rowPixels + clipRight;
                         if (row < holeTop || row >= holeBottom || c1 <= holeLeft || holeRight <= c0) {
                             drawSpan(rowPixels + c0, rowPixels + c1, q);
                         } else {
