@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -287,17 +288,32 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
             bits = spelledOut.data();
         }
         const BlendKernels::AddFactors factors{{premultiplied[2], premultiplied[1], premultiplied[0]}};
+        // The pixels at a row's ends whose taps are all clear are left out.
+        const MemoryImage::ClearSpans* spans = source->GetClearSpans();
+        std::optional<ClearEnds> ends;
+        if (spans != nullptr && spans->first.size() == size_t(source->mHeight) + 1)
+            ends.emplace(spans->first, spans->bounds, source->mWidth, source->mHeight);
+        const int64_t stepX = rows.StepX(), stepY = rows.StepY();
         for (int64_t i = 0; i < rows.Count(); ++i) {
             RotatedRow row;
             if (!rows.Row(i, row))
                 continue;
-            const BlendKernels::RotateSpan span{bits + origin, stride, row.s, row.u, rows.StepX(), rows.StepY()};
-            uint32_t* out = t.Row32(int(row.destY)) + row.destX;
-            const int count = int(row.last - row.first + 1);
+            int64_t count = row.last - row.first + 1, skipped = 0;
+            if (ends) {
+                skipped = ends->ClearRun(row.s, row.u, stepX, stepY, count, srcRect.mX, srcRect.mY);
+                if (skipped == count)
+                    continue;
+                count -= skipped;
+                count -= ends->ClearRun(row.s + (row.last - row.first) * stepX, row.u + (row.last - row.first) * stepY,
+                                        -stepX, -stepY, count, srcRect.mX, srcRect.mY);
+            }
+            const BlendKernels::RotateSpan span{bits + origin, stride, row.s + skipped * stepX,
+                                                row.u + skipped * stepY, stepX, stepY};
+            uint32_t* out = t.Row32(int(row.destY)) + row.destX + skipped;
             if (kind == kWhite32)
-                BlendKernels::RotateWhiteRow32(out, count, span);
+                BlendKernels::RotateWhiteRow32(out, int(count), span);
             else
-                BlendKernels::RotateAddRow32(out, count, span, factors);
+                BlendKernels::RotateAddRow32(out, int(count), span, factors);
         }
     } else if (palette != nullptr) {
         withRule([&](int64_t sx, int64_t sy, const uint32_t area[4], bool tint) {

@@ -375,4 +375,54 @@ void DrawTriangleList(Image* texture, const TriVertex* triangles, int count, con
     }
 }
 
+ClearEnds::ClearEnds(const std::vector<uint32_t>& first, const std::vector<int32_t>& bounds, int width, int height)
+{
+    lead.assign(size_t(std::max(height, 0)), 0);
+    trail.assign(size_t(std::max(height, 0)), width);
+    for (size_t r = 0; r < lead.size() && r + 1 < first.size(); ++r) {
+        const uint32_t begin = first[r], end = first[r + 1];
+        if (begin >= end || 2 * size_t(end) > bounds.size())
+            continue;
+        if (bounds[2 * size_t(begin)] == 0)
+            lead[r] = bounds[2 * size_t(begin) + 1];
+        if (bounds[2 * size_t(end) - 1] == width)
+            trail[r] = bounds[2 * size_t(end) - 2];
+    }
+}
+
+int64_t ClearEnds::ClearRun(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int64_t count, int64_t col0,
+                            int64_t row0) const
+{
+    const int64_t rows = int64_t(lead.size());
+    int64_t k = 0;
+    while (k < count) {
+        const int64_t cx = (x >> 16) + col0, cy = (y >> 16) + row0;
+        if (cy < 0 || cy + 1 >= rows)
+            break;
+        const int64_t left = std::min(lead[size_t(cy)], lead[size_t(cy) + 1]);
+        const int64_t right = std::max(trail[size_t(cy)], trail[size_t(cy) + 1]);
+        // The pixels from here on whose taps stay in the clear end they are in...
+        int64_t run;
+        if (cx + 1 < left)
+            run = stepX <= 0 ? count - k : (((left - 1 - col0) << 16) - x + stepX - 1) / stepX;
+        else if (cx >= right)
+            run = stepX >= 0 ? count - k : (x - ((right - col0) << 16)) / -stepX + 1;
+        else
+            break;
+        // ... and in the same two rows.
+        const int64_t top = (y >> 16) << 16;
+        if (stepY > 0)
+            run = std::min(run, (top + 0x10000 - y + stepY - 1) / stepY);
+        else if (stepY < 0)
+            run = std::min(run, (y - top) / -stepY + 1);
+        run = std::min(run, count - k);
+        if (run <= 0)
+            break;
+        k += run;
+        x += run * stepX;
+        y += run * stepY;
+    }
+    return k;
+}
+
 } // namespace Zorva

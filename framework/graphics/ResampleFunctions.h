@@ -11,6 +11,7 @@
 #include "framework/rasterizer/SWTri.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zorva {
 
@@ -71,6 +72,21 @@ private:
     int64_t mStepX, mStepY;
     int64_t mColStart, mRowStart, mLastCol, mCount;
     int mSrcImageWidth, mSrcImageHeight, mDestWidth, mDestHeight;
+};
+
+// Per source row, the clear stretches at its two ends (of at least
+// MemoryImage::ClearSpans::kMinLength texels, as that finds them): columns below lead[r]
+// and from trail[r] on are clear. A wholly clear row has lead = width and trail = 0.
+struct ClearEnds {
+    std::vector<int32_t> lead, trail;
+
+    ClearEnds(const std::vector<uint32_t>& first, const std::vector<int32_t>& bounds, int width, int height);
+    // How many of the count pixels from (x, y) on (16.16 texels from column col0 and row
+    // row0 of the image), a step of (stepX, stepY) apart, have their four taps (x, y),
+    // (x + 1, y), (x, y + 1) and (x + 1, y + 1) all in clear ends of their rows: a rotated
+    // blit leaves those pixels as they are.
+    int64_t ClearRun(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int64_t count, int64_t col0,
+                     int64_t row0) const;
 };
 
 // Draws the source rectangle as a quad through matrix, placed at (x, y), with the

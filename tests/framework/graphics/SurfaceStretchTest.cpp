@@ -1,5 +1,7 @@
 // The stretched, mirrored and rotated blits into display surfaces.
+#include "framework/graphics/BlendKernels.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/ResampleFunctions.h"
 
 #include "tests/framework/graphics/DisplayTestSupport.h"
 
@@ -341,6 +343,154 @@ TEST_P(SurfaceStretchTest, TurnedPalettizedMatchesPixels)
                 ASSERT_EQ(Pixel(*targets[1]->mSurface, x, y), Pixel(*targets[0]->mSurface, x, y))
                     << "round " << round << " at " << x << "," << y;
     }
+}
+
+// A picture whose rows have clear ends of random widths (some wholly clear), clear gaps
+// inside and clear, part-clear and opaque texels in between.
+std::vector<uint32_t> PictureWithClearEnds(std::mt19937& random, int width, int height)
+{
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        if (random() % 8 == 0)
+            continue;
+        const int a = int(random() % uint32_t(width / 2)), b = a + int(random() % uint32_t(width - a)) + 1;
+        for (int x = a; x < b; ++x) {
+            const uint32_t kind = random() % 6;
+            const uint32_t alpha = kind == 0 ? 0 : kind < 3 ? 255 : 1 + random() % 254;
+            pixels[size_t(y) * size_t(width) + size_t(x)] = (alpha << 24) | (random() & 0xFFFFFF);
+        }
+    }
+    return pixels;
+}
+
+// Turned white and additive blits onto 32-bit surfaces leave out the pixels at a row's
+// ends whose taps are all clear: the surface comes out as the row kernels draw every row
+// whole, for pictures with clear row ends, sub-rectangles, small and large angles.
+TEST(SurfaceRotationTest, RowEndsWithClearTapsAreLeftOutExactly)
+{
+    TestDisplay display{PixelLayout::Xrgb8888};
+    ASSERT_EQ(display.Init(), DDInterface::RESULT_OK);
+    std::mt19937 random(1234);
+    constexpr int kWidth = 90, kHeight = 70, kSourceWidth = 64, kSourceHeight = 48;
+    int64_t leftOut = 0;
+    for (int round = 0; round < 120; ++round) {
+        const std::vector<uint32_t> pixels = PictureWithClearEnds(random, kSourceWidth, kSourceHeight);
+        auto source = std::make_unique<DDImage>(display.display);
+        source->SetBits(pixels.data(), kSourceWidth, kSourceHeight, true);
+        const Rect srcRect = round % 3 == 0 ? Rect(int(random() % 10), int(random() % 8), 40 + int(random() % 14),
+                                                   30 + int(random() % 10))
+                                            : Rect(0, 0, kSourceWidth, kSourceHeight);
+        const int mode = round % 4 == 3 ? 1 : 0;
+        const double angle = round % 2 == 0 ? (double(random() % 2001) - 1000.0) * 0.0001
+                                            : double(random() % 6283) * 0.001;
+        const float x = float(random() % 4000) * 0.01f, y = float(random() % 3000) * 0.01f;
+        const float centerX = float(random() % 400) * 0.1f, centerY = float(random() % 300) * 0.1f;
+
+        auto target = display.SurfaceImage(kWidth, kHeight);
+        std::mt19937 same{uint32_t(round)};
+        DisplayTest::Randomize(*target->mSurface, same);
+        std::vector<uint32_t> expected(size_t(kWidth) * kHeight);
+        for (int py = 0; py < kHeight; ++py)
+            for (int px = 0; px < kWidth; ++px)
+                expected[size_t(py) * kWidth + size_t(px)] = Pixel(*target->mSurface, px, py);
+        target->BlitRotated(source.get(), x, y, srcRect, Rect(0, 0, kWidth, kHeight), Color::White, mode, angle,
+                            centerX, centerY);
+
+        // Every row whole through the row kernels.
+        DoubleRect box;
+        if (CalcRotatedRect(x, y, srcRect, Rect(0, 0, kWidth, kHeight), angle, centerX, centerY, box)) {
+            const RotatedRows rows(x, y, srcRect, box, angle, centerX, centerY, kSourceWidth, kSourceHeight, kWidth,
+                                   kHeight);
+            const BlendKernels::AddFactors factors{{255, 255, 255}};
+            const uint32_t* origin = pixels.data() + int64_t(srcRect.mY) * kSourceWidth + srcRect.mX;
+            const MemoryImage::ClearSpans* spans = source->GetClearSpans();
+            ASSERT_NE(spans, nullptr);
+            const ClearEnds ends(spans->first, spans->bounds, kSourceWidth, kSourceHeight);
+            for (int64_t i = 0; i < rows.Count(); ++i) {
+                RotatedRow row;
+                if (!rows.Row(i, row))
+                    continue;
+                const int count = int(row.last - row.first + 1);
+                leftOut += ends.ClearRun(row.s, row.u, rows.StepX(), rows.StepY(), count, srcRect.mX, srcRect.mY);
+                const BlendKernels::RotateSpan span{origin, kSourceWidth, row.s, row.u, rows.StepX(), rows.StepY()};
+                uint32_t* out = expected.data() + row.destY * kWidth + row.destX;
+                if (mode == 0)
+                    BlendKernels::RotateWhiteRow32(out, count, span);
+                else
+                    BlendKernels::RotateAddRow32(out, count, span, factors);
+            }
+        }
+        for (int py = 0; py < kHeight; ++py)
+            for (int px = 0; px < kWidth; ++px)
+                ASSERT_EQ(Pixel(*target->mSurface, px, py), expected[size_t(py) * kWidth + size_t(px)])
+                    << "round " << round << " at " << px << "," << py;
+    }
+    // The rows' clear ends did leave pixels out.
+    EXPECT_GT(leftOut, 10000);
+}
+
+// The pixels a rotated row's trim leaves out have four clear taps: paths inside pictures
+// with clear row ends, moving any way, from a sub-rectangle's corner or the picture's.
+TEST(SurfaceRotationTest, ClearRunsCoverOnlyPixelsWithClearTaps)
+{
+    std::mt19937 random(99);
+    constexpr int kWidth = 64, kHeight = 48;
+    int64_t covered = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<uint32_t> pixels;
+        std::vector<uint32_t> first;
+        std::vector<int32_t> bounds;
+        pixels = PictureWithClearEnds(random, kWidth, kHeight);
+        // The clear stretches of at least 16 texels, row by row, as a picture finds them.
+        for (int y = 0; y < kHeight; ++y) {
+            first.push_back(uint32_t(bounds.size() / 2));
+            for (int x = 0; x < kWidth;) {
+                if (pixels[size_t(y) * kWidth + size_t(x)] >> 24 != 0) {
+                    ++x;
+                    continue;
+                }
+                int end = x + 1;
+                while (end < kWidth && pixels[size_t(y) * kWidth + size_t(end)] >> 24 == 0)
+                    ++end;
+                if (end - x >= 16) {
+                    bounds.push_back(x);
+                    bounds.push_back(end);
+                }
+                x = end;
+            }
+        }
+        first.push_back(uint32_t(bounds.size() / 2));
+        const ClearEnds ends(first, bounds, kWidth, kHeight);
+        const int64_t col0 = random() % 4, row0 = random() % 4;
+        // A path whose taps stay inside the picture.
+        const int64_t count = 1 + random() % 80;
+        const double angle = double(random() % 6283) * 0.001;
+        const double speed = 0.3 + double(random() % 170) * 0.01;
+        const int64_t stepX = int64_t(std::cos(angle) * speed * 65536), stepY = int64_t(std::sin(angle) * speed * 65536);
+        const int64_t x = int64_t(random() % uint32_t((kWidth - 2 - col0) << 16));
+        const int64_t y = int64_t(random() % uint32_t((kHeight - 2 - row0) << 16));
+        int64_t inside = 0;
+        while (inside < count) {
+            const int64_t cx = ((x + inside * stepX) >> 16) + col0, cy = ((y + inside * stepY) >> 16) + row0;
+            if (x + inside * stepX < 0 || y + inside * stepY < 0 || cx + 1 >= kWidth || cy + 1 >= kHeight)
+                break;
+            ++inside;
+        }
+        if (inside == 0)
+            continue;
+        const int64_t run = ends.ClearRun(x, y, stepX, stepY, inside, col0, row0);
+        ASSERT_GE(run, 0);
+        ASSERT_LE(run, inside);
+        covered += run;
+        for (int64_t k = 0; k < run; ++k) {
+            const int64_t cx = ((x + k * stepX) >> 16) + col0, cy = ((y + k * stepY) >> 16) + row0;
+            for (int64_t ty = cy; ty <= cy + 1; ++ty)
+                for (int64_t tx = cx; tx <= cx + 1; ++tx)
+                    ASSERT_EQ(pixels[size_t(ty) * kWidth + size_t(tx)] >> 24, 0u)
+                        << "round " << round << " pixel " << k << " tap " << tx << "," << ty;
+        }
+    }
+    EXPECT_GT(covered, 3000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SurfaceStretchTest,
