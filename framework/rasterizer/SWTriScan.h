@@ -643,6 +643,23 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
         q[s] += u32(n) * u32(grad[s]);
 }
 
+// Eight table entries (see TableEntry) over the words dest: 0xFF000000 | (P + (d x K >> 8
+// per channel)), d x K >> 8 taken as the high half of (d << 8) x K.
+SWTRI_NEAREST_AVX2 inline __m256i ApplyEntries8(__m256i e, __m256i dest)
+{
+    // Each pixel's K (its entry's top byte) in its four 16-bit channel lanes, for the pixels
+    // that the byte unpacks put in the low and the high halves.
+    const __m256i keepLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1,
+        3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i keepHigh = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
+        -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, dest), _mm256_shuffle_epi8(e, keepLow));
+    const __m256i high = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, dest), _mm256_shuffle_epi8(e, keepHigh));
+    // With the entry's colour the sum never passes 255.
+    return _mm256_or_si256(_mm256_add_epi8(e, _mm256_packus_epi16(low, high)), _mm256_set1_epi32(int(0xFF000000u)));
+}
+
 // A span of DrawTable8 that stays in one texel row, whose entries start at rowEntries, at
 // a texel a pixel or less, du >= 0 (an upright particle, magnified): a block's eight
 // entries lie within eight from its first, one load and a permutation, and the blocks are
@@ -652,12 +669,7 @@ SWTRI_NEAREST_AVX2 inline void DrawTableRow8(uint32_t* d, size_t n, size_t room,
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i skipEntry = _mm256_set1_epi32(int(kTableSkip >> 24));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i keepLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1,
-        3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    const __m256i keepHigh = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
-        -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i all = _mm256_set1_epi32(-1);
     const int* entries = reinterpret_cast<const int*>(rowEntries);
     __m256i U = SlotLanes8(u, u32(du));
     const __m256i stepU = _mm256_set1_epi32(int(8 * u32(du)));
@@ -672,16 +684,12 @@ SWTRI_NEAREST_AVX2 inline void DrawTableRow8(uint32_t* d, size_t n, size_t room,
         if (n - done < 8)
             kept = _mm256_or_si256(kept, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(int(n - done) - 1)));
         const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d))
-                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(d), _mm256_xor_si256(kept, _mm256_set1_epi32(-1)));
-        // d x K >> 8 per channel, as the high half of (d << 8) x K.
-        const __m256i low = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, dest), _mm256_shuffle_epi8(e, keepLow));
-        const __m256i high = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, dest), _mm256_shuffle_epi8(e, keepHigh));
-        const __m256i written =
-            _mm256_blendv_epi8(_mm256_or_si256(_mm256_add_epi8(e, _mm256_packus_epi16(low, high)), opaque), dest, kept);
+                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(d), _mm256_xor_si256(kept, all));
+        const __m256i written = _mm256_blendv_epi8(ApplyEntries8(e, dest), dest, kept);
         if (whole)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), written);
         else
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), _mm256_xor_si256(kept, _mm256_set1_epi32(-1)), written);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), _mm256_xor_si256(kept, all), written);
     }
 }
 
@@ -717,12 +725,6 @@ SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, size_t room, u3
     const __m256i skipEntry = _mm256_set1_epi32(int(kTableSkip >> 24));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-    // Each pixel's K (its entry's top byte) in its four 16-bit channel lanes, for the pixels
-    // that the byte unpacks put in the low and the high halves.
-    const __m256i keepLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1,
-        3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    const __m256i keepHigh = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
-        -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     const int* entries = reinterpret_cast<const int*>(table);
     __m256i U = SlotLanes8(u, u32(du)), V = SlotLanes8(v, u32(dv));
     const __m256i stepU = _mm256_set1_epi32(int(8 * u32(du))), stepV = _mm256_set1_epi32(int(8 * u32(dv)));
@@ -767,12 +769,7 @@ SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, size_t room, u3
         // last block without the room is masked.
         const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d))
                                    : _mm256_maskload_epi32(reinterpret_cast<const int*>(d), stored);
-        // d x K >> 8 per channel; with the entry's colour it never passes 255.
-        const __m256i low = _mm256_srli_epi16(
-            _mm256_mullo_epi16(_mm256_unpacklo_epi8(dest, zero), _mm256_shuffle_epi8(e, keepLow)), 8);
-        const __m256i high = _mm256_srli_epi16(
-            _mm256_mullo_epi16(_mm256_unpackhi_epi8(dest, zero), _mm256_shuffle_epi8(e, keepHigh)), 8);
-        const __m256i written = _mm256_or_si256(_mm256_add_epi8(e, _mm256_packus_epi16(low, high)), opaque);
+        const __m256i written = ApplyEntries8(e, dest);
         if (whole)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
                 storedBits == -1 ? written : _mm256_blendv_epi8(dest, written, stored));
