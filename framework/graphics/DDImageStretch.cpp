@@ -291,7 +291,7 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
         // The pixels at a row's ends whose taps are all clear are left out.
         const MemoryImage::ClearSpans* spans = source->GetClearSpans();
         std::optional<ClearEnds> ends;
-        if (spans != nullptr && spans->first.size() == size_t(source->mHeight) + 1)
+        if (spans != nullptr)
             ends.emplace(spans->first, spans->bounds, source->mWidth, source->mHeight);
         const int64_t stepX = rows.StepX(), stepY = rows.StepY();
         for (int64_t i = 0; i < rows.Count(); ++i) {

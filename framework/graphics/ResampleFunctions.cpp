@@ -376,31 +376,34 @@ void DrawTriangleList(Image* texture, const TriVertex* triangles, int count, con
 }
 
 ClearEnds::ClearEnds(const std::vector<uint32_t>& first, const std::vector<int32_t>& bounds, int width, int height)
+    : mFirst(first), mBounds(bounds), mWidth(width),
+      // Rows past what the stretches describe count as outside the picture.
+      mRows(std::min<int64_t>(std::max(height, 0), int64_t(first.size()) - 1))
 {
-    lead.assign(size_t(std::max(height, 0)), 0);
-    trail.assign(size_t(std::max(height, 0)), width);
-    for (size_t r = 0; r < lead.size() && r + 1 < first.size(); ++r) {
-        const uint32_t begin = first[r], end = first[r + 1];
-        if (begin >= end || 2 * size_t(end) > bounds.size())
-            continue;
-        if (bounds[2 * size_t(begin)] == 0)
-            lead[r] = bounds[2 * size_t(begin) + 1];
-        if (bounds[2 * size_t(end) - 1] == width)
-            trail[r] = bounds[2 * size_t(end) - 2];
-    }
+}
+
+int64_t ClearEnds::Lead(int64_t row) const
+{
+    const size_t begin = mFirst[size_t(row)], end = mFirst[size_t(row) + 1];
+    return begin < end && 2 * end <= mBounds.size() && mBounds[2 * begin] == 0 ? mBounds[2 * begin + 1] : 0;
+}
+
+int64_t ClearEnds::Trail(int64_t row) const
+{
+    const size_t begin = mFirst[size_t(row)], end = mFirst[size_t(row) + 1];
+    return begin < end && 2 * end <= mBounds.size() && mBounds[2 * end - 1] == mWidth ? mBounds[2 * end - 2] : mWidth;
 }
 
 int64_t ClearEnds::ClearRun(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int64_t count, int64_t col0,
                             int64_t row0) const
 {
-    const int64_t rows = int64_t(lead.size());
     int64_t k = 0;
     while (k < count) {
         const int64_t cx = (x >> 16) + col0, cy = (y >> 16) + row0;
-        if (cy < 0 || cy + 1 >= rows)
+        if (cy < 0 || cy + 1 >= mRows)
             break;
-        const int64_t left = std::min(lead[size_t(cy)], lead[size_t(cy) + 1]);
-        const int64_t right = std::max(trail[size_t(cy)], trail[size_t(cy) + 1]);
+        const int64_t left = std::min(Lead(cy), Lead(cy + 1));
+        const int64_t right = std::max(Trail(cy), Trail(cy + 1));
         // The pixels from here on whose taps stay in the clear end they are in...
         int64_t run;
         if (cx + 1 < left)

@@ -74,19 +74,25 @@ private:
     int mSrcImageWidth, mSrcImageHeight, mDestWidth, mDestHeight;
 };
 
-// Per source row, the clear stretches at its two ends (of at least
-// MemoryImage::ClearSpans::kMinLength texels, as that finds them): columns below lead[r]
-// and from trail[r] on are clear. A wholly clear row has lead = width and trail = 0.
-struct ClearEnds {
-    std::vector<int32_t> lead, trail;
-
+// The clear stretches at the two ends of a picture's rows, read from its clear stretches
+// (MemoryImage::ClearSpans: first and bounds, which must outlive this): columns below
+// Lead(r) and from Trail(r) on are clear. A wholly clear row has Lead = width, Trail = 0.
+class ClearEnds {
+public:
     ClearEnds(const std::vector<uint32_t>& first, const std::vector<int32_t>& bounds, int width, int height);
+    int64_t Lead(int64_t row) const;
+    int64_t Trail(int64_t row) const;
     // How many of the count pixels from (x, y) on (16.16 texels from column col0 and row
     // row0 of the image), a step of (stepX, stepY) apart, have their four taps (x, y),
     // (x + 1, y), (x, y + 1) and (x + 1, y + 1) all in clear ends of their rows: a rotated
     // blit leaves those pixels as they are.
     int64_t ClearRun(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int64_t count, int64_t col0,
                      int64_t row0) const;
+
+private:
+    const std::vector<uint32_t>& mFirst;
+    const std::vector<int32_t>& mBounds;
+    int64_t mWidth, mRows;
 };
 
 // Draws the source rectangle as a quad through matrix, placed at (x, y), with the
