@@ -250,6 +250,11 @@ inline void FetchBilinear4(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo
 // and the result is true; otherwise the texels go to out and the result is false.
 bool HasWideFetch();
 bool FetchBilinear8(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out, uint32_t* opaque);
+// Whether texel-table spans along a texel row go sixteen pixels at a time (AVX-512 F and
+// BW, where HasWideFetch is true too, and not turned off by AllowWideTable).
+bool HasWideTable();
+// Lets tests take the eight-pixel table spans on processors with AVX-512 (allowed at start).
+void AllowWideTable(bool allow);
 
 // ---- Colour arithmetic on 0x00RRGGBB words ---------------------------------------------
 
@@ -279,7 +284,7 @@ inline u32 Premultiply(u32 colour, u32 f)
 // The top byte 1, which no other entry has, leaves the pixel as it is.
 constexpr u32 kTableSkip = 0x01000000u;
 // A table holds this many entries of the texels outside the texture past its own.
-constexpr u32 kTablePad = 8;
+constexpr u32 kTablePad = 16;
 
 // The columns [first, end) of a texel row outside which every entry is skipped; a row of
 // skipped entries alone has first = end = the texture's width.
@@ -693,6 +698,57 @@ SWTRI_NEAREST_AVX2 inline void DrawTableRow8(uint32_t* d, size_t n, size_t room,
     }
 }
 
+// Sixteen pixels at a time with AVX-512 (F, BW), for processors where HasWideTable is true;
+// as with AVX2, these values never cross a call to code compiled without it.
+#define SWTRI_AVX512 __attribute__((target("avx512f,avx512bw")))
+// GCC 12's AVX-512 intrinsics start some results from a deliberately undefined value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// ApplyEntries8 on sixteen words.
+SWTRI_AVX512 inline __m512i ApplyEntries16(__m512i e, __m512i dest)
+{
+    const __m512i keepLow = _mm512_broadcast_i32x4(
+        _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+    const __m512i keepHigh = _mm512_broadcast_i32x4(
+        _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i low = _mm512_mulhi_epu16(_mm512_unpacklo_epi8(zero, dest), _mm512_shuffle_epi8(e, keepLow));
+    const __m512i high = _mm512_mulhi_epu16(_mm512_unpackhi_epi8(zero, dest), _mm512_shuffle_epi8(e, keepHigh));
+    return _mm512_or_si512(_mm512_add_epi8(e, _mm512_packus_epi16(low, high)), _mm512_set1_epi32(int(0xFF000000u)));
+}
+
+// DrawTableRow8 sixteen pixels a block: at a texel a pixel or less, a block's sixteen
+// entries lie within sixteen from its first (the table's kTablePad covers the last).
+SWTRI_AVX512 inline void DrawTableRow16(uint32_t* d, size_t n, size_t room, u32 u, int32_t du,
+    const u32* rowEntries)
+{
+    const __m512i skipEntry = _mm512_set1_epi32(int(kTableSkip >> 24));
+    const int* entries = reinterpret_cast<const int*>(rowEntries);
+    __m512i U = _mm512_add_epi32(_mm512_set1_epi32(int(u)),
+        _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+            _mm512_set1_epi32(du)));
+    const __m512i stepU = _mm512_set1_epi32(int(16 * u32(du)));
+    for (size_t done = 0; done < n; done += 16, d += 16, u += 16 * u32(du)) {
+        const u32 first = u >> 16;
+        const __m512i e = _mm512_permutexvar_epi32(
+            _mm512_sub_epi32(_mm512_srli_epi32(U, 16), _mm512_set1_epi32(int(first))),
+            _mm512_loadu_si512(entries + first));
+        U = _mm512_add_epi32(U, stepU);
+        __mmask16 stored = _mm512_cmpneq_epi32_mask(_mm512_srli_epi32(e, 24), skipEntry);
+        if (n - done < 16)
+            stored &= __mmask16((1u << (n - done)) - 1);
+        if (room - done >= 16) {
+            const __m512i dest = _mm512_loadu_si512(d);
+            _mm512_storeu_si512(d, _mm512_mask_blend_epi32(stored, dest, ApplyEntries16(e, dest)));
+        } else {
+            const __m512i dest = _mm512_maskz_loadu_epi32(stored, d);
+            _mm512_mask_storeu_epi32(d, stored, ApplyEntries16(e, dest));
+        }
+    }
+}
+#pragma GCC diagnostic pop
+
 // A span of n pixels of a triangle drawn through a texel table (see TableEntry): pixel k
 // reads the entry of the texel at (u + k du, v + k dv), or outside where that texel lies
 // past the texture, eight pixels at a time. The table holds kTablePad entries of outside
@@ -711,6 +767,10 @@ SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, size_t room, u3
         const uint64_t rowStart = uint64_t(v >> 16) * u32(tex.width);
         if (uLast <= UINT32_MAX && vLast >= 0 && vLast <= int64_t(UINT32_MAX) && u32(vLast) >> 16 == v >> 16
             && rowStart + (uLast >> 16) <= tex.texelCount) {
+            if (HasWideTable()) {
+                DrawTableRow16(d, n, room, u, du, table + rowStart);
+                return;
+            }
             DrawTableRow8(d, n, room, u, du, table + rowStart);
             return;
         }

@@ -1,7 +1,10 @@
 // Eight bilinear fetches at a time with AVX2, chosen at run time on processors that have
-// it. The results are those of FetchBilinear, bit for bit.
+// it. The results are those of FetchBilinear, bit for bit. Also which processors take the
+// sixteen-pixel texel-table spans.
 
 #include "framework/rasterizer/SWTriScan.h"
+
+#include <atomic>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -16,6 +19,22 @@ bool HasWideFetch()
 {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
+}
+
+namespace {
+std::atomic<bool> gAllowWideTable{true};
+} // namespace
+
+bool HasWideTable()
+{
+    static const bool available =
+        HasWideFetch() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return available && gAllowWideTable.load(std::memory_order_relaxed);
+}
+
+void AllowWideTable(bool allow)
+{
+    gAllowWideTable.store(allow, std::memory_order_relaxed);
 }
 
 // The functions marked with this are compiled for AVX2 and only called when the processor
@@ -129,6 +148,10 @@ bool FetchBilinear8(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, 
 #else
 
 bool HasWideFetch() { return false; }
+
+bool HasWideTable() { return false; }
+
+void AllowWideTable(bool) {}
 
 bool FetchBilinear8(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out, uint32_t*)
 {

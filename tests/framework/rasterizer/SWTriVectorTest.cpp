@@ -1,8 +1,8 @@
-// The four- and eight-pixel spans of the nearest-texel members on 0x00RRGGBB words against
-// the one-pixel path: the same words, bit for bit, on random triangles (and upright quads,
-// whose spans read texel rows), slot values and destinations, with full and zero alphas,
-// alphas at the skip and overwrite bounds, texel coordinates past the texture and clip
-// boxes that cut the spans.
+// The four-, eight- and sixteen-pixel spans of the nearest-texel members on 0x00RRGGBB
+// words against the one-pixel path: the same words, bit for bit, on random triangles (and
+// upright quads, whose spans read texel rows), slot values and destinations, with full and
+// zero alphas, alphas at the skip and overwrite bounds, texel coordinates past the texture
+// and clip boxes that cut the spans.
 
 #include <gtest/gtest.h>
 
@@ -146,6 +146,14 @@ void StepBoth(uint32_t* vectorWords, uint32_t* scalarWords, const u32* q0, const
         ASSERT_EQ(qv[s], qs[s]) << "slot " << s;
 }
 
+// Texel-table spans along a texel row go sixteen pixels at a time where the processor has
+// AVX-512, and eight where it has AVX2; the tests below run both where they can.
+class SWTriVectorTableWidth : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { AllowWideTable(GetParam()); }
+    void TearDown() override { AllowWideTable(true); }
+};
+
 } // namespace
 
 #if defined(__SSE2__)
@@ -258,7 +266,7 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
 // texel table: the same words as the one-pixel path, with the texels' alphas at the
 // bounds, colours at the bounds, texel coordinates past the texture's ends (rotated and
 // upright), clip boxes that cut the spans, and a texel changed between two draws.
-TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
+TEST_P(SWTriVectorTableWidth, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
 {
     constexpr int kWidth = 61, kHeight = 37;
     std::mt19937 random(4848);
@@ -394,7 +402,7 @@ TEST(SWTriVector, SpanTrimsLeaveOutOnlySkippedTexels)
 // drawn without it, on the vector and the one-pixel paths, through texel tables (one-colour
 // upright quads over a blob, as particles) and not, with holes that cut the spans' ends,
 // split them or hold the whole triangle.
-TEST(SWTriVector, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
+TEST_P(SWTriVectorTableWidth, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
 {
     constexpr int kWidth = 61, kHeight = 37;
     std::mt19937 random(2718);
@@ -466,3 +474,6 @@ TEST(SWTriVector, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
     // The holes did keep drawn pixels out.
     EXPECT_GT(leftOut, 10000u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, SWTriVectorTableWidth, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Sixteen" : "Eight"; });
