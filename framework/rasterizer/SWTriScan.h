@@ -751,11 +751,12 @@ SWTRI_AVX512 inline void DrawTableRow16(uint32_t* d, size_t n, size_t room, u32 
 
 // A span of n pixels of a triangle drawn through a texel table (see TableEntry): pixel k
 // reads the entry of the texel at (u + k du, v + k dv), or outside where that texel lies
-// past the texture, eight pixels at a time. The table holds kTablePad entries of outside
-// past the texels. The words d[n..room) may be read and written back as they are: a last
-// block that has that room is not masked.
+// past the texture, eight pixels at a time (sixteen along a texel row where sixteen is set,
+// as HasWideTable says). The table holds kTablePad entries of outside past the texels. The
+// words d[n..room) may be read and written back as they are: a last block that has that
+// room is not masked.
 SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, size_t room, u32 u, u32 v, int32_t du,
-    int32_t dv, const u32* table, const SWTri_TextureInfo& tex, u32 outside)
+    int32_t dv, const u32* table, const SWTri_TextureInfo& tex, u32 outside, bool sixteen)
 {
     // Where a block stays in one texel row at a texel a pixel or less (an upright particle,
     // magnified), its eight texels lie within eight entries from its first: one load and a
@@ -767,7 +768,7 @@ SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, size_t room, u3
         const uint64_t rowStart = uint64_t(v >> 16) * u32(tex.width);
         if (uLast <= UINT32_MAX && vLast >= 0 && vLast <= int64_t(UINT32_MAX) && u32(vLast) >> 16 == v >> 16
             && rowStart + (uLast >> 16) <= tex.texelCount) {
-            if (HasWideTable()) {
+            if (sixteen) {
                 DrawTableRow16(d, n, room, u, du, table + rowStart);
                 return;
             }
@@ -1161,8 +1162,11 @@ struct Member {
         [[maybe_unused]] const u32* table = nullptr;
         [[maybe_unused]] const TableRow* tableRows = nullptr;
         [[maybe_unused]] u32 tableRowCount = 0;
-        if constexpr (kTableMember)
+        [[maybe_unused]] bool sixteen = false;
+        if constexpr (kTableMember) {
             table = TexelTable(top, mid, bot, dest, stride, tex, g, clip, outside, tableRows, tableRowCount);
+            sixteen = table != nullptr && HasWideTable();
+        }
         // The end of the clip box's part of the row being drawn.
         [[maybe_unused]] Pixel* writable = nullptr;
         // Pixels p..pEnd of a row, the first at the slots q, which it may change.
@@ -1224,7 +1228,7 @@ struct Member {
                         tableRows, tableRowCount, u32(tex.width), k0, k1);
                     DrawTable8(p + k0, k1 - k0, size_t(writable - (p + k0)),
                         q[SlotU] + u32(k0) * u32(grad[SlotU]), q[SlotV] + u32(k0) * u32(grad[SlotV]), grad[SlotU],
-                        grad[SlotV], table, tex, outside);
+                        grad[SlotV], table, tex, outside, sixteen);
                     p = pEnd;
                 } else if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
                     DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
