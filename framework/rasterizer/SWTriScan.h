@@ -1163,6 +1163,8 @@ struct Member {
         [[maybe_unused]] const TableRow* tableRows = nullptr;
         [[maybe_unused]] u32 tableRowCount = 0;
         [[maybe_unused]] bool sixteen = false;
+        // Nearest-texel spans go eight pixels at a time (textures under 2^31 texels).
+        [[maybe_unused]] const bool nearestWide = HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu;
         if constexpr (kTableMember) {
             table = TexelTable(top, mid, bot, dest, stride, tex, g, clip, outside, tableRows, tableRowCount);
             sixteen = table != nullptr && HasWideTable();
@@ -1230,7 +1232,7 @@ struct Member {
                         q[SlotU] + u32(k0) * u32(grad[SlotU]), q[SlotV] + u32(k0) * u32(grad[SlotV]), grad[SlotU],
                         grad[SlotV], table, tex, outside, sixteen);
                     p = pEnd;
-                } else if (HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu) {
+                } else if (nearestWide) {
                     DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
                     p = pEnd;
                 }
