@@ -39,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -189,8 +191,15 @@ public:
     {
         mInFrames = true;
         mStopWindow = mWidgetManager->mModalWidget;
-        for (auto _ : state)
+        // BENCH_SCREENS_GAP_MS=N pauses N ms before each frame, as the game waits for its next
+        // present: the frame then meets the caches as the game's frames do.
+        const char* gap = std::getenv("BENCH_SCREENS_GAP_MS");
+        const int gapMs = gap != nullptr ? std::atoi(gap) : 0;
+        for (auto _ : state) {
+            if (gapMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
             state.SetIterationTime(Frame(still));
+        }
         mInFrames = false;
     }
 

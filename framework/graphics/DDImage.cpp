@@ -724,7 +724,8 @@ void DDImage::BlitTrianglesTex(Image* texture, const TriVertex* triangles, int c
     }
     Rasterize([&](void* pixels, int pitch, int format) {
         DrawTriangleList(texture, triangles, count, clipRect.Intersection(Rect(0, 0, mWidth, mHeight)), color,
-                         drawMode, offsetX, offsetY, linearBlend, pixels, pitch, format, mHiddenArea);
+                         drawMode, offsetX, offsetY, linearBlend, pixels, pitch, format,
+                         SWTri_Hidden{mHiddenArea, mHiddenRows.data(), mHiddenRowsTop, int32_t(mHiddenRows.size() / 2)});
     });
 }
 

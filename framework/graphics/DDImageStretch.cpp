@@ -307,13 +307,29 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
                 count -= ends->ClearRun(row.s + (row.last - row.first) * stepX, row.u + (row.last - row.first) * stepY,
                                         -stepX, -stepY, count, srcRect.mX, srcRect.mY);
             }
-            const BlendKernels::RotateSpan span{bits + origin, stride, row.s + skipped * stepX,
-                                                row.u + skipped * stepY, stepX, stepY};
-            uint32_t* out = t.Row32(int(row.destY)) + row.destX + skipped;
-            if (kind == kWhite32)
-                BlendKernels::RotateWhiteRow32(out, int(count), span);
-            else
-                BlendKernels::RotateAddRow32(out, int(count), span, factors);
+            // Pixels first + k up to first + k + n - 1 of the row.
+            auto drawPart = [&](int64_t k, int64_t n) {
+                if (n <= 0)
+                    return;
+                const BlendKernels::RotateSpan span{bits + origin, stride, row.s + k * stepX, row.u + k * stepY,
+                                                    stepX, stepY};
+                uint32_t* out = t.Row32(int(row.destY)) + row.destX + k;
+                if (kind == kWhite32)
+                    BlendKernels::RotateWhiteRow32(out, int(n), span);
+                else
+                    BlendKernels::RotateAddRow32(out, int(n), span, factors);
+            };
+            // The row's hidden run (drawing to come covers it) is left out.
+            const int64_t first = row.destX + skipped, end = first + count;
+            int64_t left = 0, right = 0;
+            if (HiddenRowRun(row.destY, left, right) && left < end && first < right) {
+                left = std::max(left, first);
+                right = std::min(right, end);
+                drawPart(skipped, left - first);
+                drawPart(right - row.destX, end - right);
+            } else {
+                drawPart(skipped, count);
+            }
         }
     } else if (palette != nullptr) {
         withRule([&](int64_t sx, int64_t sy, const uint32_t area[4], bool tint) {

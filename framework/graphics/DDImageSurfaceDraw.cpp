@@ -558,7 +558,16 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
         for (int i = 0; i < span.height; ++i) {
             const int64_t row = int64_t(span.srcY + i) * native.stride + span.srcX;
             if (t.Is32() && !skipClear && native.indices == nullptr) {
-                std::memcpy(t.Row32(span.destY + i) + span.destX, native.native + row, size_t(span.width) * 4);
+                // The row's hidden run (drawing to come covers it) is not copied.
+                uint32_t* out = t.Row32(span.destY + i) + span.destX;
+                const uint32_t* in = native.native + row;
+                int64_t from = span.width, to = span.width, left = 0, right = 0;
+                if (HiddenRowRun(int64_t(span.destY) + i, left, right)) {
+                    from = std::clamp<int64_t>(left - span.destX, 0, span.width);
+                    to = std::clamp<int64_t>(right - span.destX, from, span.width);
+                }
+                std::memcpy(out, in, size_t(from) * 4);
+                std::memcpy(out + to, in + to, size_t(span.width - to) * 4);
                 continue;
             }
             if (t.Is32()) {

@@ -657,23 +657,84 @@ HiddenUnder::HiddenUnder(const Graphics& g, Image* cover, int x, int y)
     auto* picture = dynamic_cast<MemoryImage*>(cover);
     if (!sLeaveOut || picture == nullptr || !g.DrawsImagesAsTheyAre())
         return;
+    const int left = TruncToInt(float(x) + g.mTranslateX), top = TruncToInt(float(y) + g.mTranslateY);
+    const Rect clip = g.mClipRect.Intersection(Rect(0, 0, g.mTarget->mWidth, g.mTarget->mHeight));
     Rect core = picture->GetOpaqueCore();
-    core.mX += TruncToInt(float(x) + g.mTranslateX);
-    core.mY += TruncToInt(float(y) + g.mTranslateY);
-    core = core.Intersection(g.mClipRect);
-    const Rect& was = g.mTarget->mHiddenArea;
-    if (core.mWidth <= 0 || core.mHeight <= 0
-        || (HasHiddenArea(g.mTarget) && int64_t(was.mWidth) * was.mHeight >= int64_t(core.mWidth) * core.mHeight))
+    core.mX += left;
+    core.mY += top;
+    core = core.Intersection(clip);
+    const std::vector<int32_t>& runs = picture->GetOpaqueRuns();
+    const bool hasCore = core.mWidth > 0 && core.mHeight > 0;
+    if (!hasCore && runs.empty())
         return;
     mTarget = g.mTarget;
-    mWas = was;
-    mTarget->mHiddenArea = core;
+    mWas = mTarget->mHiddenArea;
+    mWasRowsTop = mTarget->mHiddenRowsTop;
+    mWasRows = mTarget->mHiddenRows;
+    const bool had = HasHiddenArea(mTarget);
+    if (hasCore && (!had || int64_t(mWas.mWidth) * mWas.mHeight < int64_t(core.mWidth) * core.mHeight))
+        mTarget->mHiddenArea = core;
+
+    // The rows: in each, the run hidden until now (the rows' or the area's), the new area's
+    // and the cover's, joined where they meet, else the longest.
+    struct Run {
+        int64_t left = 0, right = 0;
+        bool Empty() const { return right <= left; }
+    };
+    auto join = [](Run a, Run b) {
+        if (a.Empty())
+            return b;
+        if (b.Empty() || (a.left <= b.right && b.left <= a.right))
+            return b.Empty() ? a : Run{std::min(a.left, b.left), std::max(a.right, b.right)};
+        return a.right - a.left >= b.right - b.left ? a : b;
+    };
+    auto inRect = [](const Rect& r, int64_t row) {
+        return r.mWidth > 0 && r.mHeight > 0 && row >= r.mY && row < int64_t(r.mY) + r.mHeight
+            ? Run{r.mX, int64_t(r.mX) + r.mWidth}
+            : Run{};
+    };
+    const int64_t pictureRows = int64_t(runs.size() / 2);
+    int64_t first = std::max<int64_t>(top, clip.mY), end = std::min<int64_t>(top + pictureRows, int64_t(clip.mY) + clip.mHeight);
+    const Rect& area = mTarget->mHiddenArea;
+    if (area.mWidth > 0 && area.mHeight > 0) {
+        first = std::min<int64_t>(first, area.mY);
+        end = std::max<int64_t>(end, int64_t(area.mY) + area.mHeight);
+    }
+    if (!mWasRows.empty()) {
+        first = std::min<int64_t>(first, mWasRowsTop);
+        end = std::max<int64_t>(end, mWasRowsTop + int64_t(mWasRows.size() / 2));
+    }
+    std::vector<int32_t> rows;
+    if (end > first)
+        rows.resize(size_t(end - first) * 2);
+    for (int64_t row = first; row < end; ++row) {
+        Run was = inRect(mWas, row);
+        const int64_t old = row - mWasRowsTop;
+        if (!mWasRows.empty() && old >= 0 && old < int64_t(mWasRows.size() / 2))
+            was = join(was, Run{mWasRows[size_t(old) * 2], mWasRows[size_t(old) * 2 + 1]});
+        Run run = join(was, inRect(area, row));
+        const int64_t own = row - top;
+        if (own >= 0 && own < pictureRows && row >= clip.mY && row < int64_t(clip.mY) + clip.mHeight) {
+            Run mine{std::max<int64_t>(left + runs[size_t(own) * 2], clip.mX),
+                     std::min<int64_t>(left + runs[size_t(own) * 2 + 1], int64_t(clip.mX) + clip.mWidth)};
+            run = join(run, mine);
+        }
+        if (!run.Empty()) {
+            rows[size_t(row - first) * 2] = int32_t(run.left);
+            rows[size_t(row - first) * 2 + 1] = int32_t(run.right);
+        }
+    }
+    mTarget->mHiddenRowsTop = int32_t(first);
+    mTarget->mHiddenRows = std::move(rows);
 }
 
 HiddenUnder::~HiddenUnder()
 {
-    if (mTarget != nullptr)
+    if (mTarget != nullptr) {
         mTarget->mHiddenArea = mWas;
+        mTarget->mHiddenRowsTop = mWasRowsTop;
+        mTarget->mHiddenRows = std::move(mWasRows);
+    }
 }
 
 } // namespace Zorva

@@ -163,10 +163,12 @@ private:
 };
 
 // While it lives, drawing into g's target is left out under the opaque core
-// (MemoryImage::GetOpaqueCore) of cover drawn as it is at (x, y): draw cover there once it
-// has gone, before anything else is drawn under that core. It does nothing where cover
-// would not come out as it is (Graphics::DrawsImagesAsTheyAre) or the target already
-// leaves out as much; otherwise it puts the target's hidden area back when it goes.
+// (MemoryImage::GetOpaqueCore) of cover drawn as it is at (x, y), and triangles and opaque
+// copies also under its rows' opaque runs (MemoryImage::GetOpaqueRuns): draw cover there
+// once it has gone, before anything else is drawn under those pixels. It does nothing where
+// cover would not come out as it is (Graphics::DrawsImagesAsTheyAre). It keeps a larger
+// hidden area already set, and in each row the hidden run already set where that is longer
+// than the cover's and apart from it. It puts the target's hidden pixels back when it goes.
 class HiddenUnder {
 public:
     HiddenUnder(const Graphics& g, Image* cover, int x, int y);
@@ -180,6 +182,8 @@ public:
 private:
     Image* mTarget = nullptr;
     Rect mWas;
+    int32_t mWasRowsTop = 0;
+    std::vector<int32_t> mWasRows;
 };
 
 } // namespace Zorva

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Zorva {
 
@@ -56,6 +57,22 @@ public:
     // wholly inside, and cuts plain blits and fills around it; triangles leave its pixels
     // out. Empty outside such a pass.
     Rect mHiddenArea;
+    // More pixels that drawing still to come covers, one run a row: row mHiddenRowsTop + i
+    // has columns mHiddenRows[2 * i] up to mHiddenRows[2 * i + 1] - 1 (none where the second
+    // is not above the first). Triangles and opaque copies leave them out. Empty outside
+    // such a pass.
+    int32_t mHiddenRowsTop = 0;
+    std::vector<int32_t> mHiddenRows;
+    // Row y's run of mHiddenRows as columns [left, right): false where it has none.
+    bool HiddenRowRun(int64_t y, int64_t& left, int64_t& right) const
+    {
+        const int64_t row = y - mHiddenRowsTop;
+        if (row < 0 || row >= int64_t(mHiddenRows.size() / 2))
+            return false;
+        left = mHiddenRows[size_t(row) * 2];
+        right = mHiddenRows[size_t(row) * 2 + 1];
+        return right > left;
+    }
 
     Image();
     Image(const Image&) = delete;

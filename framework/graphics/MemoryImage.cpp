@@ -197,6 +197,7 @@ void MemoryImage::BitsChanged()
     mAlphaRunData.reset();
     mClearSpans.reset();
     mOpaqueCoreKnown = false;
+    mOpaqueRunsKnown = false;
     mBlackRunData.reset();
 }
 
@@ -368,6 +369,34 @@ Rect MemoryImage::GetOpaqueCore()
     return mOpaqueCore;
 }
 
+const std::vector<int32_t>& MemoryImage::GetOpaqueRuns()
+{
+    if (mOpaqueRunsKnown)
+        return mOpaqueRuns;
+    mOpaqueRuns.clear();
+    const AlphaView alpha(*this);
+    if (!alpha.Readable() || mWidth <= 0 || mHeight <= 0)
+        return mOpaqueRuns;
+    mOpaqueRuns.assign(size_t(mHeight) * 2, 0);
+    for (int y = 0; y < mHeight; ++y) {
+        const int64_t rowStart = int64_t(y) * mWidth;
+        for (int x = 0; x < mWidth;) {
+            int end = x;
+            while (end < mWidth && alpha.At(rowStart + end) == 255)
+                ++end;
+            if (end - x > mOpaqueRuns[2 * size_t(y) + 1] - mOpaqueRuns[2 * size_t(y)]) {
+                mOpaqueRuns[2 * size_t(y)] = x;
+                mOpaqueRuns[2 * size_t(y) + 1] = end;
+            }
+            x = end + 1;
+        }
+    }
+    if (std::all_of(mOpaqueRuns.begin(), mOpaqueRuns.end(), [](int32_t bound) { return bound == 0; }))
+        mOpaqueRuns.clear();
+    mOpaqueRunsKnown = true;
+    return mOpaqueRuns;
+}
+
 uint8_t* MemoryImage::GetBlackRunData(NativeDisplay* display)
 {
     if (mBlackRunData)
@@ -413,6 +442,7 @@ void MemoryImage::DeleteSoftwareBuffers()
     mAlphaRunData.reset();
     mClearSpans.reset();
     mOpaqueCoreKnown = false;
+    mOpaqueRunsKnown = false;
 }
 
 void MemoryImage::DeleteNativeData()

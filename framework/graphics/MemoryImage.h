@@ -54,6 +54,8 @@ public:
     std::unique_ptr<ClearSpans> mClearSpans; // kept and dropped with mAlphaRunData
     Rect mOpaqueCore;                        // valid while mOpaqueCoreKnown
     bool mOpaqueCoreKnown = false;           // dropped with mAlphaRunData
+    std::vector<int32_t> mOpaqueRuns;        // valid while mOpaqueRunsKnown
+    bool mOpaqueRunsKnown = false;           // dropped with mAlphaRunData
     bool mPixelsChanged = false;
     ImageHost* mApp;
 
@@ -102,6 +104,10 @@ public:
     // The largest rectangle of fully opaque pixels (alpha 255) around the picture's middle
     // pixel; empty when that pixel is not opaque or the image has no pixels to read.
     Rect GetOpaqueCore();
+    // Row by row, the longest run of fully opaque pixels: row y's are columns runs[2 * y]
+    // up to runs[2 * y + 1] - 1, (0, 0) where the row has none. Empty when the image has
+    // no opaque pixel or no pixels to read.
+    const std::vector<int32_t>& GetOpaqueRuns();
     // The same by native colour: black after premultiplication (low 24 bits 0) or not.
     virtual uint8_t* GetBlackRunData(NativeDisplay* display);
     // Frees the 32-bit pixels when another form can stand in for them.

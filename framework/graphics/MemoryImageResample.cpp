@@ -192,7 +192,7 @@ void MemoryImage::BlitTrianglesTex(Image* texture, const TriVertex* triangles, i
     if (!dest)
         return;
     DrawTriangleList(texture, triangles, count, ClipToImage(clipRect, *this), color, drawMode, offsetX, offsetY,
-                     linearBlend, dest, mWidth * 4, RasterFormat(*this), mHiddenArea);
+                     linearBlend, dest, mWidth * 4, RasterFormat(*this), SWTri_Hidden{mHiddenArea});
     BitsChanged();
 }
 

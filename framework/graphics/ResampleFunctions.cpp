@@ -354,7 +354,7 @@ void DrawMatrixQuad(Image* source, float x, float y, const Matrix3x3& matrix, co
 
 void DrawTriangleList(Image* texture, const TriVertex* triangles, int count, const Rect& clipRect,
                       const Color& color, int drawMode, float offsetX, float offsetY, bool linear, void* destBits,
-                      int pitch, int format, const Rect& hidden)
+                      int pitch, int format, const SWTri_Hidden& hidden)
 {
     if (!triangles || !destBits)
         return;

@@ -103,9 +103,9 @@ void DrawMatrixQuad(Image* source, float x, float y, const Matrix3x3& matrix, co
 
 // Draws count triangles (3 x count vertices) moved by (offsetX, offsetY) with the
 // rasterizer, textured when the texture is a MemoryImage, with vertex colours when any
-// of a triangle's three colours is not 0. Pixels inside hidden are left as they are.
+// of a triangle's three colours is not 0. Pixels hidden are left as they are.
 void DrawTriangleList(Image* texture, const TriVertex* triangles, int count, const Rect& clipRect,
                       const Color& color, int drawMode, float offsetX, float offsetY, bool linear, void* destBits,
-                      int pitch, int format, const Rect& hidden);
+                      int pitch, int format, const SWTri_Hidden& hidden);
 
 } // namespace Zorva

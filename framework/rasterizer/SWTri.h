@@ -57,6 +57,8 @@ struct SWTri_ColorARGB {
 // overflows its fixed-point form can never reach outside the buffer.
 // Columns holeLeft..holeRight - 1 of rows holeTop..holeBottom - 1 are left unwritten
 // (drawing still to come covers them); each other pixel is drawn as without the hole.
+// With holeRows, row r of those rows leaves out columns holeRows[2 * (r - holeTop)] up to
+// holeRows[2 * (r - holeTop) + 1] - 1 instead (none where the second is not above the first).
 struct SWTri_ClipBox {
     int32_t left = 0;
     int32_t top = 0;
@@ -66,6 +68,7 @@ struct SWTri_ClipBox {
     int32_t holeTop = 0;
     int32_t holeRight = 0;
     int32_t holeBottom = 0;
+    const int32_t* holeRows = nullptr;
 };
 
 // A texture as the rasterizer sees it. The owner either fills the fields before drawing
@@ -115,14 +118,24 @@ void SWTri_InitTable();
 // Group base of a destination format code; unknown codes select the ARGB group.
 int SWTri_GroupBase(int format);
 
+// Pixels a strip leaves as they are (drawing still to come covers them): the rectangle
+// area, or where rows is set, in row rowsTop + i for i below rowCount the columns rows[2 * i]
+// up to rows[2 * i + 1] - 1 instead.
+struct SWTri_Hidden {
+    Rect area;
+    const int32_t* rows = nullptr;
+    int32_t rowsTop = 0;
+    int32_t rowCount = 0;
+};
+
 // Draws a strip: triangle t is (v[t], v[t+1], v[t+2]) for even t and
 // (v[t], v[t+2], v[t+1]) for odd t. Each is clipped to clipRect (its last column and row
 // stay undrawn) and handed to the routine that its features select. drawMode is not
 // read: there is no additive drawing in software. texture may be null (untextured).
-// Pixels inside hidden are left as they are; the others are drawn as without it.
+// Pixels hidden are left as they are; the others are drawn as without them.
 void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* texture,
     const Color& colour, int drawMode, const Rect& clipRect, void* destBits, int pitch,
-    int format, bool bilinear, bool vertexColours, const Rect& hidden = Rect());
+    int format, bool bilinear, bool vertexColours, const SWTri_Hidden& hidden = {});
 
 // Draws one triangle of fixed vertices through the table entry its flags select; a flag
 // counts as set when its low byte is non-zero.

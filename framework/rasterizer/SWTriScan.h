@@ -1112,7 +1112,12 @@ struct Member {
             // Wholly in the hole (spans end within a pixel of the vertices): nothing to set up.
             const i64 left = CeilToInt(std::min({top.x, mid.x, bot.x})) - 1;
             const i64 right = CeilToInt(std::max({top.x, mid.x, bot.x})) + 1;
-            if (left >= clip.holeLeft && right <= clip.holeRight)
+            bool held = clip.holeRows != nullptr || (left >= clip.holeLeft && right <= clip.holeRight);
+            for (i64 row = firstRow; clip.holeRows != nullptr && held && row < endRow; ++row) {
+                const int32_t* hole = clip.holeRows + 2 * (row - clip.holeTop);
+                held = left >= hole[0] && right <= hole[1];
+            }
+            if (held)
                 return;
         }
 
@@ -1154,7 +1159,6 @@ struct Member {
         const i64 clipLeft = clip.left;
         const i64 clipRight = clip.right;
         const i64 rowEnd = std::min<i64>(endRow, clip.bottom);
-        const i64 holeLeft = clip.holeLeft, holeRight = clip.holeRight;
         const i64 holeTop = clip.holeTop, holeBottom = clip.holeBottom;
 
         const bool wide = f.textured && f.bilinear && HasWideFetch();
@@ -1267,7 +1271,13 @@ struct Member {
                             q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16);
                         Pixel* rowPixels = reinterpret_cast<Pixel*>(base + row * stride);
                         writable = rowPixels + clipRight;
-                        if (row < holeTop || row >= holeBottom || c1 <= holeLeft || holeRight <= c0) {
+                        i64 holeLeft = clip.holeLeft, holeRight = clip.holeRight;
+                        if (clip.holeRows != nullptr && row >= holeTop && row < holeBottom) {
+                            holeLeft = clip.holeRows[2 * (row - holeTop)];
+                            holeRight = clip.holeRows[2 * (row - holeTop) + 1];
+                        }
+                        if (row < holeTop || row >= holeBottom || c1 <= holeLeft || holeRight <= c0
+                            || holeRight <= holeLeft) {
                             drawSpan(rowPixels + c0, rowPixels + c1, q);
                         } else {
                             // The parts left and right of the hole, each from the place that

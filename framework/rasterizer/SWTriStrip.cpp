@@ -93,7 +93,7 @@ void SWTri_DrawTriangle(int textured, int textureAlpha, int vertexColours, int g
 
 void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* texture, const Color& colour,
     int /*drawMode*/, const Rect& clipRect, void* destBits, int pitch, int format, bool bilinear,
-    bool vertexColours, const Rect& hidden)
+    bool vertexColours, const SWTri_Hidden& hidden)
 {
     // Inclusive float bounds: the last column and row of the clip rectangle stay undrawn.
     const float left = float(clipRect.mX);
@@ -123,11 +123,16 @@ void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* tex
     box.top = clipRect.mY;
     box.right = int32_t(std::min<int64_t>(int64_t(clipRect.mX) + clipRect.mWidth, INT32_MAX));
     box.bottom = int32_t(std::min<int64_t>(int64_t(clipRect.mY) + clipRect.mHeight, INT32_MAX));
-    if (hidden.mWidth > 0 && hidden.mHeight > 0) {
-        box.holeLeft = hidden.mX;
-        box.holeTop = hidden.mY;
-        box.holeRight = int32_t(std::min<int64_t>(int64_t(hidden.mX) + hidden.mWidth, INT32_MAX));
-        box.holeBottom = int32_t(std::min<int64_t>(int64_t(hidden.mY) + hidden.mHeight, INT32_MAX));
+    const Rect& area = hidden.area;
+    if (hidden.rows != nullptr && hidden.rowCount > 0) {
+        box.holeTop = hidden.rowsTop;
+        box.holeBottom = int32_t(std::min<int64_t>(int64_t(hidden.rowsTop) + hidden.rowCount, INT32_MAX));
+        box.holeRows = hidden.rows;
+    } else if (area.mWidth > 0 && area.mHeight > 0) {
+        box.holeLeft = area.mX;
+        box.holeTop = area.mY;
+        box.holeRight = int32_t(std::min<int64_t>(int64_t(area.mX) + area.mWidth, INT32_MAX));
+        box.holeBottom = int32_t(std::min<int64_t>(int64_t(area.mY) + area.mHeight, INT32_MAX));
     }
 
     SWTri_TextureInfo info;

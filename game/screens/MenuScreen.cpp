@@ -133,19 +133,25 @@ void MenuScreen::Draw(Graphics* g)
     const int n = mUpdateCount;
     Image* foreground = GetImageById("IMAGE_MENU_FOREGROUND");
     {
-        // What lies below the foreground is left out under its ground.
+        // What lies below the foreground, the trees and the hill is left out under them.
         HiddenUnder underGround(*g, foreground, 0, 460);
-        DrawMenuLayer(g, "IMAGE_MENU_BACKGROUND", 0, 0);
-        if (mRiver->mImage != nullptr)
-            mRiver->DrawAt(g, 269, 362);
-        mClouds->Draw(g);
-        mFarFog.Draw(g);
-        DrawMenuLayer(g, "IMAGE_MENU_MIDDLE", 163, 155);
-        mFog.Draw(g);
-        if (Image* grass = GetImageById("IMAGE_MENU_GRASS1"))
-            g->DrawImageRotatedF(grass, 479, 392, FastSin(float(n) * 0.01f) * 0.05f, 69, 99);
-        if (Image* grass = GetImageById("IMAGE_MENU_GRASS2"))
-            g->DrawImageRotatedF(grass, 440, 408, FastSin(float(n) * 0.008333334f) * 0.04f, 93, 76);
+        {
+            HiddenUnder underTrees(*g, GetImageById("IMAGE_MENU_MIDDLE2"), 0, 0);
+            {
+                HiddenUnder underHill(*g, GetImageById("IMAGE_MENU_MIDDLE"), 163, 155);
+                DrawMenuLayer(g, "IMAGE_MENU_BACKGROUND", 0, 0);
+                if (mRiver->mImage != nullptr)
+                    mRiver->DrawAt(g, 269, 362);
+                mClouds->Draw(g);
+                mFarFog.Draw(g);
+            }
+            DrawMenuLayer(g, "IMAGE_MENU_MIDDLE", 163, 155);
+            mFog.Draw(g);
+            if (Image* grass = GetImageById("IMAGE_MENU_GRASS1"))
+                g->DrawImageRotatedF(grass, 479, 392, FastSin(float(n) * 0.01f) * 0.05f, 69, 99);
+            if (Image* grass = GetImageById("IMAGE_MENU_GRASS2"))
+                g->DrawImageRotatedF(grass, 440, 408, FastSin(float(n) * 0.008333334f) * 0.04f, 93, 76);
+        }
         DrawMenuLayer(g, "IMAGE_MENU_MIDDLE2", 0, 0);
         mEffects.Draw(g);
         g->PushState();

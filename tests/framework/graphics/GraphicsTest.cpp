@@ -501,6 +501,31 @@ std::unique_ptr<MemoryImage> Cover(int width, int height, const Rect& inner)
     return image;
 }
 
+// A width x height picture whose opaque pixels in row y are the runs [first, end) that
+// runs(y) gives; the others half clear.
+std::unique_ptr<MemoryImage> RunsCover(int width, int height,
+                                       const std::function<std::vector<std::pair<int, int>>(int)>& runs)
+{
+    auto image = std::make_unique<MemoryImage>();
+    std::vector<uint32_t> bits(size_t(width) * size_t(height), 0x80336699u);
+    for (int y = 0; y < height; ++y)
+        for (const auto& [first, end] : runs(y))
+            for (int x = first; x < end; ++x)
+                bits[size_t(y) * size_t(width) + size_t(x)] = 0xFF336699u;
+    image->SetBits(bits.data(), width, height, true);
+    return image;
+}
+
+// The hidden run of a target's row, (0, 0) where it has none.
+std::pair<int, int> HiddenRun(const Image& target, int y)
+{
+    const int row = y - target.mHiddenRowsTop;
+    if (row < 0 || row >= int(target.mHiddenRows.size() / 2))
+        return {0, 0};
+    const int first = target.mHiddenRows[size_t(row) * 2], end = target.mHiddenRows[size_t(row) * 2 + 1];
+    return end > first ? std::pair{first, end} : std::pair{0, 0};
+}
+
 } // namespace
 
 TEST(Graphics, HiddenUnderLeavesOutACoversOpaqueCoreWhileItLives)
@@ -534,6 +559,72 @@ TEST(Graphics, HiddenUnderLeavesOutACoversOpaqueCoreWhileItLives)
     EXPECT_EQ(target.mHiddenArea, Rect());
 }
 
+// Each row also hides the longest opaque run of the cover's row. Covers in other rows add
+// theirs; in one row, runs that meet are joined, and of runs apart the longer is kept.
+TEST(Graphics, HiddenUnderHidesTheLongestOpaqueRunOfEachRow)
+{
+    using Run = std::pair<int, int>;
+    ReplacingTarget target(300, 200);
+    // Row y: a run from 2 + y to 30 and a shorter one from 33 to 38.
+    auto slope = RunsCover(40, 10, [](int y) { return std::vector<Run>{{2 + y, 30}, {33, 38}}; });
+    auto below = RunsCover(20, 5, [](int) { return std::vector<Run>{{0, 20}}; });
+    auto meeting = RunsCover(30, 2, [](int) { return std::vector<Run>{{0, 30}}; });
+    auto apartShort = RunsCover(10, 2, [](int) { return std::vector<Run>{{0, 10}}; });
+    auto apartLong = RunsCover(60, 2, [](int) { return std::vector<Run>{{0, 60}}; });
+    Graphics g(&target);
+    g.Translate(10, 20);
+    {
+        HiddenUnder under(g, slope.get(), 50, 40);
+        for (int y = 0; y < 10; ++y)
+            EXPECT_EQ(HiddenRun(target, 60 + y), Run(62 + y, 90)) << y;
+        EXPECT_EQ(HiddenRun(target, 59), Run(0, 0));
+        EXPECT_EQ(HiddenRun(target, 70), Run(0, 0));
+        const std::vector<int32_t> slopeRows = target.mHiddenRows;
+        {
+            HiddenUnder other(g, below.get(), 0, 100);
+            for (int y = 120; y < 125; ++y)
+                EXPECT_EQ(HiddenRun(target, y), Run(10, 30)) << y;
+            EXPECT_EQ(HiddenRun(target, 100), Run(0, 0));
+            EXPECT_EQ(HiddenRun(target, 61), Run(63, 90));
+        }
+        EXPECT_EQ(target.mHiddenRows, slopeRows);
+        {
+            HiddenUnder joined(g, meeting.get(), 80, 40); // 90 to 120 meets 62 to 90
+            EXPECT_EQ(HiddenRun(target, 60), Run(62, 120));
+            EXPECT_EQ(HiddenRun(target, 62), Run(64, 90));
+        }
+        {
+            HiddenUnder shorter(g, apartShort.get(), 150, 40);
+            EXPECT_EQ(HiddenRun(target, 60), Run(62, 90));
+            HiddenUnder longer(g, apartLong.get(), 150, 41);
+            EXPECT_EQ(HiddenRun(target, 61), Run(160, 220));
+            EXPECT_EQ(HiddenRun(target, 62), Run(160, 220));
+            EXPECT_EQ(HiddenRun(target, 63), Run(65, 90));
+        }
+        EXPECT_EQ(target.mHiddenRows, slopeRows);
+    }
+    EXPECT_TRUE(target.mHiddenRows.empty());
+    EXPECT_EQ(target.mHiddenArea, Rect());
+
+    // Clipped to where drawing can land; a hidden area set before is held in its rows.
+    g.ClipRect(0, 0, 70, 65);
+    target.mHiddenArea = Rect(0, 50, 16, 20);
+    {
+        HiddenUnder under(g, slope.get(), 50, 40);
+        EXPECT_EQ(HiddenRun(target, 60), Run(62, 80));
+        EXPECT_EQ(HiddenRun(target, 61), Run(63, 80));
+        EXPECT_EQ(HiddenRun(target, 62), Run(0, 16)); // as long: the area's stays
+        EXPECT_EQ(HiddenRun(target, 63), Run(0, 16)); // the area's is longer
+        EXPECT_EQ(HiddenRun(target, 65), Run(0, 16));
+        EXPECT_EQ(HiddenRun(target, 50), Run(0, 16));
+        EXPECT_EQ(HiddenRun(target, 69), Run(0, 16));
+        EXPECT_EQ(HiddenRun(target, 70), Run(0, 0));
+    }
+    EXPECT_TRUE(target.mHiddenRows.empty());
+    EXPECT_EQ(target.mHiddenArea, Rect(0, 50, 16, 20));
+    target.mHiddenArea = Rect();
+}
+
 TEST(Graphics, HiddenUnderLeavesNothingOutWhereTheCoverWouldNotComeOutAsItIs)
 {
     auto cover = Cover(40, 30, Rect(5, 4, 30, 20));
@@ -561,6 +652,7 @@ TEST(Graphics, HiddenUnderLeavesNothingOutWhereTheCoverWouldNotComeOutAsItIs)
         {
             HiddenUnder under(g, c.image != nullptr ? c.image : cover.get(), 50, 40);
             EXPECT_EQ(target->mHiddenArea, Rect()) << c.name;
+            EXPECT_TRUE(target->mHiddenRows.empty()) << c.name;
         }
         HiddenUnder::sLeaveOut = true;
     }

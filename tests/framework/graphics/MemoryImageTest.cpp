@@ -486,3 +486,27 @@ TEST(MemoryImage, OpaqueCoreIsTheLargestOpaqueRectangleAroundTheMiddle)
     MemoryImage empty;
     EXPECT_EQ(empty.GetOpaqueCore(), Rect());
 }
+
+// Each row's longest run of opaque pixels, the first of equal ones; rows without are
+// (0, 0), and a picture without opaque pixels has no runs. New bits are read again.
+TEST(MemoryImage, OpaqueRunsAreEachRowsLongestOpaqueRun)
+{
+    constexpr int kWidth = 12;
+    const uint32_t o = 0xFF102030u, h = 0x80102030u, c = 0;
+    const std::vector<uint32_t> rows = {
+        o, o, h, o, o, o, c, o, o, o, o, h, // the second run is longer
+        h, o, o, o, h, o, o, o, h, c, c, c, // equal runs: the first
+        c, c, c, c, c, c, c, c, c, c, c, h, // none
+        o, o, o, o, o, o, o, o, o, o, o, o, // the whole row
+        h, h, h, h, h, h, h, h, h, h, h, o, // the last pixel
+    };
+    MemoryImage image;
+    SetPixels(image, rows, kWidth, 5);
+    EXPECT_EQ(image.GetOpaqueRuns(), (std::vector<int32_t>{7, 11, 1, 4, 0, 0, 0, 12, 11, 12}));
+    ASSERT_TRUE(image.Palettize());
+    EXPECT_EQ(image.GetOpaqueRuns(), (std::vector<int32_t>{7, 11, 1, 4, 0, 0, 0, 12, 11, 12}));
+    SetPixels(image, std::vector<uint32_t>(rows.size(), h), kWidth, 5);
+    EXPECT_TRUE(image.GetOpaqueRuns().empty());
+    MemoryImage empty;
+    EXPECT_TRUE(empty.GetOpaqueRuns().empty());
+}

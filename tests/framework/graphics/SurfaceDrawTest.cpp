@@ -576,6 +576,50 @@ TEST_P(SurfaceDrawTest, OpaqueCopyClippedAndRedrawn)
     }
 }
 
+// Runs of rows that drawing to come covers (the target's hidden rows) are not copied on a
+// 32-bit surface, in rows the copy reaches whole or in part; every other pixel is copied.
+TEST_P(SurfaceDrawTest, OpaqueCopyLeavesOutHiddenRuns)
+{
+    // Rows 2 to 10 (past the surface's last): a run inside, none, the whole row, a reversed
+    // run (nothing), one past the right edge, one from before the left edge, one pixel.
+    mTarget->mHiddenRowsTop = 2;
+    mTarget->mHiddenRows = {3, 8, 0, 0, -5, 30, 10, 5, 20, 40, -3, 4, 7, 8, 0, 23, 0, 23};
+    auto hidden = [&](int x, int y) {
+        const int row = y - mTarget->mHiddenRowsTop;
+        return row >= 0 && row < int(mTarget->mHiddenRows.size() / 2) && x >= mTarget->mHiddenRows[size_t(row) * 2]
+            && x < mTarget->mHiddenRows[size_t(row) * 2 + 1];
+    };
+    const bool leavesOut = GetParam() == PixelLayout::Xrgb8888;
+    std::vector<uint32_t> pixels(17 * 7);
+    for (uint32_t& p : pixels)
+        p = 0xFF000000u | (mRandom() & 0xFFFFFF);
+    MemoryImage source;
+    source.SetBits(pixels.data(), 17, 7, true);
+    struct Case {
+        int x, y;
+        Rect srcRect;
+    };
+    const Case cases[] = {{0, 0, Rect(0, 0, 17, 7)}, {6, 2, Rect(0, 0, 17, 7)}, {-4, 3, Rect(2, 1, 15, 6)},
+                          {9, 5, Rect(0, 0, 17, 7)}};
+    int leftOut = 0;
+    for (const Case& c : cases) {
+        Check([&] { mTarget->NormalBlitToSurface(&source, c.x, c.y, c.srcRect, Color::White); },
+              [&](int x, int y, uint32_t old) {
+                  const int sx = x - c.x + c.srcRect.mX, sy = y - c.y + c.srcRect.mY;
+                  if (sx < c.srcRect.mX || sy < c.srcRect.mY || sx >= std::min(17, c.srcRect.mX + c.srcRect.mWidth)
+                      || sy >= std::min(7, c.srcRect.mY + c.srcRect.mHeight))
+                      return old;
+                  if (leavesOut && hidden(x, y)) {
+                      ++leftOut;
+                      return old;
+                  }
+                  return source.GetNativeColorData(mDisplay.display)[sy * 17 + sx];
+              });
+    }
+    EXPECT_TRUE(!leavesOut || leftOut > 50) << leftOut;
+    mTarget->mHiddenRows.clear();
+}
+
 // The screen claims that an opaque source pixel replaces what lay below: covered drawing is
 // left out on that claim. Over two different backgrounds, blits of pictures with every kind
 // of alpha (palettised too) leave the same pixels wherever the source is opaque.

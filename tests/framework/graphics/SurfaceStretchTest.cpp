@@ -365,14 +365,15 @@ std::vector<uint32_t> PictureWithClearEnds(std::mt19937& random, int width, int 
 
 // Turned white and additive blits onto 32-bit surfaces leave out the pixels at a row's
 // ends whose taps are all clear: the surface comes out as the row kernels draw every row
-// whole, for pictures with clear row ends, sub-rectangles, small and large angles.
+// whole, for pictures with clear row ends, sub-rectangles, small and large angles and moves
+// by a fraction alone. Where the target has hidden rows, their runs keep their pixels.
 TEST(SurfaceRotationTest, RowEndsWithClearTapsAreLeftOutExactly)
 {
     TestDisplay display{PixelLayout::Xrgb8888};
     ASSERT_EQ(display.Init(), DDInterface::RESULT_OK);
     std::mt19937 random(1234);
     constexpr int kWidth = 90, kHeight = 70, kSourceWidth = 64, kSourceHeight = 48;
-    int64_t leftOut = 0;
+    int64_t leftOut = 0, hiddenLeftOut = 0;
     for (int round = 0; round < 120; ++round) {
         const std::vector<uint32_t> pixels = PictureWithClearEnds(random, kSourceWidth, kSourceHeight);
         auto source = std::make_unique<DDImage>(display.display);
@@ -381,8 +382,9 @@ TEST(SurfaceRotationTest, RowEndsWithClearTapsAreLeftOutExactly)
                                                    30 + int(random() % 10))
                                             : Rect(0, 0, kSourceWidth, kSourceHeight);
         const int mode = round % 4 == 3 ? 1 : 0;
-        const double angle = round % 2 == 0 ? (double(random() % 2001) - 1000.0) * 0.0001
-                                            : double(random() % 6283) * 0.001;
+        const double angle = round % 10 == 4 ? 0.0
+                             : round % 2 == 0 ? (double(random() % 2001) - 1000.0) * 0.0001
+                                              : double(random() % 6283) * 0.001;
         const float x = float(random() % 4000) * 0.01f, y = float(random() % 3000) * 0.01f;
         const float centerX = float(random() % 400) * 0.1f, centerY = float(random() % 300) * 0.1f;
 
@@ -393,6 +395,15 @@ TEST(SurfaceRotationTest, RowEndsWithClearTapsAreLeftOutExactly)
         for (int py = 0; py < kHeight; ++py)
             for (int px = 0; px < kWidth; ++px)
                 expected[size_t(py) * kWidth + size_t(px)] = Pixel(*target->mSurface, px, py);
+        const std::vector<uint32_t> before = expected;
+        if (round % 3 == 1) {
+            target->mHiddenRowsTop = int32_t(random() % 20) - 5;
+            target->mHiddenRows.resize(size_t(40 + random() % 40) * 2);
+            for (size_t r = 0; r < target->mHiddenRows.size(); r += 2) {
+                target->mHiddenRows[r] = int32_t(random() % (kWidth + 10)) - 5;
+                target->mHiddenRows[r + 1] = target->mHiddenRows[r] + int32_t(random() % kWidth) - 5;
+            }
+        }
         target->BlitRotated(source.get(), x, y, srcRect, Rect(0, 0, kWidth, kHeight), Color::White, mode, angle,
                             centerX, centerY);
 
@@ -420,13 +431,20 @@ TEST(SurfaceRotationTest, RowEndsWithClearTapsAreLeftOutExactly)
                     BlendKernels::RotateAddRow32(out, count, span, factors);
             }
         }
-        for (int py = 0; py < kHeight; ++py)
-            for (int px = 0; px < kWidth; ++px)
-                ASSERT_EQ(Pixel(*target->mSurface, px, py), expected[size_t(py) * kWidth + size_t(px)])
-                    << "round " << round << " at " << px << "," << py;
+        for (int py = 0; py < kHeight; ++py) {
+            for (int px = 0; px < kWidth; ++px) {
+                const size_t i = size_t(py) * kWidth + size_t(px);
+                int64_t left = 0, right = 0;
+                const bool hidden = target->HiddenRowRun(py, left, right) && px >= left && px < right;
+                hiddenLeftOut += hidden && expected[i] != before[i];
+                ASSERT_EQ(Pixel(*target->mSurface, px, py), hidden ? before[i] : expected[i])
+                    << "round " << round << " at " << px << "," << py << (hidden ? " (hidden)" : "");
+            }
+        }
     }
-    // The rows' clear ends did leave pixels out.
+    // The rows' clear ends and the hidden runs did leave pixels out.
     EXPECT_GT(leftOut, 10000);
+    EXPECT_GT(hiddenLeftOut, 10000);
 }
 
 // The pixels a rotated row's trim leaves out have four clear taps: paths inside pictures

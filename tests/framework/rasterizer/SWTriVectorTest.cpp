@@ -401,7 +401,8 @@ TEST(SWTriVector, SpanTrimsLeaveOutOnlySkippedTexels)
 // A hole in the clip box: its pixels stay as they were and every other pixel is the one
 // drawn without it, on the vector and the one-pixel paths, through texel tables (one-colour
 // upright quads over a blob, as particles) and not, with holes that cut the spans' ends,
-// split them or hold the whole triangle.
+// split them or hold the whole triangle. Some holes are a run a row (some rows without one,
+// or with a reversed one, which leaves nothing out).
 TEST_P(SWTriVectorTableWidth, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
 {
     constexpr int kWidth = 61, kHeight = 37;
@@ -409,7 +410,7 @@ TEST_P(SWTriVectorTableWidth, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
     std::vector<uint32_t> texels(11 * 7);
     const SWTri_TextureInfo tex{texels.data(), 11, uint32_t(texels.size())};
     std::vector<uint32_t> start(size_t(kWidth) * kHeight);
-    size_t leftOut = 0;
+    size_t leftOut = 0, leftOutByBox = 0, leftOutByRows = 0;
     for (int round = 0; round < 3000; ++round) {
         const bool particle = round % 2 == 0;
         if (particle)
@@ -450,6 +451,30 @@ TEST_P(SWTriVectorTableWidth, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
         holed.holeBottom = holed.holeTop + int32_t(random() % kHeight);
         if (round % 10 == 0)
             holed = SWTri_ClipBox{clip.left, clip.top, clip.right, clip.bottom, -5, -5, kWidth + 5, kHeight + 5};
+        std::vector<int32_t> rows;
+        if (round % 3 == 1) {
+            if (round % 30 == 4) {
+                holed.holeTop = -5;
+                holed.holeBottom = kHeight + 5;
+            }
+            rows.resize(size_t(std::max(holed.holeBottom - holed.holeTop, 0)) * 2);
+            for (size_t r = 0; r < rows.size(); r += 2) {
+                const int kind = round % 30 == 4 ? 0 : int(random() % 6);
+                rows[r] = kind == 0 ? -5 : int32_t(random() % (kWidth + 10)) - 5;
+                rows[r + 1] = kind == 0   ? kWidth + 5
+                              : kind == 1 ? rows[r] - int32_t(random() % 5)
+                                          : rows[r] + int32_t(random() % kWidth);
+            }
+            holed.holeRows = rows.data();
+        }
+        auto inHole = [&](int x, int y) {
+            if (y < holed.holeTop || y >= holed.holeBottom)
+                return false;
+            if (holed.holeRows == nullptr)
+                return x >= holed.holeLeft && x < holed.holeRight;
+            const int32_t* run = holed.holeRows + 2 * (y - holed.holeTop);
+            return x >= run[0] && x < run[1];
+        };
         const SWTri_ColorARGB colour = RandomColour(random);
         const int pitch = kWidth * 4;
         const unsigned member = kMembers[round % std::size(kMembers)];
@@ -459,20 +484,22 @@ TEST_P(SWTriVectorTableWidth, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const size_t i = size_t(y) * kWidth + size_t(x);
-                const bool inHole =
-                    x >= holed.holeLeft && x < holed.holeRight && y >= holed.holeTop && y < holed.holeBottom;
-                const uint32_t wantVector = inHole ? start[i] : wholeVector[i];
-                const uint32_t wantScalar = inHole ? start[i] : wholeScalar[i];
-                leftOut += inHole && wholeVector[i] != start[i];
+                const bool hidden = inHole(x, y);
+                const uint32_t wantVector = hidden ? start[i] : wholeVector[i];
+                const uint32_t wantScalar = hidden ? start[i] : wholeScalar[i];
+                leftOut += hidden && wholeVector[i] != start[i];
+                (holed.holeRows != nullptr ? leftOutByRows : leftOutByBox) += hidden && wholeVector[i] != start[i];
                 ASSERT_EQ(cutVector[i], wantVector) << "round " << round << " member " << member << " pixel " << x
-                                                    << ", " << y << (inHole ? " in" : " out of") << " the hole";
+                                                    << ", " << y << (hidden ? " in" : " out of") << " the hole";
                 ASSERT_EQ(cutScalar[i], wantScalar) << "round " << round << " member " << member << " pixel " << x
-                                                    << ", " << y << (inHole ? " in" : " out of") << " the hole";
+                                                    << ", " << y << (hidden ? " in" : " out of") << " the hole";
             }
         }
     }
-    // The holes did keep drawn pixels out.
+    // The holes did keep drawn pixels out, both kinds.
     EXPECT_GT(leftOut, 10000u);
+    EXPECT_GT(leftOutByBox, 5000u);
+    EXPECT_GT(leftOutByRows, 2000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, SWTriVectorTableWidth, ::testing::Bool(),
