@@ -360,8 +360,11 @@ void DrawTriangleList(Image* texture, const TriVertex* triangles, int count, con
         return;
     auto* image = dynamic_cast<MemoryImage*>(texture);
     SWTri_Texture view;
-    if (image)
+    if (image) {
         view = MakeTextureView(image);
+        // Nothing changes the texture between these triangles.
+        view.batch = SWTri_NewBatch();
+    }
     for (int t = 0; t < count; ++t) {
         const TriVertex* in = triangles + int64_t(t) * 3;
         SWTri_Vertex vertices[3];

@@ -42,6 +42,7 @@ struct SWTri_TextureInfo {
     const uint32_t* bits = nullptr; // 0xAARRGGBB, rows without gaps
     int32_t width = 0;
     uint32_t texelCount = 0;
+    uint64_t batch = 0; // see SWTri_Texture
 };
 
 // The global colour, each channel 0..255.
@@ -82,7 +83,14 @@ struct SWTri_Texture {
     bool hasTransparency = false;
     void (*commitBits)(SWTri_Texture& texture) = nullptr;
     void* owner = nullptr; // for the owner's use in commitBits
+    // Not 0: the texels are those of every other strip drawn with this batch (from
+    // SWTri_NewBatch), so what is made from them once serves all of those strips.
+    uint64_t batch = 0;
 };
+
+// A batch number no strip has had: for strips of one texture whose texels do not change
+// between them.
+uint64_t SWTri_NewBatch();
 
 // Destination pixel formats.
 enum SWTri_Format : int {

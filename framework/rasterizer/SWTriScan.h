@@ -1028,13 +1028,17 @@ struct Member {
             std::vector<u32> table, texels;
             std::vector<TableRow> rows;
             int32_t width = 0;
+            uint64_t batch = 0;
             u32 q[4] = {};
             SWTri_ColorARGB g;
         };
         thread_local Cache cache;
         const u32 count = tex.texelCount;
+        // Within a batch the texels are known to be the ones compared at its first strip.
         const bool sameTexels = cache.texels.size() == count && cache.width == tex.width
-            && std::equal(tex.bits, tex.bits + count, cache.texels.begin());
+            && ((tex.batch != 0 && tex.batch == cache.batch)
+                || std::equal(tex.bits, tex.bits + count, cache.texels.begin()));
+        cache.batch = tex.batch;
         const bool sameColour = std::equal(q, q + 4, cache.q) && cache.g.alpha == g.alpha && cache.g.red == g.red
             && cache.g.green == g.green && cache.g.blue == g.blue;
         if (!sameTexels) {

@@ -1,5 +1,6 @@
 // The strip entry and the routine table.
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -91,6 +92,12 @@ void SWTri_DrawTriangle(int textured, int textureAlpha, int vertexColours, int g
         routine(fixedVertices, destBits, pitch, textureInfo, colour, clip);
 }
 
+uint64_t SWTri_NewBatch()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* texture, const Color& colour,
     int /*drawMode*/, const Rect& clipRect, void* destBits, int pitch, int format, bool bilinear,
     bool vertexColours, const SWTri_Hidden& hidden)
@@ -146,6 +153,7 @@ void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* tex
         info.width = usable ? texture->width : 0;
         uint64_t texels = usable ? uint64_t(texture->width) * uint64_t(texture->height) : 0;
         info.texelCount = uint32_t(std::min<uint64_t>(texels, UINT32_MAX));
+        info.batch = texture->batch;
     }
 
     const SWTri_Vertex* polygon[SWTri_ClipListSize];

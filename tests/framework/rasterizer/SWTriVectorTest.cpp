@@ -265,13 +265,15 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
 // Triangles of one colour over a texture smaller than they are, whose spans go through a
 // texel table: the same words as the one-pixel path, with the texels' alphas at the
 // bounds, colours at the bounds, texel coordinates past the texture's ends (rotated and
-// upright), clip boxes that cut the spans, and a texel changed between two draws.
+// upright), clip boxes that cut the spans, and a texel changed between two draws. Texels
+// that change in place are read again in a new batch (or none); a batch's second draw
+// reuses what its first made.
 TEST_P(SWTriVectorTableWidth, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
 {
     constexpr int kWidth = 61, kHeight = 37;
     std::mt19937 random(4848);
     std::vector<uint32_t> texels(11 * 7);
-    const SWTri_TextureInfo tex{texels.data(), 11, uint32_t(texels.size())};
+    SWTri_TextureInfo tex{texels.data(), 11, uint32_t(texels.size())};
     std::vector<uint32_t> start(size_t(kWidth) * kHeight);
     int tabled = 0;
     constexpr int kRounds = 6000;
@@ -324,12 +326,16 @@ TEST_P(SWTriVectorTableWidth, OneColourTrianglesThroughATexelTableMatchTheOnePix
         EXPECT_EQ(Vector<SWTri_Textured | SWTri_TextureAlpha>::TexelTable(
                       v[0], v[1], v[2], vectorBuffer.data(), pitch, itself, global, clip, outside, rows, rowCount),
             nullptr);
-        if (round % 7 == 0) {
+        tex.batch = round % 2 == 0 ? SWTri_NewBatch() : 0;
+        if (round % 7 == 0 || round % 7 == 3) {
             // The same triangle drawn before one texel changes: what was made from the
-            // texture then must not serve now.
+            // texture then must not serve now. Or drawn before in the same batch.
             std::vector<uint32_t> before = start, beforeScalar = start;
             DrawBothMember(member, v, before, beforeScalar, pitch, tex, global, clip);
-            texels[random() % texels.size()] = uint32_t(random());
+            if (round % 7 == 0) {
+                texels[random() % texels.size()] = uint32_t(random());
+                tex.batch = round % 2 == 0 ? SWTri_NewBatch() : 0;
+            }
         }
         DrawBothMember(member, v, vectorBuffer, scalarBuffer, pitch, tex, global, clip);
         for (size_t i = 0; i < start.size(); ++i)
