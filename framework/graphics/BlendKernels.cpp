@@ -284,6 +284,8 @@ inline __m128i AddFactorLanes(const AddFactors& factors)
                           short(factors.byte[0]), short(factors.byte[1]), short(factors.byte[2]), 0);
 }
 
+// KeepBlack leaves the words under black source words (low 24 bits 0) as they are.
+template <bool KeepBlack>
 int Add32Sse2(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -292,10 +294,16 @@ int Add32Sse2(uint32_t* dest, const uint32_t* source, int count, const AddFactor
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i s = Load(source + i);
+        const __m128i d = Load(dest + i);
         // (s * factor) >> 8 is at most 255 for factors up to 256: the pack keeps it exact.
         const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), f), 8);
         const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), f), 8);
-        Store(dest + i, _mm_and_si128(_mm_adds_epu8(Load(dest + i), _mm_packus_epi16(low, high)), colorMask));
+        __m128i sum = _mm_and_si128(_mm_adds_epu8(d, _mm_packus_epi16(low, high)), colorMask);
+        if constexpr (KeepBlack) {
+            const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(s, colorMask), zero);
+            sum = _mm_or_si128(_mm_and_si128(black, d), _mm_andnot_si128(black, sum));
+        }
+        Store(dest + i, sum);
     }
     return i;
 }
@@ -408,7 +416,11 @@ int NativeOver16Sse2(uint16_t*, const uint32_t*, int)
     return 0;
 }
 int NarrowSse2(uint16_t*, const uint32_t*, int) { return 0; }
-int Add32Sse2(uint32_t*, const uint32_t*, int, const AddFactors&) { return 0; }
+template <bool>
+int Add32Sse2(uint32_t*, const uint32_t*, int, const AddFactors&)
+{
+    return 0;
+}
 int FillKeep32Sse2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
 int FillOverOpaqueSse2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
 int FillKeep16Sse2(uint16_t*, int, uint32_t, uint32_t, const Channels16&) { return 0; }
@@ -616,6 +628,9 @@ ZORVA_AVX2 int NativeOver16Avx2(uint16_t* dest, const uint32_t* source, int coun
     return i;
 }
 
+// KeepBlack leaves the words under black source words (low 24 bits 0) as they are; eight
+// black words leave the row alone.
+template <bool KeepBlack>
 ZORVA_AVX2 int Add32Avx2(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -624,9 +639,17 @@ ZORVA_AVX2 int Add32Avx2(uint32_t* dest, const uint32_t* source, int count, cons
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = Load8(source + i);
+        if constexpr (KeepBlack) {
+            if (_mm256_testz_si256(s, colorMask))
+                continue;
+        }
+        const __m256i d = Load8(dest + i);
         const __m256i low = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), f), 8);
         const __m256i high = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), f), 8);
-        Store8(dest + i, _mm256_and_si256(_mm256_adds_epu8(Load8(dest + i), _mm256_packus_epi16(low, high)), colorMask));
+        __m256i sum = _mm256_and_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(low, high)), colorMask);
+        if constexpr (KeepBlack)
+            sum = _mm256_blendv_epi8(sum, d, _mm256_cmpeq_epi32(_mm256_and_si256(s, colorMask), zero));
+        Store8(dest + i, sum);
     }
     return i;
 }
@@ -852,7 +875,11 @@ int NativeOver32Avx2(uint32_t*, const uint32_t*, int)
     return 0;
 }
 int NarrowAvx2(uint16_t*, const uint32_t*, int) { return 0; }
-int Add32Avx2(uint32_t*, const uint32_t*, int, const AddFactors&) { return 0; }
+template <bool>
+int Add32Avx2(uint32_t*, const uint32_t*, int, const AddFactors&)
+{
+    return 0;
+}
 int FillOverOpaqueAvx2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
 int FillKeep32Avx2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
 template <bool>
@@ -957,10 +984,19 @@ void NarrowRow16(uint16_t* dest, const uint32_t* source, int count)
 
 void AddRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
 {
-    int i = UseWide() ? Add32Avx2(dest, source, count, factors) : 0;
-    i += Add32Sse2(dest + i, source + i, count - i, factors);
+    int i = UseWide() ? Add32Avx2<false>(dest, source, count, factors) : 0;
+    i += Add32Sse2<false>(dest + i, source + i, count - i, factors);
     for (; i < count; ++i)
         dest[i] = Add32Pixel(dest[i], source[i], factors);
+}
+
+void AddKeepBlackRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
+{
+    int i = UseWide() ? Add32Avx2<true>(dest, source, count, factors) : 0;
+    i += Add32Sse2<true>(dest + i, source + i, count - i, factors);
+    for (; i < count; ++i)
+        if ((source[i] & 0x00FFFFFF) != 0)
+            dest[i] = Add32Pixel(dest[i], source[i], factors);
 }
 
 void FillOverOpaqueRow(uint32_t* dest, int count, uint32_t color, uint32_t alpha)

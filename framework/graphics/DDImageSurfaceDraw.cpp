@@ -492,6 +492,43 @@ void WalkRuns(const BlitSpan& span, int64_t stride, const uint8_t* runs, Draw dr
     }
 }
 
+// Calls draw(dy, t, length, index) for the parts of each row of an unmirrored span that
+// lie between the source's long clear stretches: length pixels from span column t, whose
+// first is source pixel index.
+template <typename Draw>
+void WalkUnclearParts(const BlitSpan& span, int64_t stride, const MemoryImage::ClearSpans& clear, Draw draw)
+{
+    const int left = span.srcX, right = span.srcX + span.width;
+    for (int i = 0; i < span.height; ++i) {
+        const int sy = span.srcY + i;
+        const int64_t rowStart = int64_t(sy) * stride;
+        auto part = [&](int from, int end) {
+            if (end > from)
+                draw(span.destY + i, from - left, end - from, rowStart + from);
+        };
+        // The row's first clear stretch that ends past the left edge.
+        size_t k = clear.first[size_t(sy)], last = clear.first[size_t(sy) + 1];
+        for (size_t n = last - k; n > 0;) {
+            const size_t half = n / 2;
+            if (clear.bounds[2 * (k + half) + 1] <= left) {
+                k += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+        int pending = left;
+        for (; k < last && clear.bounds[2 * k] < right; ++k) {
+            const int begin = std::max(clear.bounds[2 * k], left), end = std::min(clear.bounds[2 * k + 1], right);
+            if (end - begin < MemoryImage::ClearSpans::kMinLength)
+                continue;
+            part(pending, begin);
+            pending = end;
+        }
+        part(pending, right);
+    }
+}
+
 } // namespace
 
 void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRect, const Color& color)
@@ -610,45 +647,18 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
         thread_local std::vector<uint32_t> spelt;
         if (native.indices != nullptr && spelt.size() < size_t(span.width))
             spelt.resize(size_t(span.width));
-        auto drawRow = [&](uint32_t* out, int64_t from, int count) {
-            if (count <= 0)
-                return;
-            const uint32_t* in = native.native + from;
+        WalkUnclearParts(span, src->mWidth, *clear, [&](int dy, int first, int count, int64_t index) {
+            uint32_t* out = t.Row32(dy) + span.destX + first;
+            const uint32_t* in = native.native + index;
             if (native.indices != nullptr) {
-                BlendKernels::SpellOutRow(spelt.data(), native.native, native.indices + from, count);
+                BlendKernels::SpellOutRow(spelt.data(), native.native, native.indices + index, count);
                 in = spelt.data();
             }
             if (white)
                 BlendKernels::NativeOverKeepClearRow32(out, in, count);
             else
                 BlendKernels::NativeTintRow32(out, in, count, tint);
-        };
-        const int left = span.srcX, right = span.srcX + span.width;
-        for (int i = 0; i < span.height; ++i) {
-            const int sy = span.srcY + i;
-            const int64_t rowStart = int64_t(sy) * src->mWidth;
-            uint32_t* out = t.Row32(span.destY + i) + span.destX;
-            // The row's first clear stretch that ends past the left edge.
-            size_t k = clear->first[size_t(sy)], last = clear->first[size_t(sy) + 1];
-            for (size_t n = last - k; n > 0;) {
-                const size_t half = n / 2;
-                if (clear->bounds[2 * (k + half) + 1] <= left) {
-                    k += half + 1;
-                    n -= half + 1;
-                } else {
-                    n = half;
-                }
-            }
-            int pending = left;
-            for (; k < last && clear->bounds[2 * k] < right; ++k) {
-                const int begin = std::max(clear->bounds[2 * k], left), end = std::min(clear->bounds[2 * k + 1], right);
-                if (end - begin < MemoryImage::ClearSpans::kMinLength)
-                    continue;
-                drawRow(out + (pending - left), rowStart + pending, begin - pending);
-                pending = end;
-            }
-            drawRow(out + (pending - left), rowStart + pending, right - pending);
-        }
+        });
         return;
     }
     const uint8_t* runs = src->GetAlphaRunData();
@@ -757,6 +767,17 @@ void AdditiveBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRe
                 factors.byte[t.shift[k] / 8] = white ? 256 : parts.p[k];
         }
         byteChannels = byteChannels && (t.mask[0] | t.mask[1] | t.mask[2]) == 0x00FFFFFF;
+        if (byteChannels) {
+            // Whole rows but for the long clear stretches (clear words are black), through
+            // one kernel that leaves the pixels under black words alone.
+            if (const MemoryImage::ClearSpans* clear = src->GetClearSpans()) {
+                WalkUnclearParts(span, src->mWidth, *clear, [&](int dy, int first, int length, int64_t index) {
+                    BlendKernels::AddKeepBlackRow32(t.Row32(dy) + span.destX + first, native.native + index, length,
+                                                    factors);
+                });
+                return;
+            }
+        }
         WalkRuns(span, src->mWidth, runs, [&](int dy, int first, int length, int64_t index) {
             if ((native.At(index) & 0x00FFFFFF) == 0)
                 return;

@@ -192,6 +192,25 @@ TEST_P(BlendKernelsTest, Add32MatchesTheRuleForAnyFactors)
     }
 }
 
+// The same with black source words (long runs of them and single ones) leaving their
+// destination words, top byte and all, as they are.
+TEST_P(BlendKernelsTest, AddKeepBlack32LeavesThePixelsUnderBlackWords)
+{
+    auto blacken = [](uint32_t s) { return (s >> 24) < 64 || s % 3 == 0 ? s & 0xFF000000u : s; };
+    for (const AddFactors& factors : {AddFactors{{256, 256, 256}}, AddFactors{{90, 255, 0}}}) {
+        Check32(
+            [&](uint32_t* d, const uint32_t* s, int n) {
+                std::vector<uint32_t> source(s, s + n);
+                std::transform(source.begin(), source.end(), source.begin(), blacken);
+                AddKeepBlackRow32(d, source.data(), n, factors);
+            },
+            [&](uint32_t d, uint32_t s) {
+                s = blacken(s);
+                return (s & 0xFFFFFF) == 0 ? d : Reference::Add32(d, s, factors);
+            });
+    }
+}
+
 TEST_P(BlendKernelsTest, NativeOver16MatchesTheRuleInBothLayouts)
 {
     Check16(NativeOverRow565, [](uint16_t d, uint32_t s) { return Reference::NativeOver16(d, s, 0x07E0F81F); });

@@ -432,6 +432,67 @@ TEST_P(SurfaceDrawTest, AdditiveBlit)
     }
 }
 
+// Additive blits of wide images with long clear stretches (stepped over) and black, dim
+// and bright runs, cut and placed at random across a wider surface: every pixel as the
+// per-pixel rule gives it; under a black source word the whole word stays as it was.
+TEST_P(SurfaceDrawTest, AdditiveBlitSteppingOverClearStretches)
+{
+    const Format& f = mFormat;
+    constexpr int kWide = 97, kTall = 11;
+    auto target = mDisplay.SurfaceImage(kWide, kTall);
+    Platform::Surface& surface = *target->mSurface;
+    for (int round = 0; round < 48; ++round) {
+        const int width = 20 + int(mRandom() % 70), height = 1 + int(mRandom() % 8);
+        std::vector<uint32_t> pixels(size_t(width * height));
+        for (size_t i = 0; i < pixels.size();) {
+            const size_t length = std::min<size_t>(1 + mRandom() % 40, pixels.size() - i);
+            const uint32_t kind = mRandom() % 4;
+            for (size_t j = 0; j < length; ++j, ++i)
+                pixels[i] = kind == 0   ? 0
+                            : kind == 1 ? 0xFF000000u
+                                        : (uint32_t(1 + mRandom() % 255) << 24) | (mRandom() & 0xFFFFFF);
+        }
+        DDImage source(mDisplay.display);
+        source.SetBits(pixels.data(), width, height, true);
+        const Color c = round % 3 == 0 ? Color::White : RandomColor(round % 3 == 1);
+        const bool white = c == Color::White;
+        const Rect part(int(mRandom() % 10), int(mRandom() % 2), width - int(mRandom() % 20), height);
+        const int x = int(mRandom() % (kWide + 40)) - 30, y = int(mRandom() % (kTall + 6)) - 4;
+        DisplayTest::Randomize(surface, mRandom);
+        std::vector<uint32_t> before;
+        for (int ty = 0; ty < kTall; ++ty)
+            for (int tx = 0; tx < kWide; ++tx)
+                before.push_back(Pixel(surface, tx, ty));
+        target->AdditiveBlitToSurface(&source, x, y, part, c);
+        const uint32_t* native = source.GetNativeColorData(mDisplay.display);
+        int failures = 0;
+        for (int ty = 0; ty < kTall; ++ty) {
+            for (int tx = 0; tx < kWide; ++tx) {
+                const uint32_t old = before[size_t(ty * kWide + tx)];
+                const int sx = tx - x + part.mX, sy = ty - y + part.mY;
+                const bool inside = sx >= part.mX && sx < part.mX + part.mWidth && sy >= part.mY
+                                    && sy < part.mY + part.mHeight && sx < width && sy < height;
+                const uint32_t s = inside ? native[sy * width + sx] : 0;
+                uint32_t want = old, got = Pixel(surface, tx, ty);
+                if ((s & 0xFFFFFF) != 0) {
+                    int64_t out[3];
+                    for (int k = 0; k < 3; ++k) {
+                        const int64_t sk = f.Field(s, k), d = f.Field(old, k);
+                        const int64_t amount = white ? sk : sk * (int64_t(ColorValue(c, k)) * c.mAlpha / 255) / 256;
+                        out[k] = std::min(d + amount, f.top[k]);
+                    }
+                    want = f.Compose(out) & f.ColorBits();
+                    got &= f.ColorBits();
+                }
+                if (want != got && ++failures <= 5)
+                    ADD_FAILURE() << "round " << round << " pixel " << tx << "," << ty << " from " << std::hex << old
+                                  << ": got " << got << ", want " << want;
+            }
+        }
+        ASSERT_EQ(failures, 0);
+    }
+}
+
 // Additive blits of black change nothing, plain and mirrored.
 TEST_P(SurfaceDrawTest, AdditiveBlackChangesNothing)
 {
