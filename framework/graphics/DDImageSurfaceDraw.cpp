@@ -759,7 +759,7 @@ void AdditiveBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRe
         // Byte channels of a 32-bit surface: whole runs through the row kernel, each
         // channel's factor at its byte (256 adds it unscaled).
         BlendKernels::AddFactors factors{};
-        bool byteChannels = t.Is32() && !mirror && native.indices == nullptr;
+        bool byteChannels = t.Is32() && !mirror;
         for (int k = 0; k < 3 && byteChannels; ++k) {
             byteChannels = t.shift[k] % 8 == 0 && t.shift[k] < 24 && t.mask[k] == (0xFFu << t.shift[k]) &&
                            t.addTableSize[k] == 511;
@@ -769,14 +769,23 @@ void AdditiveBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRe
         byteChannels = byteChannels && (t.mask[0] | t.mask[1] | t.mask[2]) == 0x00FFFFFF;
         if (byteChannels) {
             // Whole rows but for the long clear stretches (clear words are black), through
-            // one kernel that leaves the pixels under black words alone.
+            // one kernel that leaves the pixels under black words alone. A palettised row
+            // is spelt out first.
             if (const MemoryImage::ClearSpans* clear = src->GetClearSpans()) {
+                thread_local std::vector<uint32_t> spelt;
+                if (native.indices != nullptr && spelt.size() < size_t(span.width))
+                    spelt.resize(size_t(span.width));
                 WalkUnclearParts(span, src->mWidth, *clear, [&](int dy, int first, int length, int64_t index) {
-                    BlendKernels::AddKeepBlackRow32(t.Row32(dy) + span.destX + first, native.native + index, length,
-                                                    factors);
+                    const uint32_t* in = native.native + index;
+                    if (native.indices != nullptr) {
+                        BlendKernels::SpellOutRow(spelt.data(), native.native, native.indices + index, length);
+                        in = spelt.data();
+                    }
+                    BlendKernels::AddKeepBlackRow32(t.Row32(dy) + span.destX + first, in, length, factors);
                 });
                 return;
             }
+            byteChannels = native.indices == nullptr;
         }
         WalkRuns(span, src->mWidth, runs, [&](int dy, int first, int length, int64_t index) {
             if ((native.At(index) & 0x00FFFFFF) == 0)

@@ -433,8 +433,9 @@ TEST_P(SurfaceDrawTest, AdditiveBlit)
 }
 
 // Additive blits of wide images with long clear stretches (stepped over) and black, dim
-// and bright runs, cut and placed at random across a wider surface: every pixel as the
-// per-pixel rule gives it; under a black source word the whole word stays as it was.
+// and bright runs, palettised or not, cut and placed at random across a wider surface:
+// every pixel as the per-pixel rule gives it; under a black source word the whole word
+// stays as it was.
 TEST_P(SurfaceDrawTest, AdditiveBlitSteppingOverClearStretches)
 {
     const Format& f = mFormat;
@@ -450,10 +451,15 @@ TEST_P(SurfaceDrawTest, AdditiveBlitSteppingOverClearStretches)
             for (size_t j = 0; j < length; ++j, ++i)
                 pixels[i] = kind == 0   ? 0
                             : kind == 1 ? 0xFF000000u
-                                        : (uint32_t(1 + mRandom() % 255) << 24) | (mRandom() & 0xFFFFFF);
+                                        : (uint32_t(1 + 254 * (mRandom() % 4) / 3) << 24) | (0x3F5F7F * (mRandom() % 5));
         }
         DDImage source(mDisplay.display);
         source.SetBits(pixels.data(), width, height, true);
+        if (round % 2 == 1) {
+            ASSERT_TRUE(source.Palettize());
+        }
+        DDImage plain(mDisplay.display); // the native words, pixel by pixel
+        plain.SetBits(pixels.data(), width, height, true);
         const Color c = round % 3 == 0 ? Color::White : RandomColor(round % 3 == 1);
         const bool white = c == Color::White;
         const Rect part(int(mRandom() % 10), int(mRandom() % 2), width - int(mRandom() % 20), height);
@@ -464,7 +470,7 @@ TEST_P(SurfaceDrawTest, AdditiveBlitSteppingOverClearStretches)
             for (int tx = 0; tx < kWide; ++tx)
                 before.push_back(Pixel(surface, tx, ty));
         target->AdditiveBlitToSurface(&source, x, y, part, c);
-        const uint32_t* native = source.GetNativeColorData(mDisplay.display);
+        const uint32_t* native = plain.GetNativeColorData(mDisplay.display);
         int failures = 0;
         for (int ty = 0; ty < kTall; ++ty) {
             for (int tx = 0; tx < kWide; ++tx) {
