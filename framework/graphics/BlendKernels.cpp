@@ -801,6 +801,25 @@ ZORVA_AVX2 int SpellOutAvx2(uint32_t* dest, const uint32_t* palette, const uint8
     return i;
 }
 
+// Eight nearest samples of a row at a time, gathered where they lie inside it (the caller
+// checked that every place fits in 32 bits); the others are 0 and nothing is read for them.
+ZORVA_AVX2 int GatherAvx2(uint32_t* dest, const uint32_t* row, int32_t width, int32_t u, int32_t stepX, int count)
+{
+    const int* words = reinterpret_cast<const int*>(row);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i limit = _mm256_set1_epi32(width), zero = _mm256_setzero_si256();
+    const __m256i step = _mm256_set1_epi32(int32_t(uint32_t(stepX) * 8));
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepX)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i sx = _mm256_srai_epi32(U, 16);
+        const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, sx), _mm256_cmpgt_epi32(limit, sx));
+        Store8(dest + i, _mm256_mask_i32gather_epi32(zero, words, sx, inside, 4));
+        U = _mm256_add_epi32(U, step);
+    }
+    return i;
+}
+
 // A rotated span that is only moved (one texel a pixel across, none down): every pixel
 // has the row's four areas, and pixel k's taps are texels k and k + 1 of the top and bottom
 // rows, so eight pixels take four plain loads. Weights, sums and blends are Rotate32Avx2's
@@ -888,6 +907,7 @@ int Rotate32Avx2(uint32_t*, int, const RotateSpan&, const AddFactors&)
     return 0;
 }
 int SpellOutAvx2(uint32_t*, const uint32_t*, const uint8_t*, int) { return 0; }
+int GatherAvx2(uint32_t*, const uint32_t*, int32_t, int32_t, int32_t, int) { return 0; }
 template <bool>
 int Shift32Avx2(uint32_t*, int, const RotateSpan&, const AddFactors&)
 {
@@ -1027,6 +1047,21 @@ void SpellOutRow(uint32_t* dest, const uint32_t* palette, const uint8_t* indices
     int i = UseWide() ? SpellOutAvx2(dest, palette, indices, count) : 0;
     for (; i < count; ++i)
         dest[i] = palette[indices[i]];
+}
+
+void GatherRow32(uint32_t* dest, const uint32_t* row, int64_t width, int64_t u, int64_t stepX, int count)
+{
+    int i = 0;
+    if (UseWide() && count > 0) {
+        const int64_t last = u + int64_t(count - 1) * stepX;
+        if (width <= INT32_MAX && std::min(u, last) >= INT32_MIN && std::max(u, last) <= INT32_MAX
+            && stepX >= -(int64_t(1) << 27) && stepX <= (int64_t(1) << 27))
+            i = GatherAvx2(dest, row, int32_t(width), int32_t(u), int32_t(stepX), count);
+    }
+    for (; i < count; ++i) {
+        const int64_t sx = (u + int64_t(i) * stepX) >> 16;
+        dest[i] = sx < 0 || sx >= width ? 0 : row[sx];
+    }
 }
 
 namespace {

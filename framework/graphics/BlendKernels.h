@@ -61,6 +61,10 @@ void NarrowRow16(uint16_t* dest, const uint32_t* source, int count);
 // A palettised row spelt out: dest[k] = palette[indices[k]] (a palette of 256 words).
 void SpellOutRow(uint32_t* dest, const uint32_t* palette, const uint8_t* indices, int count);
 
+// Nearest samples along a row of width words: dest[i] is row[(u + i * stepX) >> 16] where
+// that lies in the row, else 0 (16.16 places).
+void GatherRow32(uint32_t* dest, const uint32_t* row, int64_t width, int64_t u, int64_t stepX, int count);
+
 // A colour at alpha 0..255 over an opaque row of straight pixels: each channel
 // (d * (256 - alpha) + c * alpha) >> 8, alpha 255.
 void FillOverOpaqueRow(uint32_t* dest, int count, uint32_t color, uint32_t alpha);

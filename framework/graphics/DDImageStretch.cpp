@@ -75,12 +75,15 @@ void DDImage::FastStretchToSurface(MemoryImage* source, const Rect& clippedDest,
             // A sample outside the source counts as 0, which both rules leave undrawn.
             int64_t u = u0 + firstColumn * stepX;
             const int64_t rowStart = sy * source->mWidth;
-            for (uint32_t& sample : samples) {
-                const int64_t sx = u >> 16;
-                sample = sx < 0 || sx >= source->mWidth ? 0
-                         : indices != nullptr         ? native[indices[rowStart + sx]]
-                                                      : native[rowStart + sx];
-                u += stepX;
+            if (indices == nullptr) {
+                BlendKernels::GatherRow32(samples.data(), native + rowStart, source->mWidth, u, stepX,
+                                          int(samples.size()));
+            } else {
+                for (uint32_t& sample : samples) {
+                    const int64_t sx = u >> 16;
+                    sample = sx < 0 || sx >= source->mWidth ? 0 : native[indices[rowStart + sx]];
+                    u += stepX;
+                }
             }
             uint32_t* out = t.Row32(dy) + clippedDest.mX + firstColumn;
             const int count = int(samples.size());

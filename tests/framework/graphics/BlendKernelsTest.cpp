@@ -211,6 +211,33 @@ TEST_P(BlendKernelsTest, AddKeepBlack32LeavesThePixelsUnderBlackWords)
     }
 }
 
+// Nearest samples of a row: places before, inside and past the row, moving either way by
+// less or more than a word, and places beyond 32 bits; nothing outside the row is read
+// (the row is a buffer of its own width).
+TEST_P(BlendKernelsTest, GatherRowTakesTheNearestWordsInsideTheRow)
+{
+    std::mt19937 random(21);
+    for (int round = 0; round < 2000; ++round) {
+        const int64_t width = 1 + random() % 70;
+        std::vector<uint32_t> row(static_cast<size_t>(width));
+        for (uint32_t& word : row)
+            word = uint32_t(random()) | 1;
+        const int count = int(random() % 50);
+        const int64_t stepX = round % 5 == 0 ? -int64_t(random() % 0x30000) : int64_t(random() % 0x30000);
+        int64_t u = (int64_t(random() % (width + 20)) - 10) * 0x10000 + int64_t(random() % 0x10000);
+        if (round % 50 == 7)
+            u += int64_t(1) << 40;
+        std::vector<uint32_t> out(size_t(count) + 1, 0xDEADBEEFu);
+        GatherRow32(out.data(), row.data(), width, u, stepX, count);
+        for (int i = 0; i < count; ++i) {
+            const int64_t sx = (u + i * stepX) >> 16;
+            ASSERT_EQ(out[size_t(i)], sx < 0 || sx >= width ? 0u : row[size_t(sx)])
+                << "round " << round << " sample " << i;
+        }
+        ASSERT_EQ(out[size_t(count)], 0xDEADBEEFu) << "round " << round;
+    }
+}
+
 TEST_P(BlendKernelsTest, NativeOver16MatchesTheRuleInBothLayouts)
 {
     Check16(NativeOverRow565, [](uint16_t d, uint32_t s) { return Reference::NativeOver16(d, s, 0x07E0F81F); });
