@@ -663,16 +663,16 @@ HiddenUnder::HiddenUnder(const Graphics& g, Image* cover, int x, int y)
     core.mX += left;
     core.mY += top;
     core = core.Intersection(clip);
+    // A picture without opaque runs has no core either.
     const std::vector<int32_t>& runs = picture->GetOpaqueRuns();
-    const bool hasCore = core.mWidth > 0 && core.mHeight > 0;
-    if (!hasCore && runs.empty())
+    if (runs.empty())
         return;
     mTarget = g.mTarget;
     mWas = mTarget->mHiddenArea;
     mWasRowsTop = mTarget->mHiddenRowsTop;
     mWasRows = mTarget->mHiddenRows;
-    const bool had = HasHiddenArea(mTarget);
-    if (hasCore && (!had || int64_t(mWas.mWidth) * mWas.mHeight < int64_t(core.mWidth) * core.mHeight))
+    if (core.mWidth > 0 && core.mHeight > 0
+        && (!HasHiddenArea(mTarget) || int64_t(mWas.mWidth) * mWas.mHeight < int64_t(core.mWidth) * core.mHeight))
         mTarget->mHiddenArea = core;
 
     // The rows: in each, the run hidden until now (the rows' or the area's), the new area's
@@ -682,10 +682,10 @@ HiddenUnder::HiddenUnder(const Graphics& g, Image* cover, int x, int y)
         bool Empty() const { return right <= left; }
     };
     auto join = [](Run a, Run b) {
-        if (a.Empty())
-            return b;
-        if (b.Empty() || (a.left <= b.right && b.left <= a.right))
-            return b.Empty() ? a : Run{std::min(a.left, b.left), std::max(a.right, b.right)};
+        if (a.Empty() || b.Empty())
+            return a.Empty() ? b : a;
+        if (a.left <= b.right && b.left <= a.right)
+            return Run{std::min(a.left, b.left), std::max(a.right, b.right)};
         return a.right - a.left >= b.right - b.left ? a : b;
     };
     auto inRect = [](const Rect& r, int64_t row) {
@@ -694,7 +694,8 @@ HiddenUnder::HiddenUnder(const Graphics& g, Image* cover, int x, int y)
             : Run{};
     };
     const int64_t pictureRows = int64_t(runs.size() / 2);
-    int64_t first = std::max<int64_t>(top, clip.mY), end = std::min<int64_t>(top + pictureRows, int64_t(clip.mY) + clip.mHeight);
+    int64_t first = std::max<int64_t>(top, clip.mY);
+    int64_t end = std::min<int64_t>(top + pictureRows, int64_t(clip.mY) + clip.mHeight);
     const Rect& area = mTarget->mHiddenArea;
     if (area.mWidth > 0 && area.mHeight > 0) {
         first = std::min<int64_t>(first, area.mY);
