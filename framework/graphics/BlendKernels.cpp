@@ -284,9 +284,9 @@ inline __m128i AddFactorLanes(const AddFactors& factors)
                           short(factors.byte[0]), short(factors.byte[1]), short(factors.byte[2]), 0);
 }
 
-// KeepBlack leaves the words under black source words (low 24 bits 0) as they are.
-template <bool KeepBlack>
-int Add32Sse2(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
+// Keep leaves the words under source words whose keepBits are all 0 as they are.
+template <bool Keep>
+int Add32Sse2(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors, uint32_t keepBits)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i f = AddFactorLanes(factors);
@@ -299,9 +299,9 @@ int Add32Sse2(uint32_t* dest, const uint32_t* source, int count, const AddFactor
         const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), f), 8);
         const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), f), 8);
         __m128i sum = _mm_and_si128(_mm_adds_epu8(d, _mm_packus_epi16(low, high)), colorMask);
-        if constexpr (KeepBlack) {
-            const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(s, colorMask), zero);
-            sum = _mm_or_si128(_mm_and_si128(black, d), _mm_andnot_si128(black, sum));
+        if constexpr (Keep) {
+            const __m128i kept = _mm_cmpeq_epi32(_mm_and_si128(s, _mm_set1_epi32(int(keepBits))), zero);
+            sum = _mm_or_si128(_mm_and_si128(kept, d), _mm_andnot_si128(kept, sum));
         }
         Store(dest + i, sum);
     }
@@ -417,7 +417,7 @@ int NativeOver16Sse2(uint16_t*, const uint32_t*, int)
 }
 int NarrowSse2(uint16_t*, const uint32_t*, int) { return 0; }
 template <bool>
-int Add32Sse2(uint32_t*, const uint32_t*, int, const AddFactors&)
+int Add32Sse2(uint32_t*, const uint32_t*, int, const AddFactors&, uint32_t)
 {
     return 0;
 }
@@ -628,27 +628,29 @@ ZORVA_AVX2 int NativeOver16Avx2(uint16_t* dest, const uint32_t* source, int coun
     return i;
 }
 
-// KeepBlack leaves the words under black source words (low 24 bits 0) as they are; eight
-// black words leave the row alone.
-template <bool KeepBlack>
-ZORVA_AVX2 int Add32Avx2(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
+// Keep leaves the words under source words whose keepBits are all 0 as they are; eight
+// such words leave the row alone.
+template <bool Keep>
+ZORVA_AVX2 int Add32Avx2(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors,
+                         uint32_t keepBits)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i f = _mm256_broadcastsi128_si256(AddFactorLanes(factors));
     const __m256i colorMask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i keepMask = _mm256_set1_epi32(int(keepBits));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = Load8(source + i);
-        if constexpr (KeepBlack) {
-            if (_mm256_testz_si256(s, colorMask))
+        if constexpr (Keep) {
+            if (_mm256_testz_si256(s, keepMask))
                 continue;
         }
         const __m256i d = Load8(dest + i);
         const __m256i low = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), f), 8);
         const __m256i high = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), f), 8);
         __m256i sum = _mm256_and_si256(_mm256_adds_epu8(d, _mm256_packus_epi16(low, high)), colorMask);
-        if constexpr (KeepBlack)
-            sum = _mm256_blendv_epi8(sum, d, _mm256_cmpeq_epi32(_mm256_and_si256(s, colorMask), zero));
+        if constexpr (Keep)
+            sum = _mm256_blendv_epi8(sum, d, _mm256_cmpeq_epi32(_mm256_and_si256(s, keepMask), zero));
         Store8(dest + i, sum);
     }
     return i;
@@ -895,7 +897,7 @@ int NativeOver32Avx2(uint32_t*, const uint32_t*, int)
 }
 int NarrowAvx2(uint16_t*, const uint32_t*, int) { return 0; }
 template <bool>
-int Add32Avx2(uint32_t*, const uint32_t*, int, const AddFactors&)
+int Add32Avx2(uint32_t*, const uint32_t*, int, const AddFactors&, uint32_t)
 {
     return 0;
 }
@@ -1004,18 +1006,18 @@ void NarrowRow16(uint16_t* dest, const uint32_t* source, int count)
 
 void AddRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
 {
-    int i = UseWide() ? Add32Avx2<false>(dest, source, count, factors) : 0;
-    i += Add32Sse2<false>(dest + i, source + i, count - i, factors);
+    int i = UseWide() ? Add32Avx2<false>(dest, source, count, factors, 0) : 0;
+    i += Add32Sse2<false>(dest + i, source + i, count - i, factors, 0);
     for (; i < count; ++i)
         dest[i] = Add32Pixel(dest[i], source[i], factors);
 }
 
-void AddKeepBlackRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
+void AddKeepRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors, uint32_t keepBits)
 {
-    int i = UseWide() ? Add32Avx2<true>(dest, source, count, factors) : 0;
-    i += Add32Sse2<true>(dest + i, source + i, count - i, factors);
+    int i = UseWide() ? Add32Avx2<true>(dest, source, count, factors, keepBits) : 0;
+    i += Add32Sse2<true>(dest + i, source + i, count - i, factors, keepBits);
     for (; i < count; ++i)
-        if ((source[i] & 0x00FFFFFF) != 0)
+        if ((source[i] & keepBits) != 0)
             dest[i] = Add32Pixel(dest[i], source[i], factors);
 }
 

@@ -47,8 +47,9 @@ struct AddFactors {
     uint32_t byte[3];
 };
 void AddRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors);
-// The same, leaving each word under a black source word (low 24 bits 0) as it is.
-void AddKeepBlackRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors);
+// The same, leaving each word under a source word whose keepBits are all 0 as it is
+// (0x00FFFFFF: black words; 0xFFFFFFFF: zero words).
+void AddKeepRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors, uint32_t keepBits);
 
 // Native words (colour in the low half) over a 5-6-5 or 5-5-5 surface: each channel of d
 // scaled by ((256 - a) >> 3) / 32, truncated, plus the low half of s.

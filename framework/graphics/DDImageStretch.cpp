@@ -99,18 +99,8 @@ void DDImage::FastStretchToSurface(MemoryImage* source, const Rect& clippedDest,
                 BlendKernels::NativeStretchTintRow32(out, samples.data(), count, tint);
                 continue;
             }
-            // Additive: the zero words are left undrawn, the runs between them added.
-            for (int i = 0; i < count;) {
-                if (samples[size_t(i)] == 0) {
-                    ++i;
-                    continue;
-                }
-                int end = i + 1;
-                while (end < count && samples[size_t(end)] != 0)
-                    ++end;
-                BlendKernels::AddRow32(out + i, samples.data() + i, end - i, factors);
-                i = end;
-            }
+            // Additive: the zero words are left undrawn, the others added.
+            BlendKernels::AddKeepRow32(out, samples.data(), count, factors, 0xFFFFFFFF);
             continue;
         }
         int64_t u = u0;

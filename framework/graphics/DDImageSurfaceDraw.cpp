@@ -781,7 +781,7 @@ void AdditiveBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRe
                         BlendKernels::SpellOutRow(spelt.data(), native.native, native.indices + index, length);
                         in = spelt.data();
                     }
-                    BlendKernels::AddKeepBlackRow32(t.Row32(dy) + span.destX + first, in, length, factors);
+                    BlendKernels::AddKeepRow32(t.Row32(dy) + span.destX + first, in, length, factors, 0x00FFFFFF);
                 });
                 return;
             }

@@ -193,21 +193,28 @@ TEST_P(BlendKernelsTest, Add32MatchesTheRuleForAnyFactors)
 }
 
 // The same with black source words (long runs of them and single ones) leaving their
-// destination words, top byte and all, as they are.
-TEST_P(BlendKernelsTest, AddKeepBlack32LeavesThePixelsUnderBlackWords)
+// destination words, top byte and all, as they are; or only zero words (a black word with
+// alpha is added).
+TEST_P(BlendKernelsTest, AddKeepLeavesThePixelsUnderBlackOrZeroWords)
 {
-    auto blacken = [](uint32_t s) { return (s >> 24) < 64 || s % 3 == 0 ? s & 0xFF000000u : s; };
-    for (const AddFactors& factors : {AddFactors{{256, 256, 256}}, AddFactors{{90, 255, 0}}}) {
-        Check32(
-            [&](uint32_t* d, const uint32_t* s, int n) {
-                std::vector<uint32_t> source(s, s + n);
-                std::transform(source.begin(), source.end(), source.begin(), blacken);
-                AddKeepBlackRow32(d, source.data(), n, factors);
-            },
-            [&](uint32_t d, uint32_t s) {
-                s = blacken(s);
-                return (s & 0xFFFFFF) == 0 ? d : Reference::Add32(d, s, factors);
-            });
+    auto blacken = [](uint32_t s) {
+        return (s >> 24) < 64 ? 0 : (s >> 24) < 96 || s % 3 == 0 ? s & 0xFF000000u : s % 7 == 0 ? 0 : s;
+    };
+    for (const uint32_t keepBits : {0x00FFFFFFu, 0xFFFFFFFFu}) {
+        for (const AddFactors& factors : {AddFactors{{256, 256, 256}}, AddFactors{{90, 255, 0}}}) {
+            Check32(
+                [&](uint32_t* d, const uint32_t* s, int n) {
+                    std::vector<uint32_t> source(s, s + n);
+                    std::transform(source.begin(), source.end(), source.begin(), blacken);
+                    AddKeepRow32(d, source.data(), n, factors, keepBits);
+                },
+                [&](uint32_t d, uint32_t s) {
+                    s = blacken(s);
+                    return (s & keepBits) == 0 ? d : Reference::Add32(d, s, factors);
+                });
+            if (HasFatalFailure())
+                FAIL() << std::hex << keepBits;
+        }
     }
 }
 
