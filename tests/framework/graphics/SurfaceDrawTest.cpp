@@ -80,6 +80,21 @@ protected:
                      opaque ? 255 : int(mRandom() % 256));
     }
 
+    // A width x height picture of runs of 1 to 40 pixels: each run draws a kind below
+    // kinds, and each of its pixels is pixel(kind).
+    std::vector<uint32_t> RunsPicture(int width, int height, uint32_t kinds,
+                                      const std::function<uint32_t(uint32_t)>& pixel)
+    {
+        std::vector<uint32_t> pixels(size_t(width * height));
+        for (size_t i = 0; i < pixels.size();) {
+            const size_t length = std::min<size_t>(1 + mRandom() % 40, pixels.size() - i);
+            const uint32_t kind = mRandom() % kinds;
+            for (size_t j = 0; j < length; ++j, ++i)
+                pixels[i] = pixel(kind);
+        }
+        return pixels;
+    }
+
     // A source image of random pixels: alpha 0, 255 or anything, in runs.
     std::unique_ptr<DDImage> RandomSource(int width, int height, bool partialAlpha)
     {
@@ -330,17 +345,12 @@ TEST_P(SurfaceDrawTest, RunBlendSteppingOverClearStretches)
     Platform::Surface& surface = *target->mSurface;
     for (int round = 0; round < 48; ++round) {
         const int width = 20 + int(mRandom() % 70), height = 1 + int(mRandom() % 8);
-        // Runs of 1 to 40 pixels: clear, opaque or partial; few colours, so that the
-        // image can be palettised.
-        std::vector<uint32_t> pixels(size_t(width * height));
-        for (size_t i = 0; i < pixels.size();) {
-            const size_t length = std::min<size_t>(1 + mRandom() % 40, pixels.size() - i);
-            const uint32_t kind = mRandom() % 3;
-            for (size_t j = 0; j < length; ++j, ++i) {
-                const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + 253 * (mRandom() % 41) / 40;
-                pixels[i] = (alpha << 24) | (0x3F3F3F * (mRandom() % 4));
-            }
-        }
+        // Runs of clear, opaque or partial pixels; few colours, so that the image can be
+        // palettised.
+        std::vector<uint32_t> pixels = RunsPicture(width, height, 3, [&](uint32_t kind) {
+            const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + 253 * (mRandom() % 41) / 40;
+            return (alpha << 24) | (0x3F3F3F * (mRandom() % 4));
+        });
         const bool palettised = round % 2 == 1;
         DDImage source(mDisplay.display);
         source.SetBits(pixels.data(), width, height, true);
@@ -444,15 +454,12 @@ TEST_P(SurfaceDrawTest, AdditiveBlitSteppingOverClearStretches)
     Platform::Surface& surface = *target->mSurface;
     for (int round = 0; round < 48; ++round) {
         const int width = 20 + int(mRandom() % 70), height = 1 + int(mRandom() % 8);
-        std::vector<uint32_t> pixels(size_t(width * height));
-        for (size_t i = 0; i < pixels.size();) {
-            const size_t length = std::min<size_t>(1 + mRandom() % 40, pixels.size() - i);
-            const uint32_t kind = mRandom() % 4;
-            for (size_t j = 0; j < length; ++j, ++i)
-                pixels[i] = kind == 0   ? 0
-                            : kind == 1 ? 0xFF000000u
-                                        : (uint32_t(1 + 254 * (mRandom() % 4) / 3) << 24) | (0x3F5F7F * (mRandom() % 5));
-        }
+        // Runs of clear, black, dim and bright pixels; few colours, as above.
+        const std::vector<uint32_t> pixels = RunsPicture(width, height, 4, [&](uint32_t kind) {
+            return kind == 0   ? 0
+                   : kind == 1 ? 0xFF000000u
+                               : (uint32_t(1 + 254 * (mRandom() % 4) / 3) << 24) | (0x3F5F7F * (mRandom() % 5));
+        });
         DDImage source(mDisplay.display);
         source.SetBits(pixels.data(), width, height, true);
         if (round % 2 == 1) {
