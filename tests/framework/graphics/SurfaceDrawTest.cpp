@@ -80,6 +80,17 @@ protected:
                      opaque ? 255 : int(mRandom() % 256));
     }
 
+    // Fills width x height pixels of a surface at random and returns them row by row.
+    std::vector<uint32_t> RandomizeWide(Platform::Surface& surface, int width, int height)
+    {
+        DisplayTest::Randomize(surface, mRandom);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(Pixel(surface, x, y));
+        return pixels;
+    }
+
     // A width x height picture of runs of 1 to 40 pixels: each run draws a kind below
     // kinds, and each of its pixels is pixel(kind).
     std::vector<uint32_t> RunsPicture(int width, int height, uint32_t kinds,
@@ -377,11 +388,7 @@ TEST_P(SurfaceDrawTest, RunBlendSteppingOverClearStretches)
                 }
                 plain.SetBits(pixels.data(), width, height, true);
             }
-            DisplayTest::Randomize(surface, mRandom);
-            std::vector<uint32_t> before;
-            for (int ty = 0; ty < kTall; ++ty)
-                for (int tx = 0; tx < kWide; ++tx)
-                    before.push_back(Pixel(surface, tx, ty));
+            const std::vector<uint32_t> before = RandomizeWide(surface, kWide, kTall);
             target->NormalBlitToSurface(&source, x, y, part, c);
             const uint32_t* native = plain.GetNativeColorData(mDisplay.display);
             int failures = 0;
@@ -471,11 +478,7 @@ TEST_P(SurfaceDrawTest, AdditiveBlitSteppingOverClearStretches)
         const bool white = c == Color::White;
         const Rect part(int(mRandom() % 10), int(mRandom() % 2), width - int(mRandom() % 20), height);
         const int x = int(mRandom() % (kWide + 40)) - 30, y = int(mRandom() % (kTall + 6)) - 4;
-        DisplayTest::Randomize(surface, mRandom);
-        std::vector<uint32_t> before;
-        for (int ty = 0; ty < kTall; ++ty)
-            for (int tx = 0; tx < kWide; ++tx)
-                before.push_back(Pixel(surface, tx, ty));
+        const std::vector<uint32_t> before = RandomizeWide(surface, kWide, kTall);
         target->AdditiveBlitToSurface(&source, x, y, part, c);
         const uint32_t* native = plain.GetNativeColorData(mDisplay.display);
         int failures = 0;
