@@ -839,6 +839,131 @@ SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, size_t room, u3
     }
 }
 
+// The rows [rowBegin, rowStop) of one half of a triangle, from the top: each row's pixels
+// [from, to) inside the clip box and outside its hole go to span(row, from, to, off,
+// skipped), off being the 16.16 distance from the long edge to the row's first pixel and
+// skipped the pixels from that one to from; then next() steps the long edge's slots a row.
+// The short edge starts at shortX. False once the rows pass the clip box.
+template <class Span, class Next>
+[[gnu::always_inline]] inline bool WalkHalf(const SWTri_ClipBox& clip, i64 rowEnd, bool longLeft, i64& longX,
+    int32_t longSlope, i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope, Span&& span, Next&& next)
+{
+    const i64 clipLeft = clip.left, clipRight = clip.right;
+    const i64 holeTop = clip.holeTop, holeBottom = clip.holeBottom;
+    for (i64 row = rowBegin; row < rowStop; ++row) {
+        if (row >= rowEnd)
+            return false;
+        if (row >= clip.top) {
+            const i64 xl = longLeft ? longX : shortX;
+            const i64 xr = longLeft ? shortX : longX;
+            const i64 c0 = std::max(CeilToInt(xl), clipLeft);
+            const i64 c1 = std::min(CeilToInt(xr), clipRight);
+            if (c1 > c0) {
+                // Saturated so that a wild gradient cannot overflow (it only affects
+                // unusable triangles).
+                const i64 off = std::clamp<i64>((c0 << 16) - longX, INT32_MIN, INT32_MAX);
+                i64 holeLeft = clip.holeLeft, holeRight = clip.holeRight;
+                if (clip.holeRows != nullptr && row >= holeTop && row < holeBottom) {
+                    holeLeft = clip.holeRows[2 * (row - holeTop)];
+                    holeRight = clip.holeRows[2 * (row - holeTop) + 1];
+                }
+                if (row < holeTop || row >= holeBottom || c1 <= holeLeft || holeRight <= c0 || holeRight <= holeLeft) {
+                    span(row, c0, c1, off, u32(0));
+                } else {
+                    // The parts left and right of the hole, each from the place that the
+                    // whole span reaches there.
+                    if (c0 < holeLeft)
+                        span(row, c0, holeLeft, off, u32(0));
+                    if (holeRight < c1)
+                        span(row, holeRight, c1, off, u32(holeRight - c0));
+                }
+            }
+        }
+        longX += longSlope;
+        next();
+        shortX += shortSlope;
+    }
+    return true;
+}
+
+// What the rows of a triangle drawn through a texel table need: the walk of DrawRows
+// with the texel slots alone, which are all that a table span reads.
+struct TableWalk {
+    uint8_t* base;
+    i64 stride;
+    i64 longX;
+    int32_t longSlope;
+    bool longLeft;
+    // The texel slots along the long edge, their steps a row and a pixel.
+    u32 longU, longV;
+    int32_t rowStepU, rowStepV, gradU, gradV;
+    i64 rowEnd;
+    const SWTri_ClipBox* clip;
+    const SWTri_TextureInfo* tex;
+    const u32* table;
+    const TableRow* rows;
+    u32 rowCount;
+    u32 outside;
+};
+
+// Pixels [p, pEnd) of a row through the walk's table, the first at (u, v); writable ends
+// the clip box's part of the row. A span that stays in one texel row at a texel a pixel
+// or less goes straight to the row blocks (DrawTable8 would take them for the same span).
+template <bool Sixteen>
+[[gnu::always_inline]] inline void TableSpan(const TableWalk& w, u32* p, u32* pEnd, u32* writable, u32 u, u32 v)
+{
+    const size_t n = size_t(pEnd - p);
+    size_t k0, k1;
+    TrimToTableRow(n, u, v, w.gradU, w.gradV, w.rows, w.rowCount, u32(w.tex->width), k0, k1);
+    const u32 du = u32(w.gradU), dv = u32(w.gradV);
+    if (w.gradU >= 0 && w.gradU <= 0x10000 && n > 0) {
+        const uint64_t uLast = uint64_t(u) + uint64_t(n - 1) * du;
+        const int64_t vLast = int64_t(v) + int64_t(n - 1) * w.gradV;
+        const uint64_t rowStart = uint64_t(v >> 16) * u32(w.tex->width);
+        if (uLast <= UINT32_MAX && vLast >= 0 && vLast <= int64_t(UINT32_MAX) && u32(vLast) >> 16 == v >> 16
+            && rowStart + (uLast >> 16) <= w.tex->texelCount) {
+            if constexpr (Sixteen)
+                DrawTableRow16(p + k0, k1 - k0, size_t(writable - (p + k0)), u + u32(k0) * du, w.gradU,
+                    w.table + rowStart);
+            else
+                DrawTableRow8(p + k0, k1 - k0, size_t(writable - (p + k0)), u + u32(k0) * du, w.gradU,
+                    w.table + rowStart);
+            return;
+        }
+    }
+    DrawTable8(p + k0, k1 - k0, size_t(writable - (p + k0)), u + u32(k0) * du, v + u32(k0) * dv, w.gradU,
+        w.gradV, w.table, *w.tex, w.outside, Sixteen);
+}
+
+// The rows [rowBegin, rowStop) of a triangle's half through its texel table, as DrawRows
+// walks them; the short edge starts at shortX. False once the rows pass the clip box.
+template <bool Sixteen>
+[[gnu::always_inline]] inline bool TableHalfRows(TableWalk& w, i64 rowBegin, i64 rowStop, i64 shortX,
+    int32_t shortSlope)
+{
+    return WalkHalf(*w.clip, w.rowEnd, w.longLeft, w.longX, w.longSlope, rowBegin, rowStop, shortX, shortSlope,
+        [&](i64 row, i64 from, i64 to, i64 off, u32 skipped) __attribute__((always_inline)) {
+            u32* rowPixels = reinterpret_cast<u32*>(w.base + row * w.stride);
+            TableSpan<Sixteen>(w, rowPixels + from, rowPixels + to, rowPixels + w.clip->right,
+                w.longU + u32((i64(w.gradU) * off) >> 16) + skipped * u32(w.gradU),
+                w.longV + u32((i64(w.gradV) * off) >> 16) + skipped * u32(w.gradV));
+        },
+        [&]() __attribute__((always_inline)) {
+            w.longU += u32(w.rowStepU);
+            w.longV += u32(w.rowStepV);
+        });
+}
+
+SWTRI_AVX512 inline bool TableHalfRows16(TableWalk& w, i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope)
+{
+    return TableHalfRows<true>(w, rowBegin, rowStop, shortX, shortSlope);
+}
+
+SWTRI_NEAREST_AVX2 inline bool TableHalfRows8(TableWalk& w, i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope)
+{
+    return TableHalfRows<false>(w, rowBegin, rowStop, shortX, shortSlope);
+}
+
 // Entries of a texel table (see TableEntry) for texels[0..n), eight at a time, under one
 // modulation: colour factors red, green, blue and alpha m (255 each without modulation).
 template <Features f>
@@ -1160,10 +1285,7 @@ struct Member {
 
         const i64 stride = i64(pitch) & ~i64(sizeof(Pixel) - 1);
         uint8_t* base = static_cast<uint8_t*>(dest);
-        const i64 clipLeft = clip.left;
-        const i64 clipRight = clip.right;
         const i64 rowEnd = std::min<i64>(endRow, clip.bottom);
-        const i64 holeTop = clip.holeTop, holeBottom = clip.holeBottom;
 
         const bool wide = f.textured && f.bilinear && HasWideFetch();
         [[maybe_unused]] u32 outside = 0;
@@ -1177,8 +1299,6 @@ struct Member {
             table = TexelTable(top, mid, bot, dest, stride, tex, g, clip, outside, tableRows, tableRowCount);
             sixteen = table != nullptr && HasWideTable();
         }
-        // The end of the clip box's part of the row being drawn.
-        [[maybe_unused]] Pixel* writable = nullptr;
         // Pixels p..pEnd of a row, the first at the slots q, which it may change.
         auto drawSpan = [&](Pixel* p, Pixel* pEnd, u32* q) {
             if constexpr (f.textured && f.bilinear) {
@@ -1232,15 +1352,7 @@ struct Member {
 #if defined(__SSE2__)
             if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear) {
 #if defined(__x86_64__) || defined(__i386__)
-                if (table != nullptr) {
-                    size_t k0, k1;
-                    TrimToTableRow(size_t(pEnd - p), q[SlotU], q[SlotV], grad[SlotU], grad[SlotV],
-                        tableRows, tableRowCount, u32(tex.width), k0, k1);
-                    DrawTable8(p + k0, k1 - k0, size_t(writable - (p + k0)),
-                        q[SlotU] + u32(k0) * u32(grad[SlotU]), q[SlotV] + u32(k0) * u32(grad[SlotV]), grad[SlotU],
-                        grad[SlotV], table, tex, outside, sixteen);
-                    p = pEnd;
-                } else if (nearestWide) {
+                if (nearestWide) {
                     DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
                     p = pEnd;
                 }
@@ -1258,53 +1370,41 @@ struct Member {
             }
         };
         auto drawHalf = [&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
-            for (i64 row = rowBegin; row < rowStop; ++row) {
-                if (row >= rowEnd)
-                    return false;
-                if (row >= clip.top) {
-                    i64 xl = longLeft ? longX : shortX;
-                    i64 xr = longLeft ? shortX : longX;
-                    i64 c0 = std::max(CeilToInt(xl), clipLeft);
-                    i64 c1 = std::min(CeilToInt(xr), clipRight);
-                    if (c1 > c0) {
-                        // Offset from the long edge to the first pixel; saturated so that a
-                        // wild gradient cannot overflow (it only affects unusable triangles).
-                        i64 off = std::clamp<i64>((c0 << 16) - longX, INT32_MIN, INT32_MAX);
-                        u32 q[SlotCount] = {};
-                        for (int s = kFirstSlot; s < kEndSlot; ++s)
-                            q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16);
-                        Pixel* rowPixels = reinterpret_cast<Pixel*>(base + row * stride);
-                        writable = rowPixels + clipRight;
-                        i64 holeLeft = clip.holeLeft, holeRight = clip.holeRight;
-                        if (clip.holeRows != nullptr && row >= holeTop && row < holeBottom) {
-                            holeLeft = clip.holeRows[2 * (row - holeTop)];
-                            holeRight = clip.holeRows[2 * (row - holeTop) + 1];
-                        }
-                        if (row < holeTop || row >= holeBottom || c1 <= holeLeft || holeRight <= c0
-                            || holeRight <= holeLeft) {
-                            drawSpan(rowPixels + c0, rowPixels + c1, q);
-                        } else {
-                            // The parts left and right of the hole, each from the place that
-                            // the whole span reaches there.
-                            if (c0 < holeLeft)
-                                drawSpan(rowPixels + c0, rowPixels + holeLeft, q);
-                            if (holeRight < c1) {
-                                const u32 skipped = u32(holeRight - c0);
-                                for (int s = kFirstSlot; s < kEndSlot; ++s)
-                                    q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16) + skipped * u32(grad[s]);
-                                drawSpan(rowPixels + holeRight, rowPixels + c1, q);
-                            }
-                        }
-                    }
-                }
-                longX += longSlope;
-                for (int s = kFirstSlot; s < kEndSlot; ++s)
-                    longQ[s] += u32(rowStep[s]);
-                shortX += shortSlope;
-            }
-            return true;
+            return WalkHalf(clip, rowEnd, longLeft, longX, longSlope, rowBegin, rowStop, shortX, shortSlope,
+                [&](i64 row, i64 from, i64 to, i64 off, u32 skipped) {
+                    u32 q[SlotCount] = {};
+                    for (int s = kFirstSlot; s < kEndSlot; ++s)
+                        q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16) + skipped * u32(grad[s]);
+                    Pixel* rowPixels = reinterpret_cast<Pixel*>(base + row * stride);
+                    drawSpan(rowPixels + from, rowPixels + to, q);
+                },
+                [&] {
+                    for (int s = kFirstSlot; s < kEndSlot; ++s)
+                        longQ[s] += u32(rowStep[s]);
+                });
         };
 
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (kTableMember) {
+            if (table != nullptr) {
+                // Table spans read the texel slots alone: the rows walk those.
+                TableWalk walk{base, stride, longX, longSlope, longLeft, longQ[SlotU], longQ[SlotV], rowStep[SlotU],
+                    rowStep[SlotV], grad[SlotU], grad[SlotV], rowEnd, &clip, &tex, table, tableRows, tableRowCount,
+                    outside};
+                auto half = sixteen ? &TableHalfRows16 : &TableHalfRows8;
+                if (midRow != firstRow) {
+                    int32_t slope = Slope(i64(mid.x) - top.x, Reciprocal(midDy));
+                    if (!half(walk, firstRow, midRow, top.x + Advance(slope, py), slope))
+                        return;
+                }
+                if (endRow != midRow) {
+                    int32_t slope = Slope(i64(bot.x) - mid.x, Reciprocal(i64(bot.y) - mid.y));
+                    half(walk, midRow, endRow, mid.x + Advance(slope, (midRow << 16) - mid.y), slope);
+                }
+                return;
+            }
+        }
+#endif
         if (midRow != firstRow) {
             int32_t slope = Slope(i64(mid.x) - top.x, Reciprocal(midDy));
             if (!drawHalf(firstRow, midRow, top.x + Advance(slope, py), slope))
