@@ -59,6 +59,18 @@ void NativeOverRow555(uint16_t* dest, const uint32_t* source, int count);
 // The low halves of native words into a 16-bit row.
 void NarrowRow16(uint16_t* dest, const uint32_t* source, int count);
 
+// Asks the caches for count words from at, to be read (or written) soon. Blits ask for
+// the row two below the one they draw: a picture's rows lie far apart in memory, the
+// processor does not fetch them ahead by itself, and between frames the pictures leave
+// the caches.
+constexpr int kRowsAhead = 2;
+template <bool Write = false>
+inline void PrefetchWords(const uint32_t* at, int64_t count)
+{
+    for (int64_t k = 0; k < count; k += 16)
+        __builtin_prefetch(at + k, Write ? 1 : 0);
+}
+
 // A palettised row spelt out: dest[k] = palette[indices[k]] (a palette of 256 words).
 void SpellOutRow(uint32_t* dest, const uint32_t* palette, const uint8_t* indices, int count);
 

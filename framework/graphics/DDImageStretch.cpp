@@ -312,6 +312,21 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
                 else
                     BlendKernels::RotateAddRow32(out, int(n), span, factors);
             };
+            if (row.destY + BlendKernels::kRowsAhead < t.height) {
+                // The row two below: its two source rows under this row's columns (the
+                // angles drawn most are small), and its pixels.
+                const int64_t sx0 = (row.s + skipped * stepX) >> 16;
+                const int64_t sx1 = (row.s + (skipped + count - 1) * stepX) >> 16;
+                const int64_t from = std::max<int64_t>(std::min(sx0, sx1), 0);
+                const int64_t to = std::min<int64_t>(std::max(sx0, sx1) + 2, stride - srcRect.mX);
+                const int64_t sy = ((row.u + skipped * stepY) >> 16) + BlendKernels::kRowsAhead;
+                uint32_t* ahead = t.Row32(int(row.destY + BlendKernels::kRowsAhead)) + row.destX + skipped;
+                BlendKernels::PrefetchWords<true>(ahead, count);
+                if (sy >= 0 && sy + 1 < source->mHeight - srcRect.mY) {
+                    BlendKernels::PrefetchWords(bits + origin + sy * stride + from, to - from);
+                    BlendKernels::PrefetchWords(bits + origin + (sy + 1) * stride + from, to - from);
+                }
+            }
             // The row's hidden run (drawing to come covers it) is left out.
             const int64_t first = row.destX + skipped, end = first + count;
             int64_t left = 0, right = 0;

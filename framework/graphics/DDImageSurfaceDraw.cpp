@@ -529,6 +529,17 @@ void WalkUnclearParts(const BlitSpan& span, int64_t stride, const MemoryImage::C
     }
 }
 
+// Asks the caches for a part's words kRowsAhead rows below (see PrefetchWords), in the
+// source and on the surface: the part of a row that WalkUnclearParts hands over.
+void PrefetchPartAhead(const SurfaceTarget& t, const BlitSpan& span, const NativeSource& native, int dy, int first,
+    int count, int64_t index)
+{
+    if (dy + BlendKernels::kRowsAhead >= span.destY + span.height || native.indices != nullptr)
+        return;
+    BlendKernels::PrefetchWords(native.native + index + BlendKernels::kRowsAhead * native.stride, count);
+    BlendKernels::PrefetchWords<true>(t.Row32(dy + BlendKernels::kRowsAhead) + span.destX + first, count);
+}
+
 } // namespace
 
 void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRect, const Color& color)
@@ -603,6 +614,11 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
                     from = std::clamp<int64_t>(left - span.destX, 0, span.width);
                     to = std::clamp<int64_t>(right - span.destX, from, span.width);
                 }
+                if (i + BlendKernels::kRowsAhead < span.height) {
+                    BlendKernels::PrefetchWords(in + BlendKernels::kRowsAhead * native.stride, span.width);
+                    BlendKernels::PrefetchWords<true>(t.Row32(span.destY + i + BlendKernels::kRowsAhead) + span.destX,
+                        span.width);
+                }
                 std::memcpy(out, in, size_t(from) * 4);
                 std::memcpy(out + to, in + to, size_t(span.width - to) * 4);
                 continue;
@@ -654,6 +670,7 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
                 BlendKernels::SpellOutRow(spelt.data(), native.native, native.indices + index, count);
                 in = spelt.data();
             }
+            PrefetchPartAhead(t, span, native, dy, first, count, index);
             if (white)
                 BlendKernels::NativeOverKeepClearRow32(out, in, count);
             else
@@ -781,6 +798,7 @@ void AdditiveBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRe
                         BlendKernels::SpellOutRow(spelt.data(), native.native, native.indices + index, length);
                         in = spelt.data();
                     }
+                    PrefetchPartAhead(t, span, native, dy, first, length, index);
                     BlendKernels::AddKeepRow32(t.Row32(dy) + span.destX + first, in, length, factors, 0x00FFFFFF);
                 });
                 return;

@@ -275,6 +275,20 @@ inline u32 Premultiply(u32 colour, u32 f)
     return Modulate(colour, f, f, f);
 }
 
+// Spans ask the caches for the pixels (and texels) of the span this many rows below: a
+// frame's pictures seldom stay in the caches until the next, and the processor does not
+// fetch rows far apart ahead by itself.
+constexpr i64 kRowsAhead = 2;
+
+// Asks the caches for the bytes [0, n) from p, kRowsAhead rows of stride bytes below, to
+// be written soon.
+inline void PrefetchBytesAhead(const void* p, i64 n, i64 stride)
+{
+    const uint8_t* ahead = static_cast<const uint8_t*>(p) + kRowsAhead * stride;
+    for (i64 b = 0; b < n; b += 64)
+        __builtin_prefetch(ahead + b, 1);
+}
+
 // ---- Texel tables ------------------------------------------------------------------------
 
 // Over a triangle whose modulation is the same at every pixel, what a nearest-texel pixel
@@ -944,6 +958,8 @@ template <bool Sixteen>
     return WalkHalf(*w.clip, w.rowEnd, w.longLeft, w.longX, w.longSlope, rowBegin, rowStop, shortX, shortSlope,
         [&](i64 row, i64 from, i64 to, i64 off, u32 skipped) __attribute__((always_inline)) {
             u32* rowPixels = reinterpret_cast<u32*>(w.base + row * w.stride);
+            if (row + kRowsAhead < w.rowEnd)
+                PrefetchBytesAhead(rowPixels + from, (to - from) * 4, w.stride);
             TableSpan<Sixteen>(w, rowPixels + from, rowPixels + to, rowPixels + w.clip->right,
                 w.longU + u32((i64(w.gradU) * off) >> 16) + skipped * u32(w.gradU),
                 w.longV + u32((i64(w.gradV) * off) >> 16) + skipped * u32(w.gradV));
@@ -1043,6 +1059,22 @@ struct Member {
             DrawTexel(d, f.bilinear ? FetchBilinear(q[SlotU], q[SlotV], tex) : FetchNearest(q[SlotU], q[SlotV], tex),
                 q, g);
         }
+    }
+
+    // Asks the caches for what the span kRowsAhead rows below will likely read: its pixels
+    // under these n and the texels under these columns in the texel row that many row
+    // steps further (for a texture read texel by texel).
+    static void PrefetchSpanAhead(const Pixel* p, i64 n, i64 stride, const u32* q, const int32_t* rowStep,
+        const int32_t* grad, const SWTri_TextureInfo& tex)
+    {
+        PrefetchBytesAhead(p, n * i64(sizeof(Pixel)), stride);
+            const u32 v = q[SlotV] + u32(kRowsAhead) * u32(rowStep[SlotV]);
+        const u32 u0 = q[SlotU] >> 16, u1 = (q[SlotU] + u32(n) * u32(grad[SlotU])) >> 16;
+        const uint64_t first = uint64_t(v >> 16) * u32(tex.width) + std::min(u0, u1);
+        const uint64_t last = uint64_t(v >> 16) * u32(tex.width) + std::max(u0, u1);
+        if (last < tex.texelCount)
+            for (uint64_t k = first; k < last + 16; k += 16)
+                __builtin_prefetch(tex.bits + std::min(k, last));
     }
 
     // The modulation at slot values q: the alpha m and the colour factors (all 255 when
@@ -1376,6 +1408,10 @@ struct Member {
                     for (int s = kFirstSlot; s < kEndSlot; ++s)
                         q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16) + skipped * u32(grad[s]);
                     Pixel* rowPixels = reinterpret_cast<Pixel*>(base + row * stride);
+                    if constexpr (f.textured && !f.bilinear) {
+                        if (row + kRowsAhead < rowEnd)
+                            PrefetchSpanAhead(rowPixels + from, to - from, stride, q, rowStep, grad, tex);
+                    }
                     drawSpan(rowPixels + from, rowPixels + to, q);
                 },
                 [&] {
