@@ -383,6 +383,12 @@ ClearEnds::ClearEnds(const std::vector<uint32_t>& first, const std::vector<int32
       // Rows past what the stretches describe count as outside the picture.
       mRows(std::min<int64_t>(std::max(height, 0), int64_t(first.size()) - 1))
 {
+    mPairLead.reserve(size_t(std::max<int64_t>(mRows - 1, 0)));
+    mPairTrail.reserve(mPairLead.capacity());
+    for (int64_t row = 0; row + 1 < mRows; ++row) {
+        mPairLead.push_back(std::min(Lead(row), Lead(row + 1)));
+        mPairTrail.push_back(std::max(Trail(row), Trail(row + 1)));
+    }
 }
 
 int64_t ClearEnds::Lead(int64_t row) const
@@ -405,8 +411,7 @@ int64_t ClearEnds::ClearRun(int64_t x, int64_t y, int64_t stepX, int64_t stepY, 
         const int64_t cx = (x >> 16) + col0, cy = (y >> 16) + row0;
         if (cy < 0 || cy + 1 >= mRows)
             break;
-        const int64_t left = std::min(Lead(cy), Lead(cy + 1));
-        const int64_t right = std::max(Trail(cy), Trail(cy + 1));
+        const int64_t left = mPairLead[size_t(cy)], right = mPairTrail[size_t(cy)];
         // The pixels from here on whose taps stay in the clear end they are in...
         int64_t run;
         if (cx + 1 < left)

@@ -93,6 +93,8 @@ private:
     const std::vector<uint32_t>& mFirst;
     const std::vector<int32_t>& mBounds;
     int64_t mWidth, mRows;
+    // Of rows r and r + 1: the lesser Lead and the greater Trail (the taps' two rows).
+    std::vector<int64_t> mPairLead, mPairTrail;
 };
 
 // Draws the source rectangle as a quad through matrix, placed at (x, y), with the
