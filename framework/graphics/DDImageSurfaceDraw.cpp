@@ -530,7 +530,8 @@ void WalkUnclearParts(const BlitSpan& span, int64_t stride, const MemoryImage::C
 }
 
 // Asks the caches for a part's words kRowsAhead rows below (see PrefetchWords), in the
-// source and on the surface: the part of a row that WalkUnclearParts hands over.
+// source and on the surface: count pixels from span column first of surface row dy, whose
+// first is source pixel index (as WalkUnclearParts hands them over).
 void PrefetchPartAhead(const SurfaceTarget& t, const BlitSpan& span, const NativeSource& native, int dy, int first,
     int count, int64_t index)
 {
@@ -614,11 +615,7 @@ void DDImage::NormalBlitToSurface(Image* source, int x, int y, const Rect& srcRe
                     from = std::clamp<int64_t>(left - span.destX, 0, span.width);
                     to = std::clamp<int64_t>(right - span.destX, from, span.width);
                 }
-                if (i + BlendKernels::kRowsAhead < span.height) {
-                    BlendKernels::PrefetchWords(in + BlendKernels::kRowsAhead * native.stride, span.width);
-                    BlendKernels::PrefetchWords<true>(t.Row32(span.destY + i + BlendKernels::kRowsAhead) + span.destX,
-                        span.width);
-                }
+                PrefetchPartAhead(t, span, native, span.destY + i, 0, span.width, row);
                 std::memcpy(out, in, size_t(from) * 4);
                 std::memcpy(out + to, in + to, size_t(span.width - to) * 4);
                 continue;

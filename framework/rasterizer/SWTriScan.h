@@ -1068,7 +1068,7 @@ struct Member {
         const int32_t* grad, const SWTri_TextureInfo& tex)
     {
         PrefetchBytesAhead(p, n * i64(sizeof(Pixel)), stride);
-            const u32 v = q[SlotV] + u32(kRowsAhead) * u32(rowStep[SlotV]);
+        const u32 v = q[SlotV] + u32(kRowsAhead) * u32(rowStep[SlotV]);
         const u32 u0 = q[SlotU] >> 16, u1 = (q[SlotU] + u32(n) * u32(grad[SlotU])) >> 16;
         const uint64_t first = uint64_t(v >> 16) * u32(tex.width) + std::min(u0, u1);
         const uint64_t last = uint64_t(v >> 16) * u32(tex.width) + std::max(u0, u1);
@@ -1420,6 +1420,18 @@ struct Member {
                 });
         };
 
+        // The two halves, top to mid and mid to bottom, each from its short edge's start.
+        auto drawHalves = [&](auto&& half) {
+            if (midRow != firstRow) {
+                int32_t slope = Slope(i64(mid.x) - top.x, Reciprocal(midDy));
+                if (!half(firstRow, midRow, top.x + Advance(slope, py), slope))
+                    return;
+            }
+            if (endRow != midRow) {
+                int32_t slope = Slope(i64(bot.x) - mid.x, Reciprocal(i64(bot.y) - mid.y));
+                half(midRow, endRow, mid.x + Advance(slope, (midRow << 16) - mid.y), slope);
+            }
+        };
 #if defined(__x86_64__) || defined(__i386__)
         if constexpr (kTableMember) {
             if (table != nullptr) {
@@ -1428,28 +1440,14 @@ struct Member {
                     rowStep[SlotV], grad[SlotU], grad[SlotV], rowEnd, &clip, &tex, table, tableRows, tableRowCount,
                     outside};
                 auto half = sixteen ? &TableHalfRows16 : &TableHalfRows8;
-                if (midRow != firstRow) {
-                    int32_t slope = Slope(i64(mid.x) - top.x, Reciprocal(midDy));
-                    if (!half(walk, firstRow, midRow, top.x + Advance(slope, py), slope))
-                        return;
-                }
-                if (endRow != midRow) {
-                    int32_t slope = Slope(i64(bot.x) - mid.x, Reciprocal(i64(bot.y) - mid.y));
-                    half(walk, midRow, endRow, mid.x + Advance(slope, (midRow << 16) - mid.y), slope);
-                }
+                drawHalves([&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
+                    return half(walk, rowBegin, rowStop, shortX, shortSlope);
+                });
                 return;
             }
         }
 #endif
-        if (midRow != firstRow) {
-            int32_t slope = Slope(i64(mid.x) - top.x, Reciprocal(midDy));
-            if (!drawHalf(firstRow, midRow, top.x + Advance(slope, py), slope))
-                return;
-        }
-        if (endRow != midRow) {
-            int32_t slope = Slope(i64(bot.x) - mid.x, Reciprocal(i64(bot.y) - mid.y));
-            drawHalf(midRow, endRow, mid.x + Advance(slope, (midRow << 16) - mid.y), slope);
-        }
+        drawHalves(drawHalf);
     }
 };
 
