@@ -72,10 +72,21 @@ bool AudioMixer::FeedSources()
     return !mSources.empty();
 }
 
-void AudioMixer::SetSourceAddedHook(std::function<void()> hook)
+void AudioMixer::SetFeedWantedHook(std::function<void()> hook)
 {
     std::lock_guard<std::mutex> sourcesLock(mSourcesLock);
-    mSourceAdded = std::move(hook);
+    mFeedWanted = std::move(hook);
+}
+
+void AudioMixer::WantFeed()
+{
+    std::function<void()> wanted;
+    {
+        std::lock_guard<std::mutex> sourcesLock(mSourcesLock);
+        wanted = mFeedWanted;
+    }
+    if (wanted)
+        wanted();
 }
 
 int AudioMixer::AcquireVoice(std::shared_ptr<const SampleBuffer> sample)
@@ -155,15 +166,15 @@ int AudioMixer::ActiveVoiceCount()
 
 void AudioMixer::AddSource(MixerSource* source)
 {
-    std::function<void()> added;
+    std::function<void()> wanted;
     {
         std::lock_guard<std::mutex> sourcesLock(mSourcesLock);
         std::lock_guard<std::mutex> lock(mLock);
         mSources.push_back(source);
-        added = mSourceAdded;
+        wanted = mFeedWanted;
     }
-    if (added)
-        added();
+    if (wanted)
+        wanted();
 }
 
 void AudioMixer::RemoveSource(MixerSource* source)

@@ -43,9 +43,13 @@ public:
     // Tops up every source's decoded data; called by the device's feeder (never the
     // audio callback). False when there is no source to feed.
     bool FeedSources();
-    // Called (outside the mixer's locks) each time a source is added: a feeder resting
-    // while there was nothing to feed wakes up.
-    void SetSourceAddedHook(std::function<void()> hook);
+    // Called (outside the mixer's locks) each time a source is added or asks to be fed
+    // soon (WantFeed): a feeder resting, with nothing to feed or between its rounds, wakes.
+    void SetFeedWantedHook(std::function<void()> hook);
+    // A source holds little decoded data (playback started or jumped): the feeder should
+    // top it up now rather than at its next round. Never called with a source's own lock
+    // held that Feed takes.
+    void WantFeed();
 
     // Voices, addressed by slot. AcquireVoice answers -1 when every slot is taken. A new
     // voice is stopped at frame 0, gains 1, step of the sample's own rate.
@@ -87,7 +91,7 @@ private:
     // Held by FeedSources for its whole round and by RemoveSource, so a source is never
     // removed while it is being fed. Taken before mLock, never after it.
     std::mutex mSourcesLock;
-    std::function<void()> mSourceAdded; // guarded by mSourcesLock
+    std::function<void()> mFeedWanted; // guarded by mSourcesLock
 };
 
 // Linear interpolation between two samples at a 32-bit fraction.

@@ -192,25 +192,29 @@ MusicStream::~MusicStream()
 void MusicStream::Play(bool restart)
 {
     Source& s = *mSource;
-    std::lock_guard<std::mutex> decoderLock(s.mDecoderMutex);
-    bool rewind = false;
     {
-        std::lock_guard<std::mutex> lock(s.mMixer.Lock());
-        rewind = restart || s.mFinished;
+        std::lock_guard<std::mutex> decoderLock(s.mDecoderMutex);
+        bool rewind = false;
+        {
+            std::lock_guard<std::mutex> lock(s.mMixer.Lock());
+            rewind = restart || s.mFinished;
+        }
+        if (rewind) {
+            bool sought = s.mDecoder->Seek(0);
+            std::lock_guard<std::mutex> lock(s.mMixer.Lock());
+            s.ResetRing();
+            s.mDecoderEnded = !sought;
+            s.mFinished = false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(s.mMixer.Lock());
+            s.mPlaying = true;
+            s.mPaused = false;
+        }
+        s.FeedLocked(kPrefillFrames);
     }
-    if (rewind) {
-        bool sought = s.mDecoder->Seek(0);
-        std::lock_guard<std::mutex> lock(s.mMixer.Lock());
-        s.ResetRing();
-        s.mDecoderEnded = !sought;
-        s.mFinished = false;
-    }
-    {
-        std::lock_guard<std::mutex> lock(s.mMixer.Lock());
-        s.mPlaying = true;
-        s.mPaused = false;
-    }
-    s.FeedLocked(kPrefillFrames);
+    // The prefill is short: the feeder tops the ring up now (it takes the decoder lock).
+    s.mMixer.WantFeed();
 }
 
 void MusicStream::Pause()
@@ -262,19 +266,23 @@ float MusicStream::GetVolume() const
 bool MusicStream::SetPosition(uint64_t bytePosition)
 {
     Source& s = *mSource;
-    std::lock_guard<std::mutex> decoderLock(s.mDecoderMutex);
-    if (!s.mDecoder->Seek(bytePosition / (uint64_t(s.mChannels) * 2)))
-        return false;
-    bool playing = false;
     {
-        std::lock_guard<std::mutex> lock(s.mMixer.Lock());
-        s.ResetRing();
-        s.mDecoderEnded = false;
-        s.mFinished = false;
-        playing = s.mPlaying;
-    }
-    if (playing)
+        std::lock_guard<std::mutex> decoderLock(s.mDecoderMutex);
+        if (!s.mDecoder->Seek(bytePosition / (uint64_t(s.mChannels) * 2)))
+            return false;
+        bool playing = false;
+        {
+            std::lock_guard<std::mutex> lock(s.mMixer.Lock());
+            s.ResetRing();
+            s.mDecoderEnded = false;
+            s.mFinished = false;
+            playing = s.mPlaying;
+        }
+        if (!playing)
+            return true;
         s.FeedLocked(kPrefillFrames);
+    }
+    s.mMixer.WantFeed();
     return true;
 }
 

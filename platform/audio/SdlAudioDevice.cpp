@@ -12,8 +12,10 @@ namespace Platform {
 namespace {
 // Output buffer length: about 23 ms at 44100 Hz.
 constexpr int kBufferFrames = 1024;
-// How often the feeder tops up the music streams.
-constexpr auto kFeedInterval = std::chrono::milliseconds(10);
+// How often the feeder tops up the music streams. A stream keeps about 370 ms decoded
+// ahead, and one that has just started or jumped asks for its top-up at once, so a round
+// every 50 ms leaves ample room; each round is a wake-up of its own.
+constexpr auto kFeedInterval = std::chrono::milliseconds(50);
 } // namespace
 
 SdlAudioDevice::SdlAudioDevice() = default;
@@ -41,10 +43,10 @@ std::shared_ptr<SdlAudioDevice> SdlAudioDevice::Open()
         return nullptr;
     }
     SdlAudioDevice* raw = device.get();
-    device->Mixer().SetSourceAddedHook([raw] {
+    device->Mixer().SetFeedWantedHook([raw] {
         {
             std::lock_guard<std::mutex> lock(raw->mFeederMutex);
-            raw->mSourceAdded = true;
+            raw->mFeedWanted = true;
         }
         raw->mFeederWake.notify_all();
     });
@@ -57,7 +59,7 @@ SdlAudioDevice::~SdlAudioDevice()
 {
     if (mDeviceId == 0)
         return;
-    Mixer().SetSourceAddedHook(nullptr);
+    Mixer().SetFeedWantedHook(nullptr);
     {
         std::lock_guard<std::mutex> lock(mFeederMutex);
         mStopFeeder = true;
@@ -79,15 +81,16 @@ void SdlAudioDevice::FeederLoop()
 {
     std::unique_lock<std::mutex> lock(mFeederMutex);
     while (!mStopFeeder) {
-        mSourceAdded = false;
+        mFeedWanted = false;
         lock.unlock();
         const bool feeding = Mixer().FeedSources();
         lock.lock();
         // With nothing to feed the feeder rests until a source comes.
+        const auto wake = [this] { return mStopFeeder || mFeedWanted; };
         if (feeding)
-            mFeederWake.wait_for(lock, kFeedInterval, [this] { return mStopFeeder; });
+            mFeederWake.wait_for(lock, kFeedInterval, wake);
         else
-            mFeederWake.wait(lock, [this] { return mStopFeeder || mSourceAdded; });
+            mFeederWake.wait(lock, wake);
     }
 }
 

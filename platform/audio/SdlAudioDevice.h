@@ -30,7 +30,7 @@ private:
     std::mutex mFeederMutex;
     std::condition_variable mFeederWake;
     bool mStopFeeder = false;
-    bool mSourceAdded = false; // a source came since the feeder last looked
+    bool mFeedWanted = false; // a source came or asked for data since the feeder last looked
 };
 
 } // namespace Platform

@@ -242,8 +242,8 @@ TEST(AudioMixer, FullVoiceTableRefusesANewVoice)
 }
 
 // The feeder rests while there is nothing to feed: the mixer says so, and a source added
-// later calls the hook that wakes it (once per source, outside the mixer's locks).
-TEST(AudioMixer, SourcesToFeedAndTheAddedHook)
+// later, or one asking to be fed, calls the hook that wakes it (outside the mixer's locks).
+TEST(AudioMixer, SourcesToFeedAndTheFeedWantedHook)
 {
     struct CountingSource : MixerSource {
         int feeds = 0;
@@ -253,7 +253,7 @@ TEST(AudioMixer, SourcesToFeedAndTheAddedHook)
     AudioMixer mixer(4);
     EXPECT_FALSE(mixer.FeedSources());
     int added = 0;
-    mixer.SetSourceAddedHook([&] {
+    mixer.SetFeedWantedHook([&] {
         ++added;
         // Outside the locks: the hook may use the mixer.
         EXPECT_TRUE(mixer.FeedSources());
@@ -263,11 +263,15 @@ TEST(AudioMixer, SourcesToFeedAndTheAddedHook)
     EXPECT_EQ(added, 1);
     EXPECT_TRUE(mixer.FeedSources());
     EXPECT_EQ(source.feeds, 2);
+    mixer.WantFeed();
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(source.feeds, 3);
     mixer.RemoveSource(&source);
     EXPECT_FALSE(mixer.FeedSources());
-    mixer.SetSourceAddedHook(nullptr);
+    mixer.SetFeedWantedHook(nullptr);
     mixer.AddSource(&source);
-    EXPECT_EQ(added, 1);
+    mixer.WantFeed();
+    EXPECT_EQ(added, 2);
     mixer.RemoveSource(&source);
 }
 

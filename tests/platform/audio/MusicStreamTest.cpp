@@ -175,6 +175,32 @@ TEST(MusicStream, PauseStopRestartAndPosition)
     EXPECT_FALSE(stream->SetPosition(3001 * 2));
 }
 
+// Starting or jumping decodes only a short stretch at once: the stream asks the feeder to
+// top it up now, after letting go of its decoder (the hook feeds here as the feeder would).
+TEST(MusicStream, StartAndJumpAskForAFeed)
+{
+    auto device = std::make_shared<FakeAudioDevice>();
+    auto stream = MusicStream::Create(device, Shared(Wav16(1, 44100, Ramp(3000))));
+    int wanted = 0;
+    device->Mixer().SetFeedWantedHook([&] {
+        ++wanted;
+        device->Mixer().FeedSources();
+    });
+    stream->Play(true);
+    EXPECT_EQ(wanted, 1);
+    EXPECT_TRUE(stream->SetPosition(1000 * 2));
+    EXPECT_EQ(wanted, 2);
+    stream->Stop();
+    EXPECT_TRUE(stream->SetPosition(10 * 2));
+    EXPECT_FALSE(stream->SetPosition(3001 * 2));
+    EXPECT_EQ(wanted, 2) << "a stopped stream and a refused jump decode nothing";
+    stream->Play(false);
+    EXPECT_EQ(wanted, 3);
+    device->Render(1);
+    EXPECT_EQ(device->Recording()[0], 100);
+    device->Mixer().SetFeedWantedHook(nullptr);
+}
+
 TEST(MusicStream, LoopsWhenAskedEvenAfterTheDecoderReachedTheEnd)
 {
     auto device = std::make_shared<FakeAudioDevice>();
