@@ -269,7 +269,10 @@ std::shared_ptr<Surface> ScreenPresenter::CreateShownSurface(std::string& error)
     if (surface == nullptr) {
         error = "no surface over the shared picture";
         mShared.reset();
+        return nullptr;
     }
+    // The server reads a frame after its present returns; the next frame's drawing waits.
+    surface->SetWriteGate(mShared->ReadGate());
     return surface;
 }
 

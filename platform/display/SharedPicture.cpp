@@ -12,17 +12,38 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace Platform {
 
 struct SharedPicture::X11 {
-    Display* display = nullptr;
+    // Guards everything below: the gates may wait on another thread.
+    std::mutex lock;
+    Display* display = nullptr; // the picture's own connection; null once the picture has gone
     ::Window window = 0;
     GC gc = nullptr;
     XImage* image = nullptr;
     XShmSegmentInfo segment{};
     bool attached = false;
+    int completionType = 0; // the event that says a put has been read
+    bool putPending = false;
+
+    // With the lock held.
+    void WaitForPut()
+    {
+        if (display == nullptr || !putPending)
+            return;
+        putPending = false;
+        XEvent event;
+        // Mostly it is here (or on the way) already; a put the server refused sends none,
+        // so where it has not come a round trip makes sure the put is behind us.
+        if (XCheckTypedEvent(display, completionType, &event))
+            return;
+        XSync(display, False);
+        while (XCheckTypedEvent(display, completionType, &event)) {
+        }
+    }
 };
 
 namespace {
@@ -56,11 +77,25 @@ std::unique_ptr<SharedPicture> SharedPicture::Create(SDL_Window* window, int wid
         error = "an empty picture";
         return nullptr;
     }
-    Display* display = info.info.x11.display;
-    if (!IsLocal(display) || !XShmQueryExtension(display)) {
+    Display* windowDisplay = info.info.x11.display;
+    if (!IsLocal(windowDisplay)) {
         error = "the X server shares no memory with this program";
         return nullptr;
     }
+    std::unique_ptr<SharedPicture> picture(new SharedPicture());
+    picture->mX = std::make_shared<X11>();
+    X11& x = *picture->mX;
+    x.display = XOpenDisplay(DisplayString(windowDisplay));
+    if (x.display == nullptr) {
+        error = "no second connection to the X server";
+        return nullptr;
+    }
+    Display* display = x.display;
+    if (!XShmQueryExtension(display)) {
+        error = "the X server shares no memory with this program";
+        return nullptr;
+    }
+    x.completionType = XShmGetEventBase(display) + ShmCompletion;
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0 || attributes.depth != 24
         || attributes.visual == nullptr || attributes.visual->red_mask != 0xFF0000
@@ -70,10 +105,6 @@ std::unique_ptr<SharedPicture> SharedPicture::Create(SDL_Window* window, int wid
         return nullptr;
     }
 
-    std::unique_ptr<SharedPicture> picture(new SharedPicture());
-    picture->mX = std::make_unique<X11>();
-    X11& x = *picture->mX;
-    x.display = display;
     x.window = info.info.x11.window;
     x.image = XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr, &x.segment, unsigned(width),
                               unsigned(height));
@@ -127,6 +158,10 @@ SharedPicture::~SharedPicture()
     if (mX == nullptr)
         return;
     X11& x = *mX;
+    std::lock_guard<std::mutex> lock(x.lock);
+    if (x.display == nullptr)
+        return;
+    x.WaitForPut();
     if (x.gc != nullptr)
         XFreeGC(x.display, x.gc);
     if (x.attached) {
@@ -137,6 +172,8 @@ SharedPicture::~SharedPicture()
         x.image->data = nullptr; // the memory is not the image's to free
         XDestroyImage(x.image);
     }
+    XCloseDisplay(x.display);
+    x.display = nullptr;
 }
 
 bool SharedPicture::Put(const ScreenArea& part, int x, int y, std::string& error)
@@ -147,15 +184,31 @@ bool SharedPicture::Put(const ScreenArea& part, int x, int y, std::string& error
     if (right <= left || bottom <= top)
         return true;
     X11& xs = *mX;
+    std::lock_guard<std::mutex> lock(xs.lock);
+    xs.WaitForPut();
     if (XShmPutImage(xs.display, xs.window, xs.gc, xs.image, left, top, x + left, y + top, unsigned(right - left),
-                     unsigned(bottom - top), False)
+                     unsigned(bottom - top), True)
         == 0) {
         error = "the X server refused the shared picture";
         return false;
     }
-    // Once the server has answered, it has read the picture.
-    XSync(xs.display, False);
+    XFlush(xs.display);
+    xs.putPending = true;
     return true;
+}
+
+void SharedPicture::WaitUntilRead()
+{
+    std::lock_guard<std::mutex> lock(mX->lock);
+    mX->WaitForPut();
+}
+
+std::function<void()> SharedPicture::ReadGate() const
+{
+    return [x = mX] {
+        std::lock_guard<std::mutex> lock(x->lock);
+        x->WaitForPut();
+    };
 }
 
 } // namespace Platform

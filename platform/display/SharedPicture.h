@@ -3,6 +3,7 @@
 #include "platform/window/WindowPlacement.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,13 @@ namespace Platform {
 // A picture in memory that the X server of a window reads itself (MIT shared memory): the
 // program draws into it and the server puts it into the window from there, so showing it
 // costs the program no copy. Only 32-bit pixels laid out as XRGB, for a 24-bit true-colour
-// window on a server of this machine. Main thread only; made and dropped while the window
-// lives. The memory may outlive the picture (see Memory).
+// window on a server of this machine. Made, put and dropped on the main thread while the
+// window lives; the memory may outlive the picture (see Memory).
+//
+// The picture talks to the server over a connection of its own, so that the server's word
+// that it has read a put (an event) reaches the picture alone: a put returns at once and
+// the server reads while the program goes on; whoever writes into the memory next waits
+// for that word first (ReadGate), which has normally come by then.
 class SharedPicture {
 public:
     // Null with the reason where the window is no X11 window, the server shares no memory
@@ -32,15 +38,20 @@ public:
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
 
-    // Puts the part (picture pixels) into the window at the same place plus (x, y), and
-    // returns once the server has read it: the memory may be drawn into again.
+    // Puts the part (picture pixels) into the window at the same place plus (x, y). The
+    // server reads it after the call returns: wait at the gate before writing the memory.
     bool Put(const ScreenArea& part, int x, int y, std::string& error);
+    // Returns once the server has read the last put, and at once when there is none.
+    void WaitUntilRead();
+    // WaitUntilRead for the memory's writers, on any thread (one at a time with the main
+    // thread's puts); after the picture has gone it does nothing.
+    std::function<void()> ReadGate() const;
 
 private:
     struct X11;
     SharedPicture() = default;
 
-    std::unique_ptr<X11> mX;
+    std::shared_ptr<X11> mX; // shared with the gates
     std::shared_ptr<uint8_t> mMemory;
     int mPitch = 0;
     int mWidth = 0;

@@ -144,6 +144,8 @@ SurfaceResult Surface::Lock(SurfaceLock& out)
 {
     if (mLocked)
         return SurfaceResult::SurfaceBusy;
+    if (mWriteGate)
+        mWriteGate();
     const PixelLayoutInfo info = LayoutInfo(mLayout);
     out.pixels = mPixels.get();
     out.pitch = mPitch;
@@ -199,6 +201,8 @@ SurfaceResult Surface::Blt(const ScreenArea* dest, Surface& source, const Screen
         d = cut;
         s = part;
     }
+    if (mWriteGate)
+        mWriteGate();
     const bool keyed = (flags & kBltSourceKey) != 0 && source.mHasColorKey;
     const PixelLayoutInfo info = LayoutInfo(mLayout);
     const uint32_t colorBits = info.redMask | info.greenMask | info.blueMask;

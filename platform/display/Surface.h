@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Platform {
@@ -90,6 +91,10 @@ public:
     bool HasSourceColorKey() const { return mHasColorKey; }
     uint32_t SourceColorKey() const { return mColorKey; }
 
+    // Called before the pixels are written (a lock, a blit onto this surface): for memory
+    // that something else may still be reading (see SharedPicture::ReadGate).
+    void SetWriteGate(std::function<void()> gate) { mWriteGate = std::move(gate); }
+
     // With clipping on, blits whose destination reaches outside this surface are cut to
     // it (the source part shrinks in proportion); with it off they fail.
     void SetClipToBounds(bool clip) { mClipToBounds = clip; }
@@ -130,6 +135,7 @@ private:
     bool mLocked = false;
     bool mHasColorKey = false;
     bool mClipToBounds = false;
+    std::function<void()> mWriteGate;
     uint32_t mColorKey = 0;
     std::shared_ptr<Surface> mBackBuffer;
     std::shared_ptr<uint8_t> mHolder; // memory held elsewhere (CreateOver)

@@ -93,16 +93,22 @@ void RunOnXServer()
     ASSERT_EQ(surface->Width(), 64);
     ASSERT_EQ(surface->Height(), 48);
 
-    // The whole picture, put by the server from the surface's memory.
+    // The whole picture, put by the server from the surface's memory. The present returns
+    // before the server reads; drawing into the surface at once waits until it has read,
+    // so the window shows the picture as it was presented.
     Fill(*surface, Pattern);
     ASSERT_TRUE(presenter.Present(surface->Pixels(), surface->Pitch(), error)) << error;
+    Fill(*surface, [](int, int) { return 0x00FFFFFFu; });
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{63, 0}, std::pair{0, 47}, std::pair{63, 47}, std::pair{30, 20}})
         EXPECT_EQ(InWindow(*window, x, y), Pattern(x, y)) << x << "," << y;
 
-    // A changed part alone: the rest of the window keeps the last frame.
-    Fill(*surface, [](int, int) { return 0x00FFFFFFu; });
+    // A changed part alone: the rest of the window keeps the last frame. A blit onto the
+    // surface waits at the same gate as a lock.
     const ScreenArea part{10, 5, 20, 10};
     ASSERT_TRUE(presenter.Present(surface->Pixels(), surface->Pitch(), error, &part)) << error;
+    auto black = Surface::Create(64, 48, PixelLayout::Xrgb8888, false);
+    ASSERT_NE(black, nullptr);
+    ASSERT_EQ(surface->Blt(nullptr, *black, nullptr, 0), SurfaceResult::Ok);
     EXPECT_EQ(InWindow(*window, 15, 10), 0x00FFFFFFu);
     EXPECT_EQ(InWindow(*window, 40, 30), Pattern(40, 30));
 
