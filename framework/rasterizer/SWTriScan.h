@@ -255,6 +255,11 @@ bool FetchBilinear8(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, 
 bool HasWideTable();
 // Lets tests take the eight-pixel table spans on processors with AVX-512 (allowed at start).
 void AllowWideTable(bool allow);
+// Whether a textured triangle of one vertex colour is drawn by the global-colour member,
+// which draws the same pixels without walking colour slots (on unless a test turns it off
+// to compare with the per-vertex walk).
+bool FoldsOneColour();
+void AllowOneColourFold(bool allow);
 
 // ---- Colour arithmetic on 0x00RRGGBB words ---------------------------------------------
 
@@ -1237,6 +1242,24 @@ struct Member {
     static void Draw(const SWTri_FixedVertex* in, void* dest, int pitch, const SWTri_TextureInfo& tex,
         const SWTri_ColorARGB& g, const SWTri_ClipBox& clip)
     {
+        if constexpr (f.textured && f.vertexColours && !f.globalColour) {
+            // One colour at all three vertices modulates every pixel by it, as the global
+            // colour does: that member draws the same pixels without walking colour slots.
+            if (FoldsOneColour() && in[1].alpha == in[0].alpha && in[2].alpha == in[0].alpha && in[1].red == in[0].red
+                && in[2].red == in[0].red && in[1].green == in[0].green && in[2].green == in[0].green
+                && in[1].blue == in[0].blue && in[2].blue == in[0].blue && (in[0].alpha & 0xFFFF) == 0
+                && (in[0].red & 0xFFFF) == 0 && (in[0].green & 0xFFFF) == 0 && (in[0].blue & 0xFFFF) == 0
+                && u32(in[0].alpha | in[0].red | in[0].green | in[0].blue) <= 0xFF0000u) {
+                SWTri_ColorARGB colour;
+                colour.alpha = in[0].alpha >> 16;
+                colour.red = in[0].red >> 16;
+                colour.green = in[0].green >> 16;
+                colour.blue = in[0].blue >> 16;
+                Member<Writer, (K & ~unsigned(SWTri_VertexColours)) | SWTri_GlobalColour, Vector>::Draw(
+                    in, dest, pitch, tex, colour, clip);
+                return;
+            }
+        }
         const SWTri_FixedVertex* a = &in[0];
         const SWTri_FixedVertex* b = &in[1];
         const SWTri_FixedVertex* d = &in[2];

@@ -1,6 +1,6 @@
 // Eight bilinear fetches at a time with AVX2, chosen at run time on processors that have
 // it. The results are those of FetchBilinear, bit for bit. Also which processors take the
-// sixteen-pixel texel-table spans.
+// sixteen-pixel texel-table spans, and the switch of the one-colour fold.
 
 #include "framework/rasterizer/SWTriScan.h"
 
@@ -12,6 +12,14 @@
 #endif
 
 namespace Zorva::SWTriScan {
+
+namespace {
+std::atomic<bool> gFoldOneColour{true};
+} // namespace
+
+bool FoldsOneColour() { return gFoldOneColour.load(std::memory_order_relaxed); }
+
+void AllowOneColourFold(bool allow) { gFoldOneColour.store(allow, std::memory_order_relaxed); }
 
 #if defined(SWTRI_WIDE_FETCH)
 

@@ -344,3 +344,56 @@ TEST(SWTriFetch, EightFetchesMatchSingleOnes)
         }
     }
 }
+
+// A textured triangle whose vertices share one colour is drawn by the global-colour member;
+// every pixel must be the one the per-vertex walk draws. Random strips (clipped too),
+// opaque and alpha textures, nearest and bilinear, every format, small textures (texel
+// tables) and larger ones, colours white, clear and any, and strips of more colours.
+TEST_F(Pixels, OneVertexColourDrawsAsPerVertexColours)
+{
+    std::mt19937 random(2718);
+    const int formats[] = {SWTri_FormatRGB32, SWTri_FormatARGB, SWTri_FormatRGB565, SWTri_FormatRGB555};
+    constexpr int kW = 72, kH = 64;
+    int drew = 0;
+    for (int round = 0; round < 600; ++round) {
+        const int format = formats[round % 4];
+        const int bytes = format == SWTri_FormatRGB565 || format == SWTri_FormatRGB555 ? 2 : 4;
+        const int side = round % 3 == 0 ? 40 : 16;
+        std::vector<uint32_t> texels(size_t(side) * side);
+        for (uint32_t& t : texels)
+            t = random() % 3 == 0 ? uint32_t(random()) & 0x00FFFFFF : uint32_t(random());
+        SWTri_Texture texture;
+        texture.bits = texels.data();
+        texture.width = side;
+        texture.height = side;
+        texture.hasAlpha = round % 5 != 0;
+        const bool bilinear = round % 7 == 0;
+        uint32_t colour = uint32_t(random());
+        if (round % 6 == 0)
+            colour = 0xFFFFFFFF;
+        else if (round % 6 == 1)
+            colour &= 0x00FFFFFF;
+        // Some strips give their last vertex another green alone: not one colour.
+        const int count = 3 + int(random() % 3);
+        SWTri_Vertex v[5];
+        for (int i = 0; i < count; ++i) {
+            const uint32_t c = round % 4 == 3 && i == count - 1 ? colour ^ 0x00004000 : colour;
+            std::uniform_real_distribution<float> x(-10.0f, kW + 10.0f), y(-10.0f, kH + 10.0f), t(-0.5f, 1.5f);
+            v[i] = {x(random), y(random), t(random), t(random), c};
+        }
+        std::vector<uint8_t> folded(size_t(kW) * kH * bytes);
+        for (uint8_t& b : folded)
+            b = uint8_t(random());
+        const std::vector<uint8_t> before = folded;
+        std::vector<uint8_t> walked = folded;
+        SWTri_DrawStrip(v, count, &texture, Color::White, 0, Rect(0, 0, kW, kH), folded.data(), kW * bytes, format,
+            bilinear, true);
+        SWTriScan::AllowOneColourFold(false);
+        SWTri_DrawStrip(v, count, &texture, Color::White, 0, Rect(0, 0, kW, kH), walked.data(), kW * bytes, format,
+            bilinear, true);
+        SWTriScan::AllowOneColourFold(true);
+        ASSERT_EQ(folded, walked) << "round " << round << " format " << format << " colour " << std::hex << colour;
+        drew += folded != before ? 1 : 0;
+    }
+    EXPECT_GT(drew, 300);
+}
