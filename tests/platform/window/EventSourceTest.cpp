@@ -104,3 +104,22 @@ TEST(EventSourceTest, MovesInARowAreOneMoveToTheLastPlace)
     EXPECT_EQ(got[4].window, 4u);
     EXPECT_EQ(got[4].lParam, MakeLParam(14, 15));
 }
+
+// The window system is asked at most once a millisecond, but what the program pushed into
+// SDL's queue is taken at every look, however soon after the last.
+TEST(EventSourceTest, EventsPushedBetweenLooksAreTakenAtOnce)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EventSource source;
+    WindowMessage m;
+    EXPECT_FALSE(source.PeekMessage(m));
+    for (int i = 0; i < 50; ++i) {
+        SDL_Event e = EventSourceTestMotion(4, i, i + 1);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        ASSERT_TRUE(source.PeekMessage(m)) << "look " << i;
+        EXPECT_EQ(m.lParam, MakeLParam(i, i + 1));
+        EXPECT_FALSE(source.PeekMessage(m));
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
