@@ -265,9 +265,9 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
 // Triangles of one colour over a texture smaller than they are, whose spans go through a
 // texel table: the same words as the one-pixel path, with the texels' alphas at the
 // bounds, colours at the bounds, texel coordinates past the texture's ends (rotated and
-// upright), clip boxes that cut the spans, and a texel changed between two draws. Texels
-// that change in place are read again in a new batch (or none); a batch's second draw
-// reuses what its first made.
+// upright), clip boxes that cut the spans, a texel changed between two draws, and the same
+// texels drawn before in another colour. Texels that change in place are read again in a
+// new batch (or none); a batch's second draw reuses what its first made.
 TEST_P(SWTriVectorTableWidth, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
 {
     constexpr int kWidth = 61, kHeight = 37;
@@ -336,6 +336,17 @@ TEST_P(SWTriVectorTableWidth, OneColourTrianglesThroughATexelTableMatchTheOnePix
                 texels[random() % texels.size()] = uint32_t(random());
                 tex.batch = round % 2 == 0 ? SWTri_NewBatch() : 0;
             }
+        } else if (round % 7 == 5) {
+            // The same texels drawn before in another colour: the table made then must be
+            // made again for this colour wherever a pixel reads it.
+            SWTri_FixedVertex other[3] = {v[0], v[1], v[2]};
+            const int32_t alpha = int32_t(EdgeByte(random) << 16), red = int32_t(EdgeByte(random) << 16);
+            for (SWTri_FixedVertex& vertex : other) {
+                vertex.alpha = alpha;
+                vertex.red = red;
+            }
+            std::vector<uint32_t> before = start, beforeScalar = start;
+            DrawBothMember(member, other, before, beforeScalar, pitch, tex, RandomColour(random), clip);
         }
         DrawBothMember(member, v, vectorBuffer, scalarBuffer, pitch, tex, global, clip);
         for (size_t i = 0; i < start.size(); ++i)
