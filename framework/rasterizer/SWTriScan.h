@@ -338,6 +338,23 @@ inline void TrimToTableRow(size_t n, u32 u, u32 v, int32_t du, int32_t dv, const
         k1 = std::max(k0, firstAt(uint64_t(rows[row].end) << 16));
 }
 
+// Whether the three vertices have one colour of whole 8.16 channels (0 to 255), which
+// colour gets.
+inline bool OneColour(const SWTri_FixedVertex* v, SWTri_ColorARGB& colour)
+{
+    for (int i = 1; i < 3; ++i)
+        if (v[i].alpha != v[0].alpha || v[i].red != v[0].red || v[i].green != v[0].green || v[i].blue != v[0].blue)
+            return false;
+    for (int32_t channel : {v[0].alpha, v[0].red, v[0].green, v[0].blue})
+        if ((channel & 0xFFFF) != 0 || u32(channel) > 0xFF0000u)
+            return false;
+    colour.alpha = v[0].alpha >> 16;
+    colour.red = v[0].red >> 16;
+    colour.green = v[0].green >> 16;
+    colour.blue = v[0].blue >> 16;
+    return true;
+}
+
 // ---- Untextured vertex-colour pixels ----------------------------------------------------
 
 // What an untextured pixel does with its 8.16 alpha: above 240.0 it overwrites, at 8.0
@@ -1245,16 +1262,8 @@ struct Member {
         if constexpr (f.textured && f.vertexColours && !f.globalColour) {
             // One colour at all three vertices modulates every pixel by it, as the global
             // colour does: that member draws the same pixels without walking colour slots.
-            if (FoldsOneColour() && in[1].alpha == in[0].alpha && in[2].alpha == in[0].alpha && in[1].red == in[0].red
-                && in[2].red == in[0].red && in[1].green == in[0].green && in[2].green == in[0].green
-                && in[1].blue == in[0].blue && in[2].blue == in[0].blue && (in[0].alpha & 0xFFFF) == 0
-                && (in[0].red & 0xFFFF) == 0 && (in[0].green & 0xFFFF) == 0 && (in[0].blue & 0xFFFF) == 0
-                && u32(in[0].alpha | in[0].red | in[0].green | in[0].blue) <= 0xFF0000u) {
-                SWTri_ColorARGB colour;
-                colour.alpha = in[0].alpha >> 16;
-                colour.red = in[0].red >> 16;
-                colour.green = in[0].green >> 16;
-                colour.blue = in[0].blue >> 16;
+            SWTri_ColorARGB colour;
+            if (FoldsOneColour() && OneColour(in, colour)) {
                 Member<Writer, (K & ~unsigned(SWTri_VertexColours)) | SWTri_GlobalColour, Vector>::Draw(
                     in, dest, pitch, tex, colour, clip);
                 return;
