@@ -10,7 +10,8 @@
 namespace Platform {
 
 namespace {
-// Decoded frames kept ahead of playback: about 370 ms at 44100 Hz.
+// Decoded frames kept ahead of playback: about 370 ms at 44100 Hz (the output device's
+// feeder tops the ring up every 50 ms, and at once after a start or a jump).
 constexpr size_t kRingFrames = 16384;
 // Frames decoded per step, and decoded at once when playback starts or jumps.
 constexpr size_t kDecodeFrames = 2048;
