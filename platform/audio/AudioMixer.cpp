@@ -166,15 +166,12 @@ int AudioMixer::ActiveVoiceCount()
 
 void AudioMixer::AddSource(MixerSource* source)
 {
-    std::function<void()> wanted;
     {
         std::lock_guard<std::mutex> sourcesLock(mSourcesLock);
         std::lock_guard<std::mutex> lock(mLock);
         mSources.push_back(source);
-        wanted = mFeedWanted;
     }
-    if (wanted)
-        wanted();
+    WantFeed();
 }
 
 void AudioMixer::RemoveSource(MixerSource* source)

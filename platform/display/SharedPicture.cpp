@@ -197,12 +197,6 @@ bool SharedPicture::Put(const ScreenArea& part, int x, int y, std::string& error
     return true;
 }
 
-void SharedPicture::WaitUntilRead()
-{
-    std::lock_guard<std::mutex> lock(mX->lock);
-    mX->WaitForPut();
-}
-
 std::function<void()> SharedPicture::ReadGate() const
 {
     return [x = mX] {

@@ -41,10 +41,9 @@ public:
     // Puts the part (picture pixels) into the window at the same place plus (x, y). The
     // server reads it after the call returns: wait at the gate before writing the memory.
     bool Put(const ScreenArea& part, int x, int y, std::string& error);
-    // Returns once the server has read the last put, and at once when there is none.
-    void WaitUntilRead();
-    // WaitUntilRead for the memory's writers, on any thread (one at a time with the main
-    // thread's puts); after the picture has gone it does nothing.
+    // For the memory's writers: returns once the server has read the last put, and at
+    // once when there is none. On any thread (one at a time with the main thread's puts);
+    // after the picture has gone it does nothing.
     std::function<void()> ReadGate() const;
 
 private:
