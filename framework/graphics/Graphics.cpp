@@ -169,11 +169,13 @@ bool Graphics::HiddenF(const Rect& dest) const
                    float(dest.mY) + float(dest.mHeight));
 }
 
-bool Graphics::DrawsImagesAsTheyAre() const
+bool Graphics::ReplacesBelow(const Image* image) const
 {
+    const auto* picture = dynamic_cast<const MemoryImage*>(image);
     const Color& color = ImageColor();
-    return IsUnscaled() && mDrawMode == 0 && mTarget->OpaqueBlitsReplace() && color.mRed == 255
-        && color.mGreen == 255 && color.mBlue == 255 && color.mAlpha == 255;
+    return picture != nullptr && !picture->mPaletteBlend && IsUnscaled() && mDrawMode == 0
+        && mTarget->OpaqueBlitsReplace() && color.mRed == 255 && color.mGreen == 255 && color.mBlue == 255
+        && color.mAlpha == 255;
 }
 
 const Color& Graphics::ImageColor() const
@@ -655,7 +657,7 @@ void Graphics::DrawImageBox(const Rect& srcRect, const Rect& destRect, Image* im
 HiddenUnder::HiddenUnder(const Graphics& g, Image* cover, int x, int y)
 {
     auto* picture = dynamic_cast<MemoryImage*>(cover);
-    if (!sLeaveOut || picture == nullptr || !g.DrawsImagesAsTheyAre())
+    if (!sLeaveOut || !g.ReplacesBelow(picture))
         return;
     const int left = TruncToInt(float(x) + g.mTranslateX), top = TruncToInt(float(y) + g.mTranslateY);
     const Rect clip = g.mClipRect.Intersection(Rect(0, 0, g.mTarget->mWidth, g.mTarget->mHeight));

@@ -76,9 +76,12 @@ public:
     void ClipRect(int x, int y, int width, int height);
     void ClipRect(const Rect& rect) { ClipRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight); }
     bool IsUnscaled() const;
-    // Whether images drawn now come out as they are: unscaled, in the normal mode, neither
-    // tinted nor faded, their opaque pixels replacing the target's (OpaqueBlitsReplace).
-    bool DrawsImagesAsTheyAre() const;
+    // Whether image, drawn now with DrawImage at whole pixels, puts each of its opaque
+    // pixels into the target as it is, whatever lay there: unscaled, in the normal mode,
+    // neither tinted nor faded, by a blit that copies (not the palette blend) into a target
+    // whose opaque blits replace (Image::OpaqueBlitsReplace). Leaving out drawing that a
+    // picture covers later rests on this answer alone; false for anything but a MemoryImage.
+    bool ReplacesBelow(const Image* image) const;
 
     void FillRect(int x, int y, int width, int height);
     void FillRect(const Rect& rect) { FillRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight); }
@@ -166,7 +169,7 @@ private:
 // (MemoryImage::GetOpaqueCore) of cover drawn as it is at (x, y), and triangles and opaque
 // copies also under its rows' opaque runs (MemoryImage::GetOpaqueRuns): draw cover there
 // once it has gone, before anything else is drawn under those pixels. It does nothing where
-// cover would not come out as it is (Graphics::DrawsImagesAsTheyAre). It keeps a larger
+// cover would not replace what lies below (Graphics::ReplacesBelow). It keeps a larger
 // hidden area already set, and in each row the hidden run already set where that is longer
 // than the cover's and apart from it. It puts the target's hidden pixels back when it goes.
 class HiddenUnder {

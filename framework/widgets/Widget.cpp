@@ -146,7 +146,7 @@ bool Widget::AcceptsFocus()
     return mAcceptsFocus;
 }
 
-bool Widget::GetOpaqueArea(Rect&)
+bool Widget::GetOpaqueArea(const Graphics&, Rect&)
 {
     return false;
 }

@@ -56,9 +56,10 @@ public:
     virtual void Move(int x, int y);
     virtual bool AcceptsFocus();
     // A rectangle of this widget (its own coordinates) whose every pixel, once the widget has
-    // drawn, is opaque and no longer depends on what was drawn below it. The manager leaves
-    // out drawing below a top-level widget there. False (the default): no such rectangle.
-    virtual bool GetOpaqueArea(Rect& area);
+    // drawn with g (translated to it), is opaque and no longer depends on what was drawn
+    // below it. The manager leaves out drawing below a top-level widget there. False (the
+    // default): no such rectangle.
+    virtual bool GetOpaqueArea(const Graphics& g, Rect& area);
     // The overlay queued with DeferDraw; g is translated to this widget.
     virtual void DrawDeferredWithPriority(Graphics* g, int priority);
     virtual void DrawDeferred(Graphics* g);

@@ -125,10 +125,7 @@ bool WidgetManager::DrawScreen()
             }
             if (!widget->mDirty || !widget->mVisible)
                 continue;
-            Graphics widgetG(screenG);
-            widgetG.SetFastStretch(!is3D);
-            widgetG.SetLinearBlend(is3D);
-            widgetG.Translate(widget->mX, widget->mY);
+            Graphics widgetG = TopLevelContext(screenG, widget, is3D);
             widget->DrawTree(flags, &widgetG);
             drew = true;
             widget->mDirty = false;
@@ -139,13 +136,26 @@ bool WidgetManager::DrawScreen()
     return drew;
 }
 
+Graphics WidgetManager::TopLevelContext(const Graphics& screenG, const Widget* widget, bool is3D) const
+{
+    Graphics g(screenG);
+    g.SetFastStretch(!is3D);
+    g.SetLinearBlend(is3D);
+    g.Translate(widget->mX, widget->mY);
+    return g;
+}
+
 Widget* WidgetManager::FindCoverer(ModalFlags flags, Rect& covered)
 {
-    // Covered pixels come out the same only where an opaque pixel drawn over them replaces them.
-    if (mImage == nullptr || !mImage->OpaqueBlitsReplace())
+    if (mImage == nullptr)
         return nullptr;
     Widget* coverer = nullptr;
     const Rect screen(0, 0, mImage->mWidth, mImage->mHeight);
+    // Covered pixels come out the same only where what the widget draws over them replaces
+    // them: the widget answers for the context it will draw with.
+    Graphics screenG(mImage);
+    screenG.Translate(-mScreenRect.mX, -mScreenRect.mY);
+    const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
     for (Widget* widget : mWidgets) {
         if (widget == mModalWidget)
             flags.mIsOver = true;
@@ -153,7 +163,7 @@ Widget* WidgetManager::FindCoverer(ModalFlags flags, Rect& covered)
             continue;
         const int32_t inForce = GetModifiedFlags(flags.GetFlags(), widget->mFlagsMod);
         Rect area;
-        if ((inForce & WIDGETFLAGS_DRAW) == 0 || !widget->GetOpaqueArea(area))
+        if ((inForce & WIDGETFLAGS_DRAW) == 0 || !widget->GetOpaqueArea(TopLevelContext(screenG, widget, is3D), area))
             continue;
         if (widget->mClips && (inForce & WIDGETFLAGS_CLIP) != 0)
             area = area.Intersection(Rect(0, 0, widget->mWidth, widget->mHeight));

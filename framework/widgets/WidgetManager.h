@@ -81,8 +81,9 @@ public:
     // point that maps back to the screen point where the picture is shown larger).
     void MapScreenToWindow(int& x, int& y) const;
     void GetModalFlags(ModalFlags& flags) const;
-    // The last dirty, visible top-level widget that will draw an opaque area (GetOpaqueArea),
-    // with that area in pixels of mImage; null when none does.
+    // The last dirty, visible top-level widget that will draw an opaque area (GetOpaqueArea,
+    // asked with the context the widget will draw with), with that area in pixels of
+    // mImage; null when none does.
     Widget* FindCoverer(ModalFlags flags, Rect& covered);
     bool UpdateFrame();
     bool UpdateFrameFraction(float fraction);
@@ -136,6 +137,9 @@ private:
     Widget* FindWidgetAtRecursive(WidgetContainer* container, int x, int y, int32_t flags, int& localX,
                                   int& localY);
     int32_t RootFlags() const;
+    // The context a top-level widget draws with in a screen pass, made from the pass's
+    // context (into mImage, moved to the logical screen).
+    Graphics TopLevelContext(const Graphics& screenG, const Widget* widget, bool is3D) const;
 };
 
 } // namespace Zorva

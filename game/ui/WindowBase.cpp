@@ -155,10 +155,10 @@ void WindowBase::Draw(Graphics* g)
     g->PopState();
 }
 
-bool WindowBase::GetOpaqueArea(Rect& area)
+bool WindowBase::GetOpaqueArea(const Graphics& g, Rect& area)
 {
     auto* picture = dynamic_cast<MemoryImage*>(mBackgroundImage);
-    if (picture == nullptr)
+    if (!g.ReplacesBelow(picture))
         return false;
     area = picture->GetOpaqueCore();
     return area.mWidth > 0 && area.mHeight > 0;
@@ -205,7 +205,7 @@ void DrawModalShade(Graphics* g, WindowBase* window)
     const int height = gZorvaApp != nullptr ? gZorvaApp->mHeight : 0;
     const Rect shade(-3 * width, -3 * height, 6 * width, 6 * height);
     Rect covered;
-    if (window == nullptr || !g->DrawsImagesAsTheyAre() || !window->GetOpaqueArea(covered))
+    if (window == nullptr || !window->GetOpaqueArea(*g, covered))
         covered = Rect();
     Rect pieces[4];
     const int count = shade.CutAround(covered, pieces);

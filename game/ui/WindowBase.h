@@ -49,8 +49,9 @@ public:
     void Update() override;
     // Draws the background picture first, plainly at the corner, then the caption.
     void Draw(Zorva::Graphics* g) override;
-    // The part of the background picture that is wholly opaque.
-    bool GetOpaqueArea(Zorva::Rect& area) override;
+    // The part of the background picture that is wholly opaque, where the picture drawn
+    // with g replaces what lies below it.
+    bool GetOpaqueArea(const Zorva::Graphics& g, Zorva::Rect& area) override;
     using Zorva::Dialog::MouseDown;
     void MouseDown(int x, int y, int button, int clickCount) override;
     void MouseDrag(int x, int y) override;

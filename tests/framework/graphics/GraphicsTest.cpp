@@ -1,5 +1,6 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "tests/framework/graphics/DisplayTestSupport.h"
 #include "tests/framework/graphics/RecordingImage.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace Zorva;
@@ -655,5 +657,162 @@ TEST(Graphics, HiddenUnderLeavesNothingOutWhereTheCoverWouldNotComeOutAsItIs)
             EXPECT_TRUE(target->mHiddenRows.empty()) << c.name;
         }
         HiddenUnder::sLeaveOut = true;
+    }
+}
+
+namespace {
+
+// A picture of width x height pixels from colour(x, y).
+std::unique_ptr<MemoryImage> PictureOf(int width, int height, const std::function<uint32_t(int, int)>& colour)
+{
+    auto image = std::make_unique<MemoryImage>();
+    std::vector<uint32_t> bits(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bits[size_t(y) * size_t(width) + size_t(x)] = colour(x, y);
+    image->SetBits(bits.data(), width, height, true);
+    return image;
+}
+
+// The pixels of a display surface image.
+std::vector<uint32_t> SurfacePixels(DDImage& screen)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < screen.mHeight; ++y)
+        for (int x = 0; x < screen.mWidth; ++x)
+            pixels.push_back(DisplayTest::Pixel(*screen.mSurface, x, y));
+    return pixels;
+}
+
+} // namespace
+
+// An 8 x 8 screen of black; under a 4 x 4 white cover drawn with the palette blend at (2, 2),
+// an 8 x 8 white picture. The palette blend leaves something of the pixel below: the cover
+// hides nothing, and the pixel comes out the same both ways.
+TEST(Graphics, ACoverDrawnWithThePaletteBlendHidesNothing)
+{
+    DisplayTest::TestDisplay display;
+    ASSERT_EQ(display.Init(), DDInterface::RESULT_OK);
+    std::unique_ptr<DDImage> screen = display.SurfaceImage(8, 8);
+    auto white = PictureOf(8, 8, [](int, int) { return 0xFFFFFFFFu; });
+    auto cover = PictureOf(4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    cover->SetPaletteBlend(true);
+    uint32_t pixel[2] = {};
+    for (const bool leaveOut : {false, true}) {
+        HiddenUnder::sLeaveOut = leaveOut;
+        Graphics g(screen.get());
+        g.SetColor(0, 0, 0);
+        g.FillRect(0, 0, 8, 8);
+        {
+            HiddenUnder under(g, cover.get(), 2, 2);
+            EXPECT_EQ(screen->mHiddenArea, Rect());
+            g.DrawImage(white.get(), 0, 0);
+        }
+        g.DrawImage(cover.get(), 2, 2);
+        pixel[leaveOut] = DisplayTest::Pixel(*screen->mSurface, 3, 3) & 0xFFFFFF;
+    }
+    HiddenUnder::sLeaveOut = true;
+    EXPECT_EQ(pixel[0], 0xFFFFFFu);
+    EXPECT_EQ(pixel[1], 0xFFFFFFu);
+}
+
+// A cover hides what lies below it only where drawing it in that state replaces those
+// pixels; either way the screen comes out the same. On screens of every layout, a random
+// picture is drawn under a random cover of each kind, in each state, with and without
+// leaving out, over the same random screen.
+TEST(Graphics, ACoverHidesOnlyWhereItsDrawingReplacesWhatLiesBelow)
+{
+    using Platform::PixelLayout;
+    constexpr int kWidth = 24, kHeight = 16;
+    struct Case {
+        const char* name;
+        bool hides;
+        std::function<void(Graphics&)> state;
+        std::function<void(MemoryImage&)> cover;
+        std::function<void(DDImage&)> screen;
+    };
+    const Case cases[] = {
+        {"plain", true, nullptr, nullptr, nullptr},
+        {"palette blend", false, nullptr, [](MemoryImage& c) { c.SetPaletteBlend(true); }, nullptr},
+        {"palette blend, palettised", false, nullptr,
+         [](MemoryImage& c) {
+             c.SetPaletteBlend(true);
+             ASSERT_TRUE(c.Palettize());
+         },
+         nullptr},
+        {"palettised", true, nullptr, [](MemoryImage& c) { ASSERT_TRUE(c.Palettize()); }, nullptr},
+        {"coloured white", true, [](Graphics& g) {
+             g.SetColorizeImages(true);
+             g.SetColor(255, 255, 255);
+         },
+         nullptr, nullptr},
+        {"tinted", false, [](Graphics& g) {
+             g.SetColorizeImages(true);
+             g.SetColor(255, 128, 255);
+         },
+         nullptr, nullptr},
+        {"faded", false, [](Graphics& g) {
+             g.SetColorizeImages(true);
+             g.SetColor(255, 255, 255);
+             g.SetAlphaFactor(0.9f);
+         },
+         nullptr, nullptr},
+        {"faded colour, not coloured", true, [](Graphics& g) { g.SetColor(255, 255, 255, 100); }, nullptr,
+         nullptr},
+        {"additive", false, [](Graphics& g) { g.SetDrawMode(1); }, nullptr, nullptr},
+        {"scaled", false, [](Graphics& g) { g.SetScale(1.5f, 1.5f, 0, 0); }, nullptr, nullptr},
+        {"scaled by one", true, [](Graphics& g) { g.SetScale(1.0f, 1.0f, 3, 3); }, nullptr, nullptr},
+        {"half a pixel over", true, [](Graphics& g) { g.TranslateF(0.5f, 0.5f); }, nullptr, nullptr},
+        {"clipped", true, [](Graphics& g) { g.ClipRect(0, 0, 12, 9); }, nullptr, nullptr},
+        {"screen drawn in software", false, nullptr, nullptr, [](DDImage& s) { s.SetImageMode(true, true); }},
+    };
+    std::mt19937 random(60);
+    for (const PixelLayout layout : {PixelLayout::Xrgb8888, PixelLayout::Rgb565, PixelLayout::Rgb555}) {
+        DisplayTest::TestDisplay display(layout);
+        ASSERT_EQ(display.Init(), DDInterface::RESULT_OK);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(DisplayTest::LayoutName(layout)) + ", " + c.name);
+            auto colour = [&](int, int) { return 0xFF000000u | (random() & 0xFFFFFF); };
+            auto below = PictureOf(kWidth, kHeight, colour);
+            // Opaque inside a clear frame, one pixel half clear.
+            auto cover = PictureOf(10, 8, [&](int x, int y) {
+                const uint32_t rgb = random() & 0xFFFFFF;
+                return x == 0 || y == 0 || x == 9 ? rgb : x == 4 && y == 4 ? 0x80000000u | rgb : 0xFF000000u | rgb;
+            });
+            if (c.cover)
+                c.cover(*cover);
+            const std::vector<uint32_t> background = [&] {
+                std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+                for (uint32_t& p : pixels)
+                    p = random();
+                return pixels;
+            }();
+            std::vector<uint32_t> after[2];
+            for (const bool leaveOut : {false, true}) {
+                HiddenUnder::sLeaveOut = leaveOut;
+                std::unique_ptr<DDImage> screen = display.SurfaceImage(kWidth, kHeight);
+                if (c.screen)
+                    c.screen(*screen);
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x)
+                        DisplayTest::SetPixel(*screen->mSurface, x, y, background[size_t(y) * kWidth + size_t(x)]);
+                Graphics g(screen.get());
+                if (c.state)
+                    c.state(g);
+                {
+                    HiddenUnder under(g, cover.get(), 5, 4);
+                    if (leaveOut) {
+                        EXPECT_EQ(screen->mHiddenArea.mWidth > 0, c.hides);
+                        EXPECT_EQ(!screen->mHiddenRows.empty(), c.hides);
+                    }
+                    Graphics plain(screen.get());
+                    plain.DrawImage(below.get(), 0, 0);
+                }
+                g.DrawImage(cover.get(), 5, 4);
+                after[leaveOut] = SurfacePixels(*screen);
+            }
+            HiddenUnder::sLeaveOut = true;
+            EXPECT_EQ(after[0], after[1]);
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
+#include "tests/framework/graphics/DisplayTestSupport.h"
 #include "tests/framework/graphics/RecordingImage.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 
@@ -304,12 +305,14 @@ TEST(WidgetManagerTest, DeferredDrawsComeOutInPriorityOrder)
 
 namespace {
 
-// A widget that draws what it is given and may claim an opaque area.
+// A widget that draws what it is given and may claim an opaque area: that of its paper,
+// where the paper drawn with the widget's context replaces what lies below.
 class Painter : public Widget {
 public:
     std::function<void(Graphics*)> draw;
     std::function<void(Graphics*, int)> deferred;
     Rect opaque;
+    MemoryImage* paper = nullptr;
     void Draw(Graphics* g) override
     {
         if (draw)
@@ -320,19 +323,11 @@ public:
         if (deferred)
             deferred(g, priority);
     }
-    bool GetOpaqueArea(Rect& area) override
+    bool GetOpaqueArea(const Graphics& g, Rect& area) override
     {
         area = opaque;
-        return opaque.mWidth > 0;
+        return opaque.mWidth > 0 && g.ReplacesBelow(paper);
     }
-};
-
-// A picture in memory taken for one whose opaque drawing replaces what lies below, as the
-// display's screen does: the opaque fills of the test do.
-class ReplacingImage : public MemoryImage {
-public:
-    bool replaces = true;
-    bool OpaqueBlitsReplace() override { return replaces; }
 };
 
 void Fill(Graphics* g, const Rect& rect, uint8_t red, uint8_t green, uint8_t blue)
@@ -346,8 +341,11 @@ void Fill(Graphics* g, const Rect& rect, uint8_t red, uint8_t green, uint8_t blu
 TEST(WidgetManagerTest, WhatATopWidgetCoversIsLeftOutBelowIt)
 {
     constexpr int kWidth = 200, kHeight = 150;
-    ReplacingImage screen;
-    screen.Create(kWidth, kHeight);
+    // A screen of a display, whose opaque drawing replaces what lies below.
+    DisplayTest::TestDisplay display;
+    ASSERT_EQ(display.Init(), DDInterface::RESULT_OK);
+    std::unique_ptr<DDImage> screenImage = display.SurfaceImage(kWidth, kHeight);
+    DDImage& screen = *screenImage;
     WidgetManager manager(nullptr);
     manager.SetScreenRects(Rect(0, 0, kWidth, kHeight), Rect(0, 0, kWidth, kHeight));
     manager.mImage = &screen;
@@ -370,10 +368,14 @@ TEST(WidgetManagerTest, WhatATopWidgetCoversIsLeftOutBelowIt)
     window.Resize(30, 30, 100, 80);
     window.mPriority = 1;
     window.opaque = Rect(-10, 5, 100, 70); // cut to the window's own rectangle
+    MemoryImage paper;
+    std::vector<uint32_t> grey(100 * 80, 0xFF5A5A5Au);
+    ASSERT_TRUE(paper.SetBits(grey.data(), 100, 80, true));
+    window.paper = &paper;
     bool paints = true;
     window.draw = [&](Graphics* g) {
         if (paints)
-            Fill(g, Rect(0, 0, 100, 80), 90, 90, 90);
+            g->DrawImage(&paper, 0, 0);
     };
     manager.AddWidget(&below);
     manager.AddWidget(&window);
@@ -385,9 +387,20 @@ TEST(WidgetManagerTest, WhatATopWidgetCoversIsLeftOutBelowIt)
         manager.MarkAllDirty();
         EXPECT_TRUE(manager.DrawScreen());
         EXPECT_EQ(screen.mHiddenArea, Rect());
-        return std::vector<uint32_t>(screen.GetBits(), screen.GetBits() + kWidth * kHeight);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(DisplayTest::Pixel(*screen.mSurface, x, y) & 0xFFFFFF);
+        return pixels;
     };
-    auto at = [&](int x, int y) { return screen.GetBits()[size_t(y) * kWidth + size_t(x)]; };
+    auto at = [&](int x, int y) { return DisplayTest::Pixel(*screen.mSurface, x, y) & 0xFFFFFF; };
+    // A colour as an opaque fill puts it on the screen.
+    auto filled = [&](uint8_t red, uint8_t green, uint8_t blue) {
+        std::unique_ptr<DDImage> probe = display.SurfaceImage(1, 1);
+        Graphics g(probe.get());
+        Fill(&g, Rect(0, 0, 1, 1), red, green, blue);
+        return DisplayTest::Pixel(*probe->mSurface, 0, 0) & 0xFFFFFF;
+    };
 
     // The window paints all it claims: the same picture either way.
     EXPECT_EQ(frame(true), frame(false));
@@ -396,23 +409,25 @@ TEST(WidgetManagerTest, WhatATopWidgetCoversIsLeftOutBelowIt)
     // inside the claimed part, the overlay under it too; not the overlay over it.
     paints = false;
     frame(true);
-    EXPECT_EQ(at(45, 45), 0xFF010203u);
-    EXPECT_EQ(at(57, 57), 0xFF010203u);
-    EXPECT_EQ(at(31, 36), 0xFF010203u);
-    EXPECT_EQ(at(67, 67), 0xFFFFFFFFu);
-    EXPECT_EQ(at(10, 10), 0xFF00FF00u);
-    EXPECT_EQ(at(31, 34), 0xFF0000FFu); // above the claimed part
-    EXPECT_EQ(at(125, 50), 0xFF0000FFu); // right of it
+    EXPECT_EQ(at(45, 45), filled(1, 2, 3));
+    EXPECT_EQ(at(57, 57), filled(1, 2, 3));
+    EXPECT_EQ(at(31, 36), filled(1, 2, 3));
+    EXPECT_EQ(at(67, 67), filled(255, 255, 255));
+    EXPECT_EQ(at(10, 10), filled(0, 255, 0));
+    EXPECT_EQ(at(31, 34), filled(0, 0, 255)); // above the claimed part
+    EXPECT_EQ(at(125, 50), filled(0, 0, 255)); // right of it
 
-    // Into a picture whose opaque pixels need not replace those below, nothing is left out.
-    screen.replaces = false;
-    frame(true);
-    EXPECT_EQ(at(45, 45), 0xFFFF0000u);
-    screen.replaces = true;
-
-    // Not drawn in a pass, the window hides nothing.
+    // Into a screen drawn in software, whose opaque pixels need not replace those below,
+    // with a paper drawn with the palette blend, or with the window not drawn in the pass,
+    // nothing is left out: the window that paints nothing shows all that lies below.
+    screen.SetImageMode(true, true);
+    EXPECT_EQ(frame(true), frame(false));
+    screen.SetImageMode(false, false);
+    paper.SetPaletteBlend(true);
+    EXPECT_EQ(frame(true), frame(false));
+    paper.SetPaletteBlend(false);
+    EXPECT_NE(frame(true), frame(false));
     window.SetVisible(false);
-    frame(true);
-    EXPECT_EQ(at(45, 45), 0xFFFF0000u);
+    EXPECT_EQ(frame(true), frame(false));
     manager.RemoveAllWidgets(false, false);
 }

@@ -1,9 +1,13 @@
+#include "framework/graphics/DDInterface.h"
 #include "game/ui/WindowBase.h"
 #include "game/ui/WindowConfirmBase.h"
 #include "game/ui/WindowEffects.h"
+#include "platform/display/FakeDisplayDevice.h"
 #include "tests/game/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace Zorva;
 using namespace UiTesting;
@@ -410,4 +414,88 @@ TEST_F(WindowBaseTest, RubberEffectOvershootsAndSettlesOnFullSize)
     EXPECT_LE(frames, 51);
     EXPECT_EQ(rubber.ScaleX(), 1.0f);
     EXPECT_EQ(rubber.ScaleY(), 1.0f);
+}
+
+namespace {
+
+// A window with the modal shade: cut around what the window covers, or drawn whole.
+class ShadedWindow : public TestWindow {
+public:
+    bool wholeShade = false;
+    using TestWindow::TestWindow;
+    void Draw(Graphics* g) override
+    {
+        DrawModalShade(g, wholeShade ? nullptr : this);
+        WindowBase::Draw(g);
+    }
+};
+
+// A widget that draws a picture at its corner.
+class PictureWidget : public Widget {
+public:
+    Image* picture = nullptr;
+    void Draw(Graphics* g) override { g->DrawImage(picture, 0, 0); }
+};
+
+// An opaque picture of random colours.
+std::unique_ptr<MemoryImage> RandomPicture(int width, int height, std::mt19937& random)
+{
+    auto image = std::make_unique<MemoryImage>();
+    std::vector<uint32_t> bits(size_t(width) * size_t(height));
+    for (uint32_t& bit : bits)
+        bit = 0xFF000000u | (random() & 0xFFFFFF);
+    image->SetBits(bits.data(), width, height, true);
+    return image;
+}
+
+} // namespace
+
+// On the screen of a display, a window's picture covers what lies below it (the widget
+// manager leaves that out, the modal shade is cut around it) only where drawing the picture
+// replaces those pixels: drawn with the palette blend, it covers nothing. Either way the
+// screen comes out as with everything drawn whole.
+TEST_F(WindowBaseTest, APictureDrawnWithThePaletteBlendCoversNothing)
+{
+    auto* display = new DDInterface(&app);
+    display->SetDeviceFactory([](Platform::Window*, std::string&) {
+        auto fake = std::make_unique<Platform::FakeDisplayDevice>();
+        fake->desktop = {1280, 800, 32, false, 60};
+        return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
+    });
+    app.mDisplay = display; // owned by the application from here
+    ASSERT_EQ(display->Init(app.mMainWindow.get(), true), DDInterface::RESULT_OK);
+    DDImage& screen = *display->GetScreenImage();
+    Manager().mImage = &screen;
+    std::mt19937 random(60);
+    auto scenery = RandomPicture(800, 600, random);
+    auto paper = RandomPicture(300, 200, random);
+    auto* below = Add(new PictureWidget());
+    below->Resize(0, 0, 800, 600);
+    below->picture = scenery.get();
+    auto* window = Add(new ShadedWindow(paper.get()));
+
+    for (const bool paletteBlend : {false, true}) {
+        SCOPED_TRACE(paletteBlend ? "palette blend" : "copied");
+        paper->SetPaletteBlend(paletteBlend);
+        ModalFlags flags;
+        Manager().GetModalFlags(flags);
+        Manager().MarkAllDirty();
+        Rect covered;
+        EXPECT_EQ(Manager().FindCoverer(flags, covered), paletteBlend ? nullptr : window);
+        std::vector<uint32_t> frames[2];
+        for (const bool leaveOut : {false, true}) {
+            Graphics g(&screen);
+            g.SetColor(leaveOut ? Color(255, 0, 255) : Color(0, 0, 0));
+            g.FillRect(0, 0, 800, 600);
+            Manager().mLeaveOutCovered = leaveOut;
+            window->wholeShade = !leaveOut;
+            Manager().MarkAllDirty();
+            EXPECT_TRUE(Manager().DrawScreen());
+            int width = 0, height = 0;
+            ASSERT_TRUE(app.CopyScreenPixels(frames[leaveOut], width, height));
+        }
+        Manager().mLeaveOutCovered = true;
+        EXPECT_EQ(frames[0], frames[1]);
+    }
+    Manager().mImage = nullptr;
 }

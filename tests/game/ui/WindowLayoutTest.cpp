@@ -209,7 +209,7 @@ TEST_F(WindowLayoutTest, EveryWindowPaintsAllOfItsOpaqueArea)
     for (const WindowCase& c : cases) {
         WindowBase* window = c.make();
         Rect area;
-        ASSERT_TRUE(window->GetOpaqueArea(area)) << c.name;
+        ASSERT_TRUE(window->GetOpaqueArea(Graphics(&screen), area)) << c.name;
         // Most of the picture: the paper and the frame, not a corner of it.
         EXPECT_GT(int64_t(area.mWidth) * area.mHeight, int64_t(window->mWidth) * window->mHeight * 3 / 4) << c.name;
         manager->AddWidget(window);
