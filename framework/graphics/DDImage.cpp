@@ -89,6 +89,8 @@ void DDImage::SetSurface(std::shared_ptr<Platform::Surface> surface)
     if (mSurface != nullptr) {
         mWidth = mSurface->Width();
         mHeight = mSurface->Height();
+        // The surface is the picture now.
+        DeleteAllNonSurfaceData();
     }
     mNoLock = false;
 }
@@ -202,12 +204,10 @@ void DDImage::DeleteSurface()
 void DDImage::DeleteAllNonSurfaceData()
 {
     mPixels.reset();
-    ResetNativeData();
-    mBlackRunData.reset();
-    mAlphaRunData.reset();
-    mClearSpans.reset();
     mPalette.reset();
     mPaletteIndices.reset();
+    // The surface's pixels changed: counted as any change, the derived data dropped.
+    MemoryImage::BitsChanged();
 }
 
 bool DDImage::Lock()

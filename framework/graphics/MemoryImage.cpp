@@ -193,12 +193,17 @@ void MemoryImage::BitsChanged()
 {
     ++mChangeCount;
     mPixelsChanged = true;
+    DropDerivedData();
+}
+
+void MemoryImage::DropDerivedData()
+{
     ResetNativeData();
+    mBlackRunData.reset();
     mAlphaRunData.reset();
     mClearSpans.reset();
     mOpaqueCoreKnown = false;
     mOpaqueRunsKnown = false;
-    mBlackRunData.reset();
 }
 
 void MemoryImage::CommitBits()
@@ -437,12 +442,7 @@ void MemoryImage::DeleteSoftwareBuffers()
 {
     if (!mPixels && !mPaletteIndices)
         GetBits();
-    ResetNativeData();
-    mBlackRunData.reset();
-    mAlphaRunData.reset();
-    mClearSpans.reset();
-    mOpaqueCoreKnown = false;
-    mOpaqueRunsKnown = false;
+    DropDerivedData();
 }
 
 void MemoryImage::DeleteNativeData()
@@ -483,20 +483,24 @@ void MemoryImage::Clear()
 
 bool MemoryImage::SetBits(const uint32_t* source, int width, int height, bool commit)
 {
-    if (source != nullptr && source == mPixels.get())
-        return true;
     if (!source || !IsValidSize(width, height, true))
+        return false;
+    const bool own = source == mPixels.get();
+    if (own && int64_t(width) * height > PixelCount())
         return false;
     mPaletteIndices.reset();
     mPalette.reset();
+    const int64_t count = int64_t(width) * height;
     if (width != mWidth || height != mHeight || !mPixels) {
-        mPixels.reset();
+        // The old array (the source, when it is the image's own) goes after the copy.
+        const std::unique_ptr<uint32_t[]> old = std::move(mPixels);
         mWidth = width;
         mHeight = height;
         AllocatePixels();
+        std::memcpy(mPixels.get(), source, size_t(count) * sizeof(uint32_t));
+    } else if (!own) {
+        std::memcpy(mPixels.get(), source, size_t(count) * sizeof(uint32_t));
     }
-    int64_t count = PixelCount();
-    std::memcpy(mPixels.get(), source, size_t(count) * sizeof(uint32_t));
     mPixels[size_t(count)] = kGuardWord;
     BitsChanged();
     if (commit)

@@ -15,8 +15,10 @@ class TextureData;
 // An image whose pixels live in memory as 32-bit 0xAARRGGBB words, row-major from the top.
 // The same picture may also be held as a palette with one index byte per pixel, as native
 // colour data for the display's format, or as texture data of the 3D layer; GetBits brings
-// the 32-bit pixels back from whichever form is left. Derived data (native colour data and
-// the two run tables) is built on first request and dropped by every BitsChanged.
+// the 32-bit pixels back from whichever form is left. Derived data (native colour data, the
+// run tables, the clear stretches, the opaque core and runs) is built on first request and
+// dropped by DropDerivedData, which every change of the pixels runs (BitsChanged); the
+// change count tells the 3D layer's textures, made elsewhere, that they are old.
 // Images have no lock: one thread at a time owns an image.
 class MemoryImage : public Image {
 public:
@@ -51,11 +53,11 @@ public:
         std::vector<uint32_t> first;
         std::vector<int32_t> bounds;
     };
-    std::unique_ptr<ClearSpans> mClearSpans; // kept and dropped with mAlphaRunData
-    Rect mOpaqueCore;                        // valid while mOpaqueCoreKnown
-    bool mOpaqueCoreKnown = false;           // dropped with mAlphaRunData
-    std::vector<int32_t> mOpaqueRuns;        // valid while mOpaqueRunsKnown
-    bool mOpaqueRunsKnown = false;           // dropped with mAlphaRunData
+    std::unique_ptr<ClearSpans> mClearSpans;
+    Rect mOpaqueCore;                 // valid while mOpaqueCoreKnown
+    bool mOpaqueCoreKnown = false;
+    std::vector<int32_t> mOpaqueRuns; // valid while mOpaqueRunsKnown
+    bool mOpaqueRunsKnown = false;
     bool mPixelsChanged = false;
     ImageHost* mApp;
 
@@ -117,14 +119,18 @@ public:
     virtual void DeleteExtraBuffers();
     // Palettizes or purges again as asked before; true when the image is usable.
     virtual bool ReInit();
-    // Every operation that writes pixels calls this once at its end.
+    // Every operation that writes pixels calls this once at its end: the change is counted
+    // and the derived data dropped (DropDerivedData).
     virtual void BitsChanged();
+    // Drops all data made from the pixels; the pixels and their palettised form stay.
+    void DropDerivedData();
     // Recomputes mHasTransparency and mHasAlpha after a change, unless SetImageMode fixed them.
     virtual void CommitBits();
     virtual void DeleteNativeData();
     virtual void Clear();
-    // Copies width x height pixels in. Refuses (false, nothing changed) a size that is
-    // negative or above the limits, or a missing source.
+    // Copies width x height pixels in; the image's own pixels (edited in place) are taken as
+    // they stand. Refuses (false, nothing changed) a size that is negative or above the
+    // limits, a missing source, or more of the image's own pixels than it holds.
     virtual bool SetBits(const uint32_t* source, int width, int height, bool commit);
     // Makes an image of that size whose pixels appear, all 0, at the next GetBits.
     // Refuses (false, nothing changed) a size that is negative or above the limits.

@@ -1,12 +1,19 @@
 #include "framework/graphics/AnimInfo.h"
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/SharedImageRef.h"
+#include "framework/graphics/TextureData.h"
+#include "platform/display/FakeDevice3D.h"
+#include "tests/framework/graphics/DisplayTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -241,13 +248,30 @@ TEST(MemoryImage, PaletteOfTwoHundredFiftySixColoursButNotMore)
     EXPECT_EQ(tooMany.mPixels[256], 0xFF123457u);
 }
 
-TEST(MemoryImage, SetBitsWithItsOwnPixelsChangesNothing)
+// Its own pixels, edited in place, are taken as they stand: a change like any other. They
+// may be laid out anew in as many pixels or fewer, never more.
+TEST(MemoryImage, SetBitsWithItsOwnPixelsTakesTheirEdits)
 {
     MemoryImage image;
-    SetPixels(image, {1, 2, 3, 4}, 2, 2);
-    int32_t count = image.mChangeCount;
+    SetPixels(image, {0xFF000000, 0xFF000000, 0x00000000, 0xFF000000}, 2, 2);
+    ASSERT_NE(image.GetAlphaRunData(), nullptr);
+    ASSERT_EQ(image.GetOpaqueCore(), Rect(1, 0, 1, 2));
+    const int32_t count = image.mChangeCount;
+    image.GetBits()[2] = 0xFF123456;
     EXPECT_TRUE(image.SetBits(image.GetBits(), 2, 2, true));
-    EXPECT_EQ(image.mChangeCount, count);
+    EXPECT_EQ(image.mChangeCount, count + 1);
+    EXPECT_FALSE(image.mAlphaRunData);
+    EXPECT_EQ(image.GetOpaqueCore(), Rect(0, 0, 2, 2));
+    EXPECT_FALSE(image.mHasTransparency);
+
+    EXPECT_TRUE(image.SetBits(image.GetBits(), 4, 1, true));
+    EXPECT_EQ(std::vector<uint32_t>(image.GetBits(), image.GetBits() + 5),
+              (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFF123456, 0xFF000000, MemoryImage::kGuardWord}));
+    EXPECT_TRUE(image.SetBits(image.GetBits(), 3, 1, true));
+    EXPECT_EQ(image.GetBits()[3], MemoryImage::kGuardWord);
+    EXPECT_FALSE(image.SetBits(image.GetBits(), 2, 2, true));
+    EXPECT_EQ(image.mWidth, 3);
+    EXPECT_EQ(image.GetBits()[2], 0xFF123456u);
 }
 
 TEST(MemoryImage, SizesAreCheckedBeforeAnythingIsAllocated)
@@ -509,4 +533,278 @@ TEST(MemoryImage, OpaqueRunsAreEachRowsLongestOpaqueRun)
     EXPECT_TRUE(image.GetOpaqueRuns().empty());
     MemoryImage empty;
     EXPECT_TRUE(empty.GetOpaqueRuns().empty());
+}
+
+// Pictures changed every way, drawn every way.
+namespace ChangedPictures {
+
+using Platform::PixelLayout;
+
+constexpr int kPictureWidth = 40, kPictureHeight = 24;
+
+// The first picture: its left half clear (long clear stretches), its right half opaque
+// (the opaque core and runs), a few pixels half clear.
+std::vector<uint32_t> FirstBits(std::mt19937& random)
+{
+    std::vector<uint32_t> bits(size_t(kPictureWidth) * kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const uint32_t alpha = x < 20 ? 0 : (x + y) % 13 == 0 ? 0x80 : 0xFF;
+            bits[size_t(y) * kPictureWidth + size_t(x)] = alpha << 24 | (random() & 0xFFFFFF);
+        }
+    return bits;
+}
+
+// The second: opaque where the first was clear, a clear hole in the middle.
+std::vector<uint32_t> SecondBits(std::mt19937& random)
+{
+    std::vector<uint32_t> bits(size_t(kPictureWidth) * kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const bool hole = x >= 17 && x < 23 && y >= 10 && y < 14;
+            bits[size_t(y) * kPictureWidth + size_t(x)] = (hole ? 0u : 0xFF000000u) | (random() & 0xFFFFFF);
+        }
+    return bits;
+}
+
+std::vector<uint32_t> AllOpaque(std::vector<uint32_t> bits)
+{
+    for (uint32_t& bit : bits)
+        bit |= 0xFF000000u;
+    return bits;
+}
+
+std::vector<uint32_t> BitsOf(MemoryImage& image)
+{
+    const uint32_t* bits = image.GetBits();
+    return std::vector<uint32_t>(bits, bits + size_t(image.mWidth) * size_t(image.mHeight));
+}
+
+// A display to draw on: a 32-bit or 16-bit screen, or a 3D device whose textures are read
+// back. One at a time: each is the process's application while it lives.
+struct DrawingDisplay {
+    DisplayTest::TestDisplay test;
+    TextureCaps savedCaps = TextureData::DeviceCaps();
+
+    DrawingDisplay(PixelLayout layout, bool threeD) : test(layout)
+    {
+        if (threeD) {
+            test.display->mIs3D = true;
+            test.display->mD3DInterface->SetDeviceFactory(
+                [] { return std::unique_ptr<Platform::Device3D>(std::make_unique<Platform::FakeDevice3D>()); });
+        }
+        EXPECT_EQ(test.Init(), DDInterface::RESULT_OK);
+    }
+    ~DrawingDisplay() { TextureData::DeviceCaps() = savedCaps; }
+    std::unique_ptr<DDImage> Screen()
+    {
+        std::unique_ptr<DDImage> screen = test.SurfaceImage(64, 48);
+        Graphics g(screen.get());
+        g.SetColor(40, 90, 140);
+        g.FillRect(0, 0, 64, 48);
+        return screen;
+    }
+};
+
+std::vector<uint32_t> ScreenPixels(DDImage& screen)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < screen.mHeight; ++y)
+        for (int x = 0; x < screen.mWidth; ++x)
+            pixels.push_back(DisplayTest::Pixel(*screen.mSurface, x, y) & 0xFFFFFF); // the colour
+    return pixels;
+}
+
+// A way of drawing a picture that reads data made from its pixels; what it gives.
+struct Route {
+    const char* name;
+    PixelLayout layout;
+    bool threeD;
+    std::function<std::vector<uint32_t>(DrawingDisplay&, MemoryImage&)> draw;
+};
+
+const Route kRoutes[] = {
+    // The native colours, the alpha runs and the clear stretches.
+    {"blit onto a 32-bit screen", PixelLayout::Xrgb8888, false,
+     [](DrawingDisplay& d, MemoryImage& picture) {
+         auto screen = d.Screen();
+         Graphics(screen.get()).DrawImage(&picture, 7, 5);
+         return ScreenPixels(*screen);
+     }},
+    // The native colours' 16-bit form.
+    {"blit onto a 16-bit screen", PixelLayout::Rgb565, false,
+     [](DrawingDisplay& d, MemoryImage& picture) {
+         auto screen = d.Screen();
+         Graphics(screen.get()).DrawImage(&picture, 7, 5);
+         return ScreenPixels(*screen);
+     }},
+    // The black runs.
+    {"added onto a 16-bit screen", PixelLayout::Rgb565, false,
+     [](DrawingDisplay& d, MemoryImage& picture) {
+         auto screen = d.Screen();
+         Graphics g(screen.get());
+         g.SetDrawMode(1);
+         g.DrawImage(&picture, 7, 5);
+         return ScreenPixels(*screen);
+     }},
+    // The opaque core and runs: what the picture covers is left out below it.
+    {"cover over a picture", PixelLayout::Xrgb8888, false,
+     [](DrawingDisplay& d, MemoryImage& picture) {
+         auto screen = d.Screen();
+         std::mt19937 random(7);
+         MemoryImage below(&d.test.app);
+         std::vector<uint32_t> bits(64 * 48);
+         for (uint32_t& bit : bits)
+             bit = 0xFF000000u | (random() & 0xFFFFFF);
+         below.SetBits(bits.data(), 64, 48, true);
+         Graphics g(screen.get());
+         {
+             HiddenUnder under(g, &picture, 7, 5);
+             g.DrawImage(&below, 0, 0);
+         }
+         g.DrawImage(&picture, 7, 5);
+         return ScreenPixels(*screen);
+     }},
+    // The rasterizer's texel tables.
+    {"triangles", PixelLayout::Xrgb8888, false,
+     [](DrawingDisplay& d, MemoryImage& picture) {
+         auto screen = d.Screen();
+         auto corner = [](float x, float y, float u, float v) { return TriVertex{x, y, 0, u, v, 0}; };
+         TriVertex triangles[] = {corner(2, 2, 0, 0),   corner(62, 2, 1, 0), corner(2, 46, 0, 1),
+                                  corner(62, 2, 1, 0),  corner(62, 46, 1, 1), corner(2, 46, 0, 1)};
+         Graphics(screen.get()).DrawTexturedTriangles(&picture, triangles, 2);
+         return ScreenPixels(*screen);
+     }},
+    // The clear stretches as the resampling blits see them.
+    {"turned", PixelLayout::Xrgb8888, false,
+     [](DrawingDisplay& d, MemoryImage& picture) {
+         auto screen = d.Screen();
+         Graphics(screen.get()).DrawImageRotatedF(&picture, 10.5f, 6.25f, 0.4, 20, 12);
+         return ScreenPixels(*screen);
+     }},
+    // The 3D device's textures, kept with the change count they were made at.
+    {"3D textures", PixelLayout::Xrgb8888, true,
+     [](DrawingDisplay& d, MemoryImage& picture) {
+         D3DInterface& d3d = *d.test.display->mD3DInterface;
+         EXPECT_TRUE(d3d.CreateImageTexture(&picture));
+         std::vector<uint32_t> back(size_t(picture.mWidth) * size_t(picture.mHeight));
+         EXPECT_TRUE(d3d.ReadBackTexture(&picture, back.data()));
+         return back;
+     }},
+};
+
+// A way of changing a picture's pixels; it gives the pixels the picture holds after.
+struct WritePath {
+    const char* name;
+    bool onSurface; // the picture is an opaque picture of the display, held on a surface
+    std::function<std::vector<uint32_t>(DrawingDisplay&, MemoryImage&, std::mt19937&)> write;
+};
+
+void CopyIn(MemoryImage& picture, const std::vector<uint32_t>& bits)
+{
+    std::copy(bits.begin(), bits.end(), picture.GetBits());
+}
+
+const WritePath kWritePaths[] = {
+    {"edited in place, then BitsChanged", false,
+     [](DrawingDisplay&, MemoryImage& picture, std::mt19937& random) {
+         CopyIn(picture, SecondBits(random));
+         picture.BitsChanged();
+         return BitsOf(picture);
+     }},
+    {"edited in place, then given its own pixels", false,
+     [](DrawingDisplay&, MemoryImage& picture, std::mt19937& random) {
+         CopyIn(picture, SecondBits(random));
+         EXPECT_TRUE(picture.SetBits(picture.GetBits(), kPictureWidth, kPictureHeight, true));
+         return BitsOf(picture);
+     }},
+    {"given other pixels", false,
+     [](DrawingDisplay&, MemoryImage& picture, std::mt19937& random) {
+         EXPECT_TRUE(picture.SetBits(SecondBits(random).data(), kPictureWidth, kPictureHeight, false));
+         return BitsOf(picture);
+     }},
+    {"given pixels of another shape", false,
+     [](DrawingDisplay&, MemoryImage& picture, std::mt19937& random) {
+         EXPECT_TRUE(picture.SetBits(SecondBits(random).data(), kPictureHeight, kPictureWidth, true));
+         return BitsOf(picture);
+     }},
+    {"made anew, then filled", false,
+     [](DrawingDisplay&, MemoryImage& picture, std::mt19937& random) {
+         EXPECT_TRUE(picture.Create(kPictureWidth, kPictureHeight));
+         CopyIn(picture, SecondBits(random));
+         picture.BitsChanged();
+         return BitsOf(picture);
+     }},
+    {"drawn into in software", false,
+     [](DrawingDisplay&, MemoryImage& picture, std::mt19937&) {
+         Graphics g(&picture);
+         g.SetColor(200, 30, 60);
+         g.FillRect(0, 0, 20, kPictureHeight);
+         picture.ClearRect(Rect(17, 10, 6, 4));
+         return BitsOf(picture);
+     }},
+    {"cleared", false,
+     [](DrawingDisplay&, MemoryImage& picture, std::mt19937&) {
+         picture.Clear();
+         return BitsOf(picture);
+     }},
+    {"drawn into on its surface", true,
+     [](DrawingDisplay& d, MemoryImage& picture, std::mt19937& random) {
+         MemoryImage patch(&d.test.app);
+         const std::vector<uint32_t> bits = AllOpaque(SecondBits(random));
+         patch.SetBits(bits.data(), kPictureWidth, kPictureHeight, true);
+         Graphics g(&picture);
+         g.SetColor(200, 30, 60);
+         g.FillRect(0, 0, 20, kPictureHeight);
+         g.DrawImage(&patch, 25, 3);
+         return BitsOf(picture);
+     }},
+    {"given another surface", true,
+     [](DrawingDisplay& d, MemoryImage& picture, std::mt19937& random) {
+         DDImage other(d.test.display);
+         const std::vector<uint32_t> bits = AllOpaque(SecondBits(random));
+         other.SetBits(bits.data(), kPictureWidth, kPictureHeight, true);
+         EXPECT_TRUE(other.CreateSurfaceFromBits());
+         static_cast<DDImage&>(picture).SetSurface(other.mSurface);
+         return BitsOf(other);
+     }},
+};
+
+} // namespace ChangedPictures
+
+// Every way of changing a picture's pixels drops what was made from the old ones: drawn
+// before and after the change, each way that reads such data, the picture comes out as a
+// new picture of the same pixels does.
+TEST(MemoryImage, AChangedPictureDrawsAsANewOneOfTheSamePixels)
+{
+    using namespace ChangedPictures;
+    for (const Route& route : kRoutes) {
+        DrawingDisplay display(route.layout, route.threeD);
+        for (const WritePath& path : kWritePaths) {
+            SCOPED_TRACE(std::string(route.name) + ", " + path.name);
+            std::mt19937 random(60);
+            std::unique_ptr<MemoryImage> picture;
+            std::vector<uint32_t> first = FirstBits(random);
+            if (path.onSurface) {
+                auto onSurface = std::make_unique<DDImage>(display.test.display);
+                first = AllOpaque(first);
+                onSurface->SetBits(first.data(), kPictureWidth, kPictureHeight, true);
+                if (!route.threeD) {
+                    ASSERT_TRUE(onSurface->CreateSurfaceFromBits());
+                    onSurface->DeleteAllNonSurfaceData();
+                }
+                picture = std::move(onSurface);
+            } else {
+                picture = std::make_unique<MemoryImage>(&display.test.app);
+                picture->SetBits(first.data(), kPictureWidth, kPictureHeight, true);
+            }
+            route.draw(display, *picture);
+            const int32_t changes = picture->mChangeCount;
+            const std::vector<uint32_t> bits = path.write(display, *picture, random);
+            EXPECT_NE(picture->mChangeCount, changes);
+            MemoryImage fresh(&display.test.app);
+            ASSERT_TRUE(fresh.SetBits(bits.data(), picture->mWidth, picture->mHeight, true));
+            EXPECT_EQ(route.draw(display, *picture), route.draw(display, fresh));
+        }
+    }
 }
