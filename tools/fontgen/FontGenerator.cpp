@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 #include FT_STROKER_H
 
 #include <algorithm>
@@ -77,10 +78,14 @@ public:
 };
 
 // The hinted glyph of a face, widened by a stroke when strokeRadius (pixels) is above 0.
-bool RenderGlyph(FT_Library library, FT_Face face, FT_UInt index, int strokeRadius, Bitmap& out)
+bool RenderGlyph(FT_Library library, FT_Face face, FT_UInt index, int strokeRadius, const FontGenOptions& options,
+                 Bitmap& out)
 {
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
+    const FT_Int32 target = options.mHinting == Hinting::Light ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_NORMAL;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | target) != 0)
         return false;
+    if ((options.mEmboldenX != 0 || options.mEmboldenY != 0) && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+        FT_Outline_EmboldenXY(&face->glyph->outline, options.mEmboldenX, options.mEmboldenY);
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(face->glyph, &glyph) != 0)
         return false;
@@ -421,12 +426,12 @@ bool GenerateFont(const FontGenOptions& options, GeneratedFont& font, std::strin
         if (index == 0 && c != ' ')
             continue;
         Bitmap fill;
-        if (!RenderGlyph(library.Get(), face.mFace, index, 0, fill))
+        if (!RenderGlyph(library.Get(), face.mFace, index, 0, options, fill))
             continue;
-        int advance = RoundPixels(face.mFace->glyph->advance.x);
+        int advance = RoundPixels(face.mFace->glyph->advance.x + options.mEmboldenX) + options.mSpacing;
         Bitmap outline;
         if (options.mOutlineWidth > 0
-            && !RenderGlyph(library.Get(), face.mFace, index, options.mOutlineWidth, outline))
+            && !RenderGlyph(library.Get(), face.mFace, index, options.mOutlineWidth, options, outline))
             continue;
         font.mCharacters.push_back(c);
         font.mAdvances.push_back(advance);

@@ -23,6 +23,11 @@ struct LayerColor {
     double mAlpha = 1;
 };
 
+// How the glyphs are fitted to the pixel grid: by the face's own instructions, or by the
+// light auto-hinter, which fits heights only and so keeps every horizontal stroke on whole
+// rows.
+enum class Hinting { Normal, Light };
+
 struct FontGenOptions {
     std::string mFontFile;  // the TrueType (or other FreeType) face
     int mFaceIndex = 0;
@@ -43,6 +48,10 @@ struct FontGenOptions {
     bool mBaked = false;    // one coloured layer holding the shadow and the outline
     LayerColor mFillBottom{1, 1, 1, 1}; // the baked fill's colour at the baseline
     int mSheetWidth = 512;  // sheets are at most this wide and grow downward
+    Hinting mHinting = Hinting::Normal;
+    int mEmboldenX = 0;     // 1/64 pixels by which every stroke is thickened across
+    int mEmboldenY = 0;     // and down (horizontal strokes)
+    int mSpacing = 0;       // pixels added to every advance: room between the letters
 };
 
 // One glyph sheet, pixels 0xAARRGGBB from the top row.

@@ -14,12 +14,18 @@
 //   --no-kerning           leaves out the face's kerning pairs
 //   --bake                 one coloured layer: shadow and outline under the fill
 //   --fill-bottom R,G,B,A  the baked fill's colour at the baseline (white at the top)
+//   --hinting normal|light the face's own hinting (normal), or the light auto-hinter,
+//                          which fits heights only
+//   --embolden X,Y         thickens every stroke by X pixels across and Y pixels down
+//                          (0 to 8 each, fractions allowed)
+//   --spacing N            N more pixels between letters (0 to 16)
 //
 // Writes <name>.txt, <name>_fill.png and, when asked for, <name>_outline.png and
 // <name>_shadow.png; each file appears only when it is complete.
 #include "framework/files/StringFunctions.h"
 #include "tools/fontgen/FontGenerator.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -33,7 +39,8 @@ void Usage()
     std::fprintf(stderr,
                  "usage: fontgen [--size N] [--point-size N] [--name NAME] [--outline N] [--outline-color R,G,B,A]\n"
                  "               [--shadow DX,DY] [--shadow-blur N] [--shadow-color R,G,B,A] [--chars TEXT]\n"
-                 "               [--no-kerning] [--bake] [--fill-bottom R,G,B,A] <font file> <output folder>\n");
+                 "               [--no-kerning] [--bake] [--fill-bottom R,G,B,A] [--hinting normal|light]\n"
+                 "               [--embolden X,Y] [--spacing N] <font file> <output folder>\n");
 }
 
 std::vector<std::string> Split(const std::string& text)
@@ -116,6 +123,18 @@ int main(int argc, char** argv)
             ok = ParseColor(value, options.mShadowColor);
         } else if (arg == "--fill-bottom") {
             ok = ParseColor(value, options.mFillBottom);
+        } else if (arg == "--hinting") {
+            ok = value == "normal" || value == "light";
+            options.mHinting = value == "light" ? FontGen::Hinting::Light : FontGen::Hinting::Normal;
+        } else if (arg == "--embolden") {
+            std::vector<std::string> parts = Split(value);
+            double x = 0, y = 0;
+            ok = parts.size() == 2 && Zorva::StringToDouble(parts[0], x) && Zorva::StringToDouble(parts[1], y)
+                 && x >= 0 && y >= 0 && x <= 8 && y <= 8;
+            options.mEmboldenX = int(std::lround(x * 64));
+            options.mEmboldenY = int(std::lround(y * 64));
+        } else if (arg == "--spacing") {
+            ok = ParseInt(value, options.mSpacing) && options.mSpacing >= 0 && options.mSpacing <= 16;
         } else if (arg == "--chars") {
             options.mCharacters.assign(value.begin(), value.end());
         } else {

@@ -276,3 +276,49 @@ TEST(FontGenRoundTripTest, BakedFontIsOneColouredLayer)
     EXPECT_GT(topFillRed, 200);
     EXPECT_LT(bottomFillRed, topFillRed - 100);
 }
+
+namespace {
+
+// The rows of a glyph's fill that hold ink (coverage of at least half) in its middle column.
+int InkRowsInMiddleColumn(const FontGen::GeneratedFont& font, uint8_t character)
+{
+    const FontGen::GeneratedLayer& fill = font.mLayers[0];
+    for (const FontGen::GeneratedGlyph& glyph : fill.mGlyphs) {
+        if (glyph.mCharacter != character)
+            continue;
+        int rows = 0;
+        const int x = glyph.mX + glyph.mWidth / 2;
+        for (int y = glyph.mY; y < glyph.mY + glyph.mHeight; ++y)
+            rows += (fill.mSheet.mPixels[size_t(y) * size_t(fill.mSheet.mWidth) + size_t(x)] >> 24) >= 128;
+        return rows;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Light hinting and emboldening downward make the thin bars of "E" two rows thick or more,
+// so that no bar rests on a single row; spacing widens every advance and nothing else.
+TEST(FontGenRoundTripTest, HintingEmboldeningAndSpacingShapeTheLetters)
+{
+    FontGen::FontGenOptions options = Options();
+    options.mOutlineWidth = 0;
+    options.mShadow = false;
+    options.mPixelSize = 15;
+    options.mCharacters = {'E', 'I', 'x'};
+    FontGen::GeneratedFont plain;
+    std::string error;
+    ASSERT_TRUE(FontGen::GenerateFont(options, plain, error)) << error;
+    // Three bars of one row each across the middle column of the plain "E".
+    EXPECT_EQ(InkRowsInMiddleColumn(plain, 'E'), 3);
+
+    options.mHinting = FontGen::Hinting::Light;
+    options.mEmboldenY = 32; // half a pixel
+    options.mSpacing = 2;
+    FontGen::GeneratedFont bold;
+    ASSERT_TRUE(FontGen::GenerateFont(options, bold, error)) << error;
+    EXPECT_GE(InkRowsInMiddleColumn(bold, 'E'), 6);
+    ASSERT_EQ(bold.mAdvances.size(), plain.mAdvances.size());
+    for (size_t i = 0; i < plain.mAdvances.size(); ++i)
+        EXPECT_EQ(bold.mAdvances[i], plain.mAdvances[i] + 2) << bold.mCharacters[i];
+}
