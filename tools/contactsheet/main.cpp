@@ -6,7 +6,8 @@
 // folder by default), reads every manifest the game reads, and draws two screens put
 // together from their pictures where the game places them (the loading screen half way
 // and the main menu, at half size, and at full size beside the sheet as sheet_loading.png
-// and sheet_menu.png), the bricks of every colour with all their cels (sheet_bricks.png),
+// and sheet_menu.png), the bricks of every colour with all their cels, and chained, chained
+// twice and boxed as the board draws them (sheet_bricks.png),
 // then every image (over a chequered ground, so transparency shows; cel sheets with their
 // grid) and every image font (a line of sample text) with its id, into sheet.png
 // ("contact_sheet.png" in the current folder by default). The sheet and the bricks are
@@ -14,6 +15,7 @@
 // sheet_bricks_protanopia.png, ...), so that colours only a full colour sense tells apart
 // show up. Prints every sound with its length, and writes the same listing beside the
 // picture as a text file.
+#include "framework/audio/DSoundManager.h"
 #include "framework/audio/SoundFileReaders.h"
 #include "framework/files/PakInterface.h"
 #include "framework/graphics/FontData.h"
@@ -22,6 +24,13 @@
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SysFont.h"
+#include "framework/rasterizer/SWTri.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/StandaloneResourceHost.h"
+#include "game/board/BoardArt.h"
+#include "game/board/BrickColored.h"
+#include "game/board/BrickFlags.h"
+#include "game/board/Grid.h"
 #include "tools/dataset/DataSetIndex.h"
 #include "tools/fontgen/FontSheetHost.h"
 
@@ -156,16 +165,71 @@ void DrawMenuScreen(Graphics& g, Pictures& pictures)
     }
 }
 
+// The board's own bricks, drawn by the game's brick code from the data set's "Bricks"
+// group, for the overlays of chained and boxed bricks.
+class BoardBricks {
+public:
+    explicit BoardBricks(const DataSet::DataSetIndex& index)
+    {
+        SWTri_InitTable();
+        for (const std::string& manifest : index.Manifests())
+            mManager.ParseResourcesFile(manifest);
+        mLoaded = mManager.LoadResources("Bricks");
+        if (mLoaded)
+            LoadBoardArt([this](const std::string& id) { return mManager.FindImage(id).GetImage(); });
+    }
+    ~BoardBricks() { SetBoardArt(nullptr); }
+    BoardBricks(const BoardBricks&) = delete;
+    BoardBricks& operator=(const BoardBricks&) = delete;
+
+    // The brick of a colour with the flags, at rest, its cel's corner at (x, y).
+    void Draw(Graphics& g, int color, int flags, int x, int y)
+    {
+        if (!mLoaded)
+            return;
+        std::unique_ptr<BrickBase> brick(CreateBrick(color));
+        if (!brick)
+            return;
+        brick->SetCell(4, 4);
+        brick->SetFlags(flags);
+        int cellX = 0, cellY = 0;
+        GetGrid()->GetBrickImagePos(4, 4, GetBrickImageWidth(), GetBrickImageHeight(), &cellX, &cellY);
+        g.PushState();
+        g.Translate(x - cellX, y - cellY);
+        brick->Draw(&g);
+        g.PopState();
+    }
+
+private:
+    DSoundManager mSounds{nullptr, false};
+    StandaloneResourceHost mHost{&mSounds};
+    ResourceManager mManager{&mHost};
+    bool mLoaded = false;
+};
+
 // The bricks of the ten colours, one row each: every cel of the brick picture (rest, then
-// the pulse a selected brick runs through), then its glow, over the board's dark ground.
-void DrawBricksScreen(Graphics& g, Pictures& pictures)
+// the pulse a selected brick runs through), then its glow, over the board's dark ground;
+// last the brick chained, chained twice and boxed, whose symbol must show through.
+void DrawBricksScreen(Graphics& g, Pictures& pictures, BoardBricks& board)
 {
     static const char* const kColors[] = {"RED",    "ORANGE",    "YELLOW", "GREEN", "PURPLE",
                                           "BLUE",   "TURQUOISE", "BEIGE",  "LEMON", "SNOW"};
+    struct Overlay {
+        const char* name;
+        int flags;
+    };
+    static const Overlay kOverlays[] = {{"chained", kBrickChained},
+                                        {"twice", kBrickChained | kBrickDoubleChained},
+                                        {"boxed", kBrickBoxed}};
+    constexpr int kOverlayLeft = 610;
+    constexpr int kOverlayStep = 62;
     g.SetColor(Color(30, 26, 40));
     g.FillRect(0, 0, 800, 600);
     SysFont label("Arial", 11, true);
     g.SetFont(&label);
+    g.SetColor(Color(230, 220, 200));
+    for (int i = 0; i < 3; ++i)
+        g.DrawString(kOverlays[i].name, kOverlayLeft + i * kOverlayStep + 22 - g.StringWidth(kOverlays[i].name) / 2, 14);
     for (int row = 0; row < 10; ++row) {
         const int y = 20 + row * 56;
         g.SetColor(Color(230, 220, 200));
@@ -180,6 +244,8 @@ void DrawBricksScreen(Graphics& g, Pictures& pictures)
             g.DrawImage(brick, 120 + cel * (size + 6), y, Rect(cel * size, 0, size, brick->mHeight));
         if (MemoryImage* glow = pictures.Get(std::string("BRICK_GLOW_") + kColors[row]))
             g.DrawImage(glow, 120 + cels * (size + 6) + 20, y);
+        for (int i = 0; i < 3; ++i)
+            board.Draw(g, row + 1, kOverlays[i].flags, kOverlayLeft + i * kOverlayStep, y);
     }
     g.SetFont(nullptr);
 }
@@ -353,8 +419,9 @@ int main(int argc, char** argv)
             g.DrawImageStretched(&screen, 2 * kMargin + 400, sceneTop, 400, 300);
             ImageLib::WritePNG(ScenePath(output, "menu"), screen.GetBits(), 800, 600);
             {
+                BoardBricks board(index);
                 Graphics sg(&screen);
-                DrawBricksScreen(sg, pictures);
+                DrawBricksScreen(sg, pictures, board);
             }
             g.DrawImageStretched(&screen, 3 * kMargin + 800, sceneTop, 400, 300);
             WriteWithVisionViews(ScenePath(output, "bricks"), screen);

@@ -210,4 +210,46 @@ TEST_F(ShippedBricks, AnEnergizedBrickShowsArcsAlongItsOutline)
     }
 }
 
+// A chained, a twice chained and a boxed brick keep the symbol of their colour in sight, so
+// that a player who tells the colours apart by their symbols still can: the middle of the
+// brick, where every colour's symbol lies, is drawn as on a free brick but for a tenth of it,
+// while the brick as a whole is plainly marked, and the twice chained one apart from the
+// once chained one.
+TEST_F(ShippedBricks, ChainsAndBoxesLeaveTheSymbolInSight)
+{
+    // Where the symbols lie in a brick's cel.
+    constexpr int kSymbolX = 11, kSymbolY = 10, kSymbolWidth = 22, kSymbolHeight = 23;
+    const int cell = GetBrickImageWidth() * GetBrickImageHeight();
+    struct Overlay {
+        const char* name;
+        int flags;
+    };
+    const Overlay overlays[] = {{"chained", kBrickChained},
+                                {"chained twice", kBrickChained | kBrickDoubleChained},
+                                {"boxed", kBrickBoxed}};
+    for (int color = 1; color <= kColorCount; ++color) {
+        std::unique_ptr<BrickBase> plain(CreateBrick(color));
+        plain->SetCell(4, 4);
+        auto free = Drawn(*plain);
+        std::unique_ptr<Zorva::MemoryImage> once;
+        for (const Overlay& overlay : overlays) {
+            SCOPED_TRACE(std::string(kColorNames[color - 1]) + ", " + overlay.name);
+            std::unique_ptr<BrickBase> brick(CreateBrick(color));
+            brick->SetCell(4, 4);
+            brick->SetFlags(overlay.flags);
+            auto drawn = Drawn(*brick);
+            const int hidden = ChangedPixels(*free, *drawn, kMargin + kSymbolX, kMargin + kSymbolY, kSymbolWidth,
+                                             kSymbolHeight);
+            EXPECT_LE(hidden * 10, kSymbolWidth * kSymbolHeight) << hidden << " pixels of the symbol's place differ";
+            const int marked = ChangedPixels(*free, *drawn, 0, 0, free->mWidth, free->mHeight);
+            EXPECT_GE(marked * 4, cell) << marked << " pixels differ from a free brick";
+            if (overlay.flags == kBrickChained) {
+                once = std::move(drawn);
+            } else if (overlay.flags & kBrickDoubleChained) {
+                EXPECT_GE(ChangedPixels(*once, *drawn, 0, 0, free->mWidth, free->mHeight) * 8, cell);
+            }
+        }
+    }
+}
+
 } // namespace
