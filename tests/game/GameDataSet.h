@@ -4,9 +4,12 @@
 // of the test's own for the scope's length, with chosen resource groups loaded into an
 // application's resource manager. The folder is the build's bin folder (ZORVA_DATA_FOLDER).
 
+#include "framework/app/ZorvaAppBase.h"
 #include "framework/files/PakInterface.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ResourceManager.h"
+#include "platform/display/FakeDisplayDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,23 @@ private:
     std::unique_ptr<Zorva::PakInterface> mLayer = std::make_unique<Zorva::PakInterface>();
     Zorva::PakInterface* mFormer = Zorva::SetPakInterface(mLayer.get());
 };
+
+// The screen the game draws on, of a display that the application owns from here on, on a
+// fake device of a 1280 x 800 desktop: drawn in software as the game draws. Null, with a
+// failure reported to the running test, when the display does not start.
+inline Zorva::DDImage* OpenScreen(Zorva::ZorvaAppBase& app)
+{
+    auto* display = new Zorva::DDInterface(&app);
+    display->SetDeviceFactory([](Platform::Window*, std::string&) {
+        auto fake = std::make_unique<Platform::FakeDisplayDevice>();
+        fake->desktop = {1280, 800, 32, false, 60};
+        return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
+    });
+    app.mDisplay = display;
+    const int result = display->Init(app.mMainWindow.get(), true);
+    EXPECT_EQ(result, Zorva::DDInterface::RESULT_OK);
+    return result == Zorva::DDInterface::RESULT_OK ? display->GetScreenImage() : nullptr;
+}
 
 // The alpha of a picture's pixel (0 outside it).
 inline int AlphaAt(Zorva::MemoryImage* picture, int x, int y)

@@ -1,9 +1,11 @@
 // The town map as built from the data set: no building, and none of the woods drawn over
 // the road, hides a stone of the road or the arrow that stands over the current stone.
 #include "framework/files/PathFunctions.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/app/GlobalLookups.h"
 #include "game/app/ProfileManager.h"
+#include "game/screens/MenuDecorations.h"
 #include "game/screens/Town.h"
 #include "game/screens/TownRoad.h"
 #include "tests/framework/app/TestApp.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,51 @@ TEST_F(TownArtTest, NoBuildingOrWoodHidesAStoneOrTheArrowOverIt)
         for (const Cover& cover : covers) {
             EXPECT_FALSE(hides(cover, stoneArea)) << cover.name << " hides the stone of level " << index + 1;
             EXPECT_FALSE(hides(cover, arrowArea)) << cover.name << " hides the arrow over level " << index + 1;
+        }
+    }
+}
+
+// The sky over the town: the two cloud pictures drift round the whole map's width, each
+// drawn a second time beside itself, and the map scrolls under the screen. Wherever the
+// joint of a picture stands and however far the map is scrolled, the sky shows no seam: no
+// column of it steps sharply from the one beside it down a run of rows, as a cut cloud
+// does.
+TEST_F(TownArtTest, TheSkyHasNoSeamAtAnyScrollOffset)
+{
+    Town* town = Town::GetInstance();
+    DDImage* screen = GameDataSet::OpenScreen(app);
+    ASSERT_NE(screen, nullptr);
+    std::vector<uint32_t> pixels;
+    // The rows of sky above the islands, where only the clouds drift.
+    constexpr int kSkyRows = 56;
+    auto light = [&](int x, int y) {
+        const uint32_t p = pixels[size_t(y) * 800 + size_t(x)];
+        return (3 * int(p >> 16 & 0xFF) + 6 * int(p >> 8 & 0xFF) + int(p & 0xFF)) / 10;
+    };
+    for (int offset = 0; offset <= 800; offset += 200) {
+        for (int joint : {30, 260, 510, 770}) {
+            town->mOffset = float(offset);
+            // The joint of each picture where its first copy begins, on the screen.
+            town->mClouds1->mX = float(offset + joint) + 0.5f;
+            town->mClouds2->mX = float(offset + (joint + 400) % 800) + 0.25f;
+            {
+                Graphics g(screen);
+                g.SetColor(Color(0, 0, 0));
+                g.FillRect(0, 0, 800, 600);
+                town->Draw(&g);
+            }
+            int width = 0, height = 0;
+            ASSERT_TRUE(app.CopyScreenPixels(pixels, width, height));
+            ASSERT_EQ(width, 800);
+            // The screen's last column is left out: a picture drawn at a place between two
+            // pixels stops a column short of the screen's right edge, whatever it shows.
+            for (int x = 1; x < 799; ++x) {
+                int steps = 0;
+                for (int y = 0; y < kSkyRows; ++y)
+                    steps += std::abs(light(x, y) - light(x - 1, y)) >= 14;
+                EXPECT_LT(steps, 12) << "a seam in the sky at x " << x << " with the map at " << offset
+                                     << " and the clouds' joints at " << joint << " and " << (joint + 400) % 800;
+            }
         }
     }
 }

@@ -5,13 +5,11 @@
 // widget manager onto the game's screen, in the game's font from the built data set, and
 // set beside the same texts at full size.
 #include "framework/files/PathFunctions.h"
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GlobalLookups.h"
 #include "game/ui/WindowHelp.h"
-#include "platform/display/FakeDisplayDevice.h"
 #include "tests/game/GameDataSet.h"
 #include "tests/game/ui/UiTestSupport.h"
 #include "tests/support/ScopedSetting.h"
@@ -176,16 +174,8 @@ protected:
     {
         dataSet.Load(*app.mResourceManager, {"properties\\fonts_english.xml"}, {"Fonts"});
         ASSERT_TRUE(app.LoadProperties("properties\\english.xml", true, false));
-        // The screen of a display on a fake device, drawn in software as the game draws.
-        auto* display = new DDInterface(&app);
-        display->SetDeviceFactory([](Platform::Window*, std::string&) {
-            auto fake = std::make_unique<Platform::FakeDisplayDevice>();
-            fake->desktop = {1280, 800, 32, false, 60};
-            return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
-        });
-        app.mDisplay = display; // owned by the application from here
-        ASSERT_EQ(display->Init(app.mMainWindow.get(), true), DDInterface::RESULT_OK);
-        screen = display->GetScreenImage();
+        screen = GameDataSet::OpenScreen(app);
+        ASSERT_NE(screen, nullptr);
         app.mWidgetManager->mImage = screen;
     }
     void TearDown() override { app.mWidgetManager->mImage = nullptr; }

@@ -6,7 +6,6 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GlobalLookups.h"
-#include "platform/display/FakeDisplayDevice.h"
 #include "game/app/ProfileManager.h"
 #include "game/ui/WindowArrowHint.h"
 #include "game/ui/WindowArrowHint2.h"
@@ -195,15 +194,9 @@ TEST_F(WindowLayoutTest, EveryWindowPaintsAllOfItsOpaqueArea)
         Case<WindowArrowHint>("picture hint"), Case<WindowArrowHint2>("text hint"),
     };
     // The screen of a display on a fake device, as the game draws into it.
-    auto* display = new DDInterface(&app);
-    display->SetDeviceFactory([](Platform::Window*, std::string&) {
-        auto fake = std::make_unique<Platform::FakeDisplayDevice>();
-        fake->desktop = {1280, 800, 32, false, 60};
-        return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
-    });
-    app.mDisplay = display; // owned by the application from here
-    ASSERT_EQ(display->Init(app.mMainWindow.get(), true), DDInterface::RESULT_OK);
-    DDImage& screen = *display->GetScreenImage();
+    DDImage* screenImage = GameDataSet::OpenScreen(app);
+    ASSERT_NE(screenImage, nullptr);
+    DDImage& screen = *screenImage;
     WidgetManager* manager = app.mWidgetManager;
     manager->mImage = &screen;
     for (const WindowCase& c : cases) {
