@@ -4,16 +4,14 @@
 // ("Long" reads "I ong"). Here the texts are drawn with the book's own function through the
 // widget manager onto the game's screen, in the game's font from the built data set, and
 // set beside the same texts at full size.
-#include "framework/files/PathFunctions.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GlobalLookups.h"
 #include "game/ui/WindowHelp.h"
 #include "tests/game/GameDataSet.h"
+#include "tests/game/ui/ShippedDataTest.h"
 #include "tests/game/ui/UiTestSupport.h"
-#include "tests/support/ScopedSetting.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -160,14 +158,8 @@ std::string Describe(const std::vector<int>& lines)
     return out.str();
 }
 
-class HelpTextTest : public ::testing::Test {
+class HelpTextTest : public ShippedDataTest {
 protected:
-    AppTest::FakeClockScope clock;
-    UiTestApp app;
-    TestSupport::TempDir data;
-    TestSupport::ScopedSetting folder =
-        TestSupport::ScopedSetting::Change(GetAppDataFolder, SetAppDataFolder, data.Path() + "/");
-    GameDataSet::Scope dataSet{ZORVA_DATA_FOLDER};
     DDImage* screen = nullptr;
 
     void SetUp() override

@@ -1,6 +1,5 @@
 // Every window of the game, built with the game's own pictures from the built data set:
 // each control must lie on the window picture's paper, a margin away from the frame.
-#include "framework/files/PathFunctions.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -18,9 +17,8 @@
 #include "game/ui/WindowPause.h"
 #include "game/ui/WindowProfiles.h"
 #include "tests/game/GameDataSet.h"
+#include "tests/game/ui/ShippedDataTest.h"
 #include "tests/game/ui/UiTestSupport.h"
-#include "tests/support/ScopedSetting.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -85,17 +83,8 @@ private:
     std::vector<bool> mPaper;
 };
 
-class WindowLayoutTest : public ::testing::Test {
+class WindowLayoutTest : public ShippedDataTest {
 protected:
-    AppTest::FakeClockScope clock;
-    UiTestApp app;
-    TestSupport::TempDir data;
-    TestSupport::ScopedSetting folder =
-        TestSupport::ScopedSetting::Change(GetAppDataFolder, SetAppDataFolder, data.Path() + "/");
-
-    // The game's own pictures and fonts: what a player sees.
-    GameDataSet::Scope dataSet{ZORVA_DATA_FOLDER};
-
     void SetUp() override
     {
         dataSet.Load(*app.mResourceManager, {"properties\\resources.xml", "properties\\fonts_english.xml"},
