@@ -1,6 +1,7 @@
 #include "platform/display/ScreenPresenter.h"
 
 #include "platform/system/Clock.h"
+#include "platform/system/DebugOutput.h"
 #include "platform/window/Window.h"
 
 #include <SDL.h>
@@ -286,7 +287,12 @@ bool ScreenPresenter::PresentToWindowSurface(const void* pixels, int pitchBytes,
             // The server reads the picture where it was drawn. The window surface no longer
             // holds the last frame.
             mLastOutput = nullptr;
-            return mShared->Put(changed != nullptr ? *changed : ScreenArea{0, 0, mWidth, mHeight}, 0, 0, error);
+            std::string refused;
+            if (mShared->Put(changed != nullptr ? *changed : ScreenArea{0, 0, mWidth, mHeight}, 0, 0, refused))
+                return true;
+            // From now on every frame is copied, this one whole.
+            DebugOutput("Presenting by copy: " + refused + "\n");
+            mShared.reset();
         }
     }
     // Asked at every present: a resized window gets a new surface.

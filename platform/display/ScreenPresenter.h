@@ -57,6 +57,9 @@ public:
     // without a copy when the window shows it at its own size (see SharedPicture); null
     // where the window system cannot. One at a time: a new one retires the last.
     std::shared_ptr<Surface> CreateShownSurface(std::string& error);
+    // The picture shown without a copy; null once presents copy (also after the window
+    // system refused it: the surface stays usable, its frames copied).
+    const SharedPicture* Shared() const { return mShared.get(); }
 
     // Shows the rows of the picture (pitch in bytes) as the new frame. With changed (picture
     // pixels), only that part differs from the last frame shown, which the output still

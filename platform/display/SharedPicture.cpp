@@ -10,17 +10,30 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Platform {
+
+namespace {
+
+// The errors the server reported on one picture's connection.
+struct ConnectionErrors {
+    std::atomic<bool> any{false};
+    XErrorEvent first{}; // written once, before any is set
+};
+
+} // namespace
 
 struct SharedPicture::X11 {
     // Guards everything below: the gates may wait on another thread.
     std::mutex lock;
     Display* display = nullptr; // the picture's own connection; null once the picture has gone
+    std::shared_ptr<ConnectionErrors> errors = std::make_shared<ConnectionErrors>();
     ::Window window = 0;
     GC gc = nullptr;
     XImage* image = nullptr;
@@ -48,12 +61,50 @@ struct SharedPicture::X11 {
 
 namespace {
 
-// Errors of the attach, which a server that cannot reach the memory reports.
-bool gAttachFailed = false;
-int NoteAttachError(Display*, XErrorEvent*)
+// Xlib has one error handler for the whole process, and its default one ends the process.
+// While a picture's connection is open, an error on it is noted against the picture, which
+// then refuses its puts; an error on any other connection (SDL's) goes to the handler that
+// was set before, as it would without pictures.
+std::mutex gRoutesLock;
+std::vector<std::pair<Display*, std::shared_ptr<ConnectionErrors>>> gRoutes;
+std::atomic<XErrorHandler> gEarlierHandler{nullptr};
+
+int RouteError(Display* display, XErrorEvent* event)
 {
-    gAttachFailed = true;
-    return 0;
+    {
+        std::lock_guard<std::mutex> lock(gRoutesLock);
+        for (const auto& [connection, errors] : gRoutes) {
+            if (connection != display)
+                continue;
+            if (!errors->any) {
+                errors->first = *event;
+                errors->any = true;
+            }
+            return 0;
+        }
+    }
+    const XErrorHandler earlier = gEarlierHandler.load();
+    return earlier != nullptr ? earlier(display, event) : 0;
+}
+
+// On the main thread. The handler is set again when someone else (SDL closing its video)
+// put another in its place since.
+void RouteErrors(Display* display, const std::shared_ptr<ConnectionErrors>& errors)
+{
+    {
+        std::lock_guard<std::mutex> lock(gRoutesLock);
+        gRoutes.emplace_back(display, errors);
+    }
+    const XErrorHandler was = XSetErrorHandler(RouteError);
+    if (was != RouteError)
+        gEarlierHandler = was;
+}
+
+// After the connection has closed: nothing can come on it any more.
+void StopRouting(Display* display)
+{
+    std::lock_guard<std::mutex> lock(gRoutesLock);
+    std::erase_if(gRoutes, [display](const auto& route) { return route.first == display; });
 }
 
 // A server on this machine: reached through a local socket.
@@ -91,6 +142,7 @@ std::unique_ptr<SharedPicture> SharedPicture::Create(SDL_Window* window, int wid
         return nullptr;
     }
     Display* display = x.display;
+    RouteErrors(display, x.errors);
     if (!XShmQueryExtension(display)) {
         error = "the X server shares no memory with this program";
         return nullptr;
@@ -128,15 +180,12 @@ std::unique_ptr<SharedPicture> SharedPicture::Create(SDL_Window* window, int wid
     picture->mMemory = std::shared_ptr<uint8_t>(static_cast<uint8_t*>(address), [](uint8_t* p) { shmdt(p); });
     x.segment.shmaddr = x.image->data = static_cast<char*>(address);
     x.segment.readOnly = True;
-    XSync(display, False);
-    gAttachFailed = false;
-    XErrorHandler previous = XSetErrorHandler(NoteAttachError);
+    // A server that cannot reach the memory reports an error.
     const bool attached = XShmAttach(display, &x.segment) != 0;
     XSync(display, False);
-    XSetErrorHandler(previous);
     // Marked for removal now: the segment goes once both sides have let it go.
     shmctl(x.segment.shmid, IPC_RMID, nullptr);
-    if (!attached || gAttachFailed) {
+    if (!attached || x.errors->any) {
         error = "the X server could not attach the shared memory";
         return nullptr;
     }
@@ -173,6 +222,7 @@ SharedPicture::~SharedPicture()
         XDestroyImage(x.image);
     }
     XCloseDisplay(x.display);
+    StopRouting(x.display);
     x.display = nullptr;
 }
 
@@ -186,6 +236,15 @@ bool SharedPicture::Put(const ScreenArea& part, int x, int y, std::string& error
     X11& xs = *mX;
     std::lock_guard<std::mutex> lock(xs.lock);
     xs.WaitForPut();
+    if (xs.errors->any) {
+        // Whatever went wrong (the window or the segment gone), no later put can be trusted.
+        const XErrorEvent& first = xs.errors->first;
+        char text[160] = "";
+        XGetErrorText(xs.display, first.error_code, text, sizeof text);
+        error = "the X server reported an error on the shared picture (" + std::string(text) + ", request "
+                + std::to_string(first.request_code) + "." + std::to_string(first.minor_code) + ")";
+        return false;
+    }
     if (XShmPutImage(xs.display, xs.window, xs.gc, xs.image, left, top, x + left, y + top, unsigned(right - left),
                      unsigned(bottom - top), True)
         == 0) {
@@ -195,6 +254,11 @@ bool SharedPicture::Put(const ScreenArea& part, int x, int y, std::string& error
     XFlush(xs.display);
     xs.putPending = true;
     return true;
+}
+
+unsigned long SharedPicture::Segment() const
+{
+    return mX->segment.shmseg;
 }
 
 std::function<void()> SharedPicture::ReadGate() const

@@ -21,6 +21,11 @@ namespace Platform {
 // that it has read a put (an event) reaches the picture alone: a put returns at once and
 // the server reads while the program goes on; whoever writes into the memory next waits
 // for that word first (ReadGate), which has normally come by then.
+//
+// An error the server reports on that connection (the window destroyed by another client,
+// the segment dropped) never ends the process, as Xlib's own handler would: the picture
+// refuses every later put, and its owner shows the memory another way. Errors on other
+// connections reach the handler that was set before the first picture.
 class SharedPicture {
 public:
     // Null with the reason where the window is no X11 window, the server shares no memory
@@ -40,7 +45,10 @@ public:
 
     // Puts the part (picture pixels) into the window at the same place plus (x, y). The
     // server reads it after the call returns: wait at the gate before writing the memory.
+    // False with the reason once the server has reported an error on the connection.
     bool Put(const ScreenArea& part, int x, int y, std::string& error);
+    // The server's id of the shared segment, as another client would name it.
+    unsigned long Segment() const;
     // For the memory's writers: returns once the server has read the last put, and at
     // once when there is none. On any thread (one at a time with the main thread's puts);
     // after the picture has gone it does nothing.

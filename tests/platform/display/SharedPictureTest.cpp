@@ -12,6 +12,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -68,13 +69,15 @@ void Fill(Surface& surface, uint32_t (*colour)(int, int))
     surface.Unlock();
 }
 
-// The checks, on the display the parent started.
-void RunOnXServer()
+// A shown 64 x 48 window on the display the parent started, its presenter and the surface
+// the server reads; skips where the renderer draws on a graphics card.
+void OpenSharedWindow(std::unique_ptr<Platform::Window>& window, ScreenPresenter& presenter,
+                      std::shared_ptr<Surface>& surface)
 {
     std::string error;
     ASSERT_TRUE(Platform::Window::InitVideo(error)) << error;
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
-    auto window = Platform::Window::CreateFramed("shared", 0, 0, 64, 48, false, error);
+    window = Platform::Window::CreateFramed("shared", 0, 0, 64, 48, false, error);
     ASSERT_NE(window, nullptr) << error;
     window->Show(true);
     // Shown once the server has mapped it: only then can its pixels be read.
@@ -84,14 +87,26 @@ void RunOnXServer()
     }
     SDL_Delay(50);
     SDL_PumpEvents();
-    ScreenPresenter presenter;
     ASSERT_TRUE(presenter.Init(*window, 64, 48, PixelLayout::Xrgb8888, error)) << error;
     if (presenter.Route() != PresentRoute::WindowSurface)
         GTEST_SKIP() << "the X server's renderer draws on a graphics card";
-    std::shared_ptr<Surface> surface = presenter.CreateShownSurface(error);
+    surface = presenter.CreateShownSurface(error);
     ASSERT_NE(surface, nullptr) << error;
+    ASSERT_NE(presenter.Shared(), nullptr);
     ASSERT_EQ(surface->Width(), 64);
     ASSERT_EQ(surface->Height(), 48);
+}
+
+// The checks, on the display the parent started.
+void RunOnXServer()
+{
+    std::unique_ptr<Platform::Window> window;
+    ScreenPresenter presenter;
+    std::shared_ptr<Surface> surface;
+    OpenSharedWindow(window, presenter, surface);
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped())
+        return;
+    std::string error;
 
     // The whole picture, put by the server from the surface's memory. The present returns
     // before the server reads; drawing into the surface at once waits until it has read,
@@ -129,6 +144,65 @@ void RunOnXServer()
     window.reset();
     Fill(*surface, Pattern);
     surface.reset();
+}
+
+int gOtherErrors = 0;
+int CountOtherError(Display*, XErrorEvent*)
+{
+    ++gOtherErrors;
+    return 0;
+}
+
+// Another client drops the picture's segment, as a server might: the error it brings on the
+// picture's connection turns the shared present off, and the frames are copied from then on.
+// Errors on other connections still reach the handler set before (SDL's, here one that
+// counts them).
+void ProvokeAnErrorOnTheSharedConnection()
+{
+    const XErrorHandler earlier = XSetErrorHandler(CountOtherError);
+    std::unique_ptr<Platform::Window> window;
+    ScreenPresenter presenter;
+    std::shared_ptr<Surface> surface;
+    OpenSharedWindow(window, presenter, surface);
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped())
+        return;
+    std::string error;
+    Fill(*surface, Pattern);
+    ASSERT_TRUE(presenter.Present(surface->Pixels(), surface->Pitch(), error)) << error;
+    Fill(*surface, [](int, int) { return 0x00FFFFFFu; }); // waits until the server has read
+    EXPECT_EQ(InWindow(*window, 30, 20), Pattern(30, 20));
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XShmSegmentInfo segment{};
+    segment.shmseg = presenter.Shared()->Segment();
+    XShmDetach(other, &segment);
+    XSync(other, False);
+    EXPECT_EQ(gOtherErrors, 0);
+    XUnmapWindow(other, 1); // no such window
+    XSync(other, False);
+    EXPECT_EQ(gOtherErrors, 1);
+
+    // The server refuses the next put; the present after it hears of that and copies.
+    ASSERT_TRUE(presenter.Present(surface->Pixels(), surface->Pitch(), error)) << error;
+    Fill(*surface, [](int, int) { return 0x00204080u; });
+    ASSERT_TRUE(presenter.Present(surface->Pixels(), surface->Pitch(), error)) << error;
+    EXPECT_EQ(presenter.Shared(), nullptr);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{63, 47}, std::pair{30, 20}})
+        EXPECT_EQ(InWindow(*window, x, y), 0x00204080u) << x << "," << y;
+    // A changed part alone, copied.
+    Fill(*surface, Pattern);
+    const ScreenArea part{10, 5, 20, 10};
+    ASSERT_TRUE(presenter.Present(surface->Pixels(), surface->Pitch(), error, &part)) << error;
+    EXPECT_EQ(InWindow(*window, 15, 10), Pattern(15, 10));
+    EXPECT_EQ(InWindow(*window, 40, 30), 0x00204080u);
+    EXPECT_EQ(gOtherErrors, 1);
+
+    XCloseDisplay(other);
+    presenter.Release();
+    window.reset();
+    surface.reset();
+    XSetErrorHandler(earlier);
 }
 
 // A free display number for Xvfb, which writes it to the descriptor given.
@@ -178,18 +252,16 @@ TEST(SharedPicture, NoneForAWindowOfAnotherDriver)
     EXPECT_EQ(presenter.CreateShownSurface(error), nullptr);
 }
 
-TEST(SharedPicture, ShownInARealXServer)
+namespace {
+
+// Runs the named test of this program again, alone, in a child on a new Xvfb display.
+void RunInChildOnXvfb(const std::string& test)
 {
-    if (std::getenv(kChildVariable) != nullptr) {
-        RunOnXServer();
-        return;
-    }
     if (!HasXvfb())
         GTEST_SKIP() << "no Xvfb";
     pid_t server = 0;
     const std::string display = StartXvfb(server);
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    // This program again, on that display, running this test alone.
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
@@ -203,7 +275,7 @@ TEST(SharedPicture, ShownInARealXServer)
     for (std::string& v : variables)
         env.push_back(v.data());
     env.push_back(nullptr);
-    std::string filter = "--gtest_filter=SharedPicture.ShownInARealXServer";
+    std::string filter = "--gtest_filter=" + test;
     char* argv[] = {self, filter.data(), nullptr};
     pid_t child = 0;
     const int spawned = posix_spawn(&child, self, nullptr, nullptr, argv, env.data());
@@ -214,4 +286,22 @@ TEST(SharedPicture, ShownInARealXServer)
     waitpid(server, nullptr, 0);
     ASSERT_EQ(spawned, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the checks on the X server failed (status " << status << ")";
+}
+
+} // namespace
+
+TEST(SharedPicture, ShownInARealXServer)
+{
+    if (std::getenv(kChildVariable) != nullptr)
+        RunOnXServer();
+    else
+        RunInChildOnXvfb("SharedPicture.ShownInARealXServer");
+}
+
+TEST(SharedPicture, AnXErrorOnItsConnectionTurnsTheSharedPresentOff)
+{
+    if (std::getenv(kChildVariable) != nullptr)
+        ProvokeAnErrorOnTheSharedConnection();
+    else
+        RunInChildOnXvfb("SharedPicture.AnXErrorOnItsConnectionTurnsTheSharedPresentOff");
 }
