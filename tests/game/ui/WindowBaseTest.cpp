@@ -1,8 +1,7 @@
-#include "framework/graphics/DDInterface.h"
 #include "game/ui/WindowBase.h"
 #include "game/ui/WindowConfirmBase.h"
 #include "game/ui/WindowEffects.h"
-#include "platform/display/FakeDisplayDevice.h"
+#include "tests/game/GameDataSet.h"
 #include "tests/game/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -456,15 +455,9 @@ std::unique_ptr<MemoryImage> RandomPicture(int width, int height, std::mt19937& 
 // screen comes out as with everything drawn whole.
 TEST_F(WindowBaseTest, APictureDrawnWithThePaletteBlendCoversNothing)
 {
-    auto* display = new DDInterface(&app);
-    display->SetDeviceFactory([](Platform::Window*, std::string&) {
-        auto fake = std::make_unique<Platform::FakeDisplayDevice>();
-        fake->desktop = {1280, 800, 32, false, 60};
-        return std::unique_ptr<Platform::DisplayDevice>(std::move(fake));
-    });
-    app.mDisplay = display; // owned by the application from here
-    ASSERT_EQ(display->Init(app.mMainWindow.get(), true), DDInterface::RESULT_OK);
-    DDImage& screen = *display->GetScreenImage();
+    DDImage* screenImage = GameDataSet::OpenScreen(app);
+    ASSERT_NE(screenImage, nullptr);
+    DDImage& screen = *screenImage;
     Manager().mImage = &screen;
     std::mt19937 random(60);
     auto scenery = RandomPicture(800, 600, random);

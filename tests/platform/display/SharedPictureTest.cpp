@@ -70,52 +70,71 @@ void Fill(Surface& surface, uint32_t (*colour)(int, int))
 }
 
 // A shown 64 x 48 window on the display the parent started, its presenter and the surface
-// the server reads; skips where the renderer draws on a graphics card.
-void OpenSharedWindow(std::unique_ptr<Platform::Window>& window, ScreenPresenter& presenter,
-                      std::shared_ptr<Surface>& surface)
-{
-    std::string error;
-    ASSERT_TRUE(Platform::Window::InitVideo(error)) << error;
-    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
-    window = Platform::Window::CreateFramed("shared", 0, 0, 64, 48, false, error);
-    ASSERT_NE(window, nullptr) << error;
-    window->Show(true);
-    // Shown once the server has mapped it: only then can its pixels be read.
-    for (int i = 0; i < 200 && (SDL_GetWindowFlags(window->Handle()) & SDL_WINDOW_SHOWN) == 0; ++i) {
-        SDL_PumpEvents();
-        SDL_Delay(5);
+// the server reads.
+struct SharedWindow {
+    std::unique_ptr<Platform::Window> window;
+    ScreenPresenter presenter;
+    std::shared_ptr<Surface> surface;
+
+    // Opens it and shows a first frame. False where it could not be opened or shown (a
+    // failure), or where the renderer draws on a graphics card (a skip).
+    bool Open()
+    {
+        OpenOrFail();
+        if (!::testing::Test::HasFatalFailure() && !::testing::Test::IsSkipped())
+            PresentPattern();
+        return !::testing::Test::HasFailure() && !::testing::Test::IsSkipped();
     }
-    SDL_Delay(50);
-    SDL_PumpEvents();
-    ASSERT_TRUE(presenter.Init(*window, 64, 48, PixelLayout::Xrgb8888, error)) << error;
-    if (presenter.Route() != PresentRoute::WindowSurface)
-        GTEST_SKIP() << "the X server's renderer draws on a graphics card";
-    surface = presenter.CreateShownSurface(error);
-    ASSERT_NE(surface, nullptr) << error;
-    ASSERT_NE(presenter.Shared(), nullptr);
-    ASSERT_EQ(surface->Width(), 64);
-    ASSERT_EQ(surface->Height(), 48);
-}
+
+private:
+    // The whole picture, put by the server from the surface's memory. The present returns
+    // before the server reads; drawing into the surface at once waits until it has read,
+    // so the window shows the picture as it was presented.
+    void PresentPattern()
+    {
+        std::string error;
+        Fill(*surface, Pattern);
+        ASSERT_TRUE(presenter.Present(surface->Pixels(), surface->Pitch(), error)) << error;
+        Fill(*surface, [](int, int) { return 0x00FFFFFFu; });
+        for (const auto& [x, y] :
+             {std::pair{0, 0}, std::pair{63, 0}, std::pair{0, 47}, std::pair{63, 47}, std::pair{30, 20}})
+            EXPECT_EQ(InWindow(*window, x, y), Pattern(x, y)) << x << "," << y;
+    }
+
+    void OpenOrFail()
+    {
+        std::string error;
+        ASSERT_TRUE(Platform::Window::InitVideo(error)) << error;
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+        window = Platform::Window::CreateFramed("shared", 0, 0, 64, 48, false, error);
+        ASSERT_NE(window, nullptr) << error;
+        window->Show(true);
+        // Shown once the server has mapped it: only then can its pixels be read.
+        for (int i = 0; i < 200 && (SDL_GetWindowFlags(window->Handle()) & SDL_WINDOW_SHOWN) == 0; ++i) {
+            SDL_PumpEvents();
+            SDL_Delay(5);
+        }
+        SDL_Delay(50);
+        SDL_PumpEvents();
+        ASSERT_TRUE(presenter.Init(*window, 64, 48, PixelLayout::Xrgb8888, error)) << error;
+        if (presenter.Route() != PresentRoute::WindowSurface)
+            GTEST_SKIP() << "the X server's renderer draws on a graphics card";
+        surface = presenter.CreateShownSurface(error);
+        ASSERT_NE(surface, nullptr) << error;
+        ASSERT_NE(presenter.Shared(), nullptr);
+        ASSERT_EQ(surface->Width(), 64);
+        ASSERT_EQ(surface->Height(), 48);
+    }
+};
 
 // The checks, on the display the parent started.
 void RunOnXServer()
 {
-    std::unique_ptr<Platform::Window> window;
-    ScreenPresenter presenter;
-    std::shared_ptr<Surface> surface;
-    OpenSharedWindow(window, presenter, surface);
-    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped())
+    SharedWindow shared;
+    if (!shared.Open())
         return;
+    auto& [window, presenter, surface] = shared;
     std::string error;
-
-    // The whole picture, put by the server from the surface's memory. The present returns
-    // before the server reads; drawing into the surface at once waits until it has read,
-    // so the window shows the picture as it was presented.
-    Fill(*surface, Pattern);
-    ASSERT_TRUE(presenter.Present(surface->Pixels(), surface->Pitch(), error)) << error;
-    Fill(*surface, [](int, int) { return 0x00FFFFFFu; });
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{63, 0}, std::pair{0, 47}, std::pair{63, 47}, std::pair{30, 20}})
-        EXPECT_EQ(InWindow(*window, x, y), Pattern(x, y)) << x << "," << y;
 
     // A changed part alone: the rest of the window keeps the last frame. A blit onto the
     // surface waits at the same gate as a lock.
@@ -160,17 +179,11 @@ int CountOtherError(Display*, XErrorEvent*)
 void ProvokeAnErrorOnTheSharedConnection()
 {
     const XErrorHandler earlier = XSetErrorHandler(CountOtherError);
-    std::unique_ptr<Platform::Window> window;
-    ScreenPresenter presenter;
-    std::shared_ptr<Surface> surface;
-    OpenSharedWindow(window, presenter, surface);
-    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped())
+    SharedWindow shared;
+    if (!shared.Open())
         return;
+    auto& [window, presenter, surface] = shared;
     std::string error;
-    Fill(*surface, Pattern);
-    ASSERT_TRUE(presenter.Present(surface->Pixels(), surface->Pitch(), error)) << error;
-    Fill(*surface, [](int, int) { return 0x00FFFFFFu; }); // waits until the server has read
-    EXPECT_EQ(InWindow(*window, 30, 20), Pattern(30, 20));
 
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
