@@ -6,6 +6,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GlobalLookups.h"
 #include "game/app/ProfileManager.h"
+#include "game/board/HintsManager.h"
 #include "game/ui/WindowArrowHint.h"
 #include "game/ui/WindowArrowHint2.h"
 #include "game/ui/WindowConfirmBase.h"
@@ -220,6 +221,49 @@ TEST_F(WindowLayoutTest, EveryWindowPaintsAllOfItsOpaqueArea)
         c.remove();
     }
     manager->mImage = nullptr;
+}
+
+// Every hint the play rules can show, and every mode's explanation, in the game's words and
+// font: the text stands whole in its window, above the window's button, as the windows lay
+// it out.
+TEST_F(WindowLayoutTest, EveryHintAndExplanationFitsItsWindow)
+{
+    ASSERT_TRUE(app.mResourceManager->ParseResourcesFile("properties\\bricks.xml"));
+    ASSERT_TRUE(app.mResourceManager->LoadResources("Bricks")) << app.mResourceManager->GetErrorText();
+    ASSERT_TRUE(app.LoadProperties("properties\\english.xml", true, false));
+    MemoryImage canvas;
+    ASSERT_TRUE(canvas.Create(800, 600));
+    Graphics g(&canvas);
+    g.SetFont(GetFontById("FONT_WINDOW"));
+    ASSERT_NE(GetFontById("FONT_WINDOW"), nullptr);
+    HintsManager* hints = HintsManager::GetInstance();
+    int shown = 0;
+    for (int number = 0; number <= 12; ++number) {
+        HintsManager::Hint hint;
+        if (!hints->GetHint(number, &hint))
+            continue;
+        ++shown;
+        SCOPED_TRACE("hint " + std::to_string(number) + ": " + hint.mText);
+        EXPECT_FALSE(hint.mText.empty());
+        // A hint with a picture shows it above the text; one without uses the smaller window.
+        WindowArrowHintBase* window = hint.mImage != nullptr ? static_cast<WindowArrowHintBase*>(WindowArrowHint::GetInstance())
+                                                             : WindowArrowHint2::GetInstance();
+        const int pictureRoom = hint.mImage != nullptr ? hint.mImage->GetCelHeight() - 20 : 0;
+        const int width = window->mWidth - window->mContentInsetLeft - window->mContentInsetRight;
+        const int room = window->mHeight - window->mContentInsetBottom - window->mContentInsetTop - pictureRoom;
+        const int height = g.GetWrappedHeight(width, hint.mText, WindowArrowHintBase::kTextLineSpacing);
+        EXPECT_LE(height, room) << "the text is cut: " << height << " of " << room;
+        const int top = window->mContentInsetTop + pictureRoom + (room - height) / 2;
+        EXPECT_LE(top + height, window->mCloseButton->mY) << "the text runs into the button";
+        WindowArrowHint::DeleteInstance();
+        WindowArrowHint2::DeleteInstance();
+    }
+    EXPECT_GE(shown, 10);
+    // The explanation of a mode stands in a box of 110 pixels below its caption.
+    for (const char* key : {"window_howtoplay_text_chain_mode", "window_howtoplay_text_swap_mode",
+                            "window_howtoplay_text_group_mode"})
+        EXPECT_LE(g.GetWrappedHeight(290, GetLocalizedString(key), 20), 110) << key;
+    HintsManager::DeleteInstance();
 }
 
 #endif // ZORVA_DATA_FOLDER
