@@ -2,9 +2,9 @@
 
 #include "framework/graphics/Compositing.h"
 #include "framework/graphics/RotateTaps.h"
+#include "platform/system/InstructionSets.h"
 
 #include <algorithm>
-#include <atomic>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +17,8 @@
 namespace Zorva::BlendKernels {
 
 namespace {
+
+using Platform::InstructionSet;
 
 // ---------------------------------------------------------------------------------------
 // Scalar rules
@@ -120,13 +122,7 @@ inline RotateTapSums RotateSpanTaps(const RotateSpan& span, int k)
     const uint32_t* at = span.origin + (y >> 16) * span.stride + (x >> 16);
     uint32_t area[4];
     RotateTapAreas(x, y, area);
-#if defined(__SSE2__)
-    return RotateTapsSse2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + span.stride)), area, false, _mm_setzero_si128());
-#else
-    const uint32_t tx[4] = {at[0], at[1], at[span.stride], at[span.stride + 1]};
-    return RotateTapsScalar(tx, area, false, 0);
-#endif
+    return RotateTaps(at, span.stride, area, false, 0);
 }
 
 inline uint32_t RotateWhiteOver(uint32_t d, const RotateTapSums& taps)
@@ -154,20 +150,16 @@ inline uint32_t RotateAddOver(uint32_t d, const RotateTapSums& taps, const AddFa
     return out;
 }
 
-std::atomic<bool> gAllowWide{true};
-
-#if defined(ZORVA_WIDE_KERNELS)
-bool UseWide()
-{
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available && gAllowWide.load(std::memory_order_relaxed);
-}
-#else
-bool UseWide()
-{
-    return false;
-}
-#endif
+// What the rows may use, asked once a row (see Platform::DrawingInstructionSet).
+struct Forms {
+    bool avx2, sse2;
+    Forms()
+    {
+        const InstructionSet set = Platform::DrawingInstructionSet();
+        avx2 = set >= InstructionSet::Avx2;
+        sse2 = set >= InstructionSet::Sse2;
+    }
+};
 
 // ---------------------------------------------------------------------------------------
 // SSE2: four 32-bit pixels or eight 16-bit pixels a step. Each returns how many pixels it
@@ -931,91 +923,109 @@ int NativeOver16Avx2(uint16_t*, const uint32_t*, int)
 } // namespace
 
 // ---------------------------------------------------------------------------------------
-// Rows: the widest form the processor has, the SSE2 form for what is left of eight, the
-// scalar rule for the last few pixels.
+// Rows: the widest form the drawing may use, the SSE2 form for what is left of eight, the
+// scalar rule for the last few pixels (or the whole row where no form may be used).
 
 void OverOpaqueRow(uint32_t* dest, const uint32_t* source, int count)
 {
-    int i = UseWide() ? OverOpaqueAvx2(dest, source, count) : 0;
-    i += OverOpaqueSse2(dest + i, source + i, count - i);
+    const Forms forms;
+    int i = forms.avx2 ? OverOpaqueAvx2(dest, source, count) : 0;
+    if (forms.sse2)
+        i += OverOpaqueSse2(dest + i, source + i, count - i);
     for (; i < count; ++i)
         dest[i] = OverOpaquePixel(dest[i], source[i]);
 }
 
 void OverAnyRow(uint32_t* dest, const uint32_t* source, int count)
 {
-    int i = UseWide() ? OverAnyAvx2(dest, source, count) : 0;
-    i += OverAnySse2(dest + i, source + i, count - i);
+    const Forms forms;
+    int i = forms.avx2 ? OverAnyAvx2(dest, source, count) : 0;
+    if (forms.sse2)
+        i += OverAnySse2(dest + i, source + i, count - i);
     for (; i < count; ++i)
         dest[i] = OverAnyPixel(dest[i], source[i]);
 }
 
 void NativeOverRow32(uint32_t* dest, const uint32_t* source, int count)
 {
-    int i = UseWide() ? NativeOver32Avx2<false>(dest, source, count) : 0;
-    i += NativeOver32Sse2<false>(dest + i, source + i, count - i);
+    const Forms forms;
+    int i = forms.avx2 ? NativeOver32Avx2<false>(dest, source, count) : 0;
+    if (forms.sse2)
+        i += NativeOver32Sse2<false>(dest + i, source + i, count - i);
     for (; i < count; ++i)
         dest[i] = NativeOver32Pixel(dest[i], source[i]);
 }
 
 void NativeTintRow32(uint32_t* dest, const uint32_t* source, int count, const Tint& tint)
 {
-    int i = UseWide() ? NativeTint32Avx2<false>(dest, source, count, tint) : 0;
+    int i = Forms().avx2 ? NativeTint32Avx2<false>(dest, source, count, tint) : 0;
     for (; i < count; ++i)
         dest[i] = NativeTint32Pixel(dest[i], source[i], tint);
 }
 
 void NativeStretchTintRow32(uint32_t* dest, const uint32_t* source, int count, const Tint& tint)
 {
-    int i = UseWide() ? NativeTint32Avx2<true>(dest, source, count, tint) : 0;
+    int i = Forms().avx2 ? NativeTint32Avx2<true>(dest, source, count, tint) : 0;
     for (; i < count; ++i)
         dest[i] = NativeStretchTint32Pixel(dest[i], source[i], tint);
 }
 
 void NativeOverKeepClearRow32(uint32_t* dest, const uint32_t* source, int count)
 {
-    int i = UseWide() ? NativeOver32Avx2<true>(dest, source, count) : 0;
-    i += NativeOver32Sse2<true>(dest + i, source + i, count - i);
+    const Forms forms;
+    int i = forms.avx2 ? NativeOver32Avx2<true>(dest, source, count) : 0;
+    if (forms.sse2)
+        i += NativeOver32Sse2<true>(dest + i, source + i, count - i);
     for (; i < count; ++i)
         dest[i] = NativeOverKeepClear32Pixel(dest[i], source[i]);
 }
 
 void NativeOverRow565(uint16_t* dest, const uint32_t* source, int count)
 {
-    int i = UseWide() ? NativeOver16Avx2<11, 63>(dest, source, count) : 0;
-    i += NativeOver16Sse2<11, 63>(dest + i, source + i, count - i);
+    const Forms forms;
+    int i = forms.avx2 ? NativeOver16Avx2<11, 63>(dest, source, count) : 0;
+    if (forms.sse2)
+        i += NativeOver16Sse2<11, 63>(dest + i, source + i, count - i);
     for (; i < count; ++i)
         dest[i] = NativeOver16Pixel<0x07E0F81F>(dest[i], source[i]);
 }
 
 void NativeOverRow555(uint16_t* dest, const uint32_t* source, int count)
 {
-    int i = UseWide() ? NativeOver16Avx2<10, 31>(dest, source, count) : 0;
-    i += NativeOver16Sse2<10, 31>(dest + i, source + i, count - i);
+    const Forms forms;
+    int i = forms.avx2 ? NativeOver16Avx2<10, 31>(dest, source, count) : 0;
+    if (forms.sse2)
+        i += NativeOver16Sse2<10, 31>(dest + i, source + i, count - i);
     for (; i < count; ++i)
         dest[i] = NativeOver16Pixel<0x03E07C1F>(dest[i], source[i]);
 }
 
 void NarrowRow16(uint16_t* dest, const uint32_t* source, int count)
 {
-    int i = UseWide() ? NarrowAvx2(dest, source, count) : 0;
-    i += NarrowSse2(dest + i, source + i, count - i);
+    const Forms forms;
+    int i = forms.avx2 ? NarrowAvx2(dest, source, count) : 0;
+    if (forms.sse2)
+        i += NarrowSse2(dest + i, source + i, count - i);
     for (; i < count; ++i)
         dest[i] = uint16_t(source[i]);
 }
 
 void AddRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors)
 {
-    int i = UseWide() ? Add32Avx2<false>(dest, source, count, factors, 0) : 0;
-    i += Add32Sse2<false>(dest + i, source + i, count - i, factors, 0);
+    const Forms forms;
+    int i = forms.avx2 ? Add32Avx2<false>(dest, source, count, factors, 0) : 0;
+    if (forms.sse2)
+        i += Add32Sse2<false>(dest + i, source + i, count - i, factors, 0);
     for (; i < count; ++i)
         dest[i] = Add32Pixel(dest[i], source[i], factors);
 }
 
 void AddKeepRow32(uint32_t* dest, const uint32_t* source, int count, const AddFactors& factors, uint32_t keepBits)
 {
-    int i = UseWide() ? Add32Avx2<true>(dest, source, count, factors, keepBits) : 0;
-    i += Add32Sse2<true>(dest + i, source + i, count - i, factors, keepBits);
+    const Forms forms;
+    int i = forms.avx2 ? Add32Avx2<true>(dest, source, count, factors, keepBits) : 0;
+    if (forms.sse2)
+        i += Add32Sse2<true>(dest + i, source + i, count - i, factors, keepBits);
     for (; i < count; ++i)
         if ((source[i] & keepBits) != 0)
             dest[i] = Add32Pixel(dest[i], source[i], factors);
@@ -1023,30 +1033,34 @@ void AddKeepRow32(uint32_t* dest, const uint32_t* source, int count, const AddFa
 
 void FillOverOpaqueRow(uint32_t* dest, int count, uint32_t color, uint32_t alpha)
 {
-    int i = UseWide() ? FillOverOpaqueAvx2(dest, count, color, alpha) : 0;
-    i += FillOverOpaqueSse2(dest + i, count - i, color, alpha);
+    const Forms forms;
+    int i = forms.avx2 ? FillOverOpaqueAvx2(dest, count, color, alpha) : 0;
+    if (forms.sse2)
+        i += FillOverOpaqueSse2(dest + i, count - i, color, alpha);
     for (; i < count; ++i)
         dest[i] = FillOverOpaquePixel(dest[i], color, alpha);
 }
 
 void FillKeepRow32(uint32_t* dest, int count, uint32_t color, uint32_t keep, uint32_t channelMask)
 {
-    int i = UseWide() ? FillKeep32Avx2(dest, count, color, keep, channelMask) : 0;
-    i += FillKeep32Sse2(dest + i, count - i, color, keep, channelMask);
+    const Forms forms;
+    int i = forms.avx2 ? FillKeep32Avx2(dest, count, color, keep, channelMask) : 0;
+    if (forms.sse2)
+        i += FillKeep32Sse2(dest + i, count - i, color, keep, channelMask);
     for (; i < count; ++i)
         dest[i] = FillKeep32Pixel(dest[i], color, keep, channelMask);
 }
 
 void FillKeepRow16(uint16_t* dest, int count, uint32_t color, uint32_t keep, const Channels16& channels)
 {
-    int i = FillKeep16Sse2(dest, count, color, keep, channels);
+    int i = Forms().sse2 ? FillKeep16Sse2(dest, count, color, keep, channels) : 0;
     for (; i < count; ++i)
         dest[i] = FillKeep16Pixel(dest[i], color, keep, channels);
 }
 
 void SpellOutRow(uint32_t* dest, const uint32_t* palette, const uint8_t* indices, int count)
 {
-    int i = UseWide() ? SpellOutAvx2(dest, palette, indices, count) : 0;
+    int i = Forms().avx2 ? SpellOutAvx2(dest, palette, indices, count) : 0;
     for (; i < count; ++i)
         dest[i] = palette[indices[i]];
 }
@@ -1054,7 +1068,7 @@ void SpellOutRow(uint32_t* dest, const uint32_t* palette, const uint8_t* indices
 void GatherRow32(uint32_t* dest, const uint32_t* row, int64_t width, int64_t u, int64_t stepX, int count)
 {
     int i = 0;
-    if (UseWide() && count > 0) {
+    if (Forms().avx2 && count > 0) {
         const int64_t last = u + int64_t(count - 1) * stepX;
         if (width <= INT32_MAX && std::min(u, last) >= INT32_MIN && std::max(u, last) <= INT32_MAX
             && stepX >= -(int64_t(1) << 27) && stepX <= (int64_t(1) << 27))
@@ -1076,7 +1090,7 @@ bool IsShift(const RotateSpan& span)
 
 void RotateWhiteRow32(uint32_t* dest, int count, const RotateSpan& span)
 {
-    int i = !UseWide()      ? 0
+    int i = !Forms().avx2   ? 0
             : IsShift(span) ? Shift32Avx2<false>(dest, count, span, AddFactors{})
                             : Rotate32Avx2<false>(dest, count, span, AddFactors{});
     for (; i < count; ++i)
@@ -1085,7 +1099,7 @@ void RotateWhiteRow32(uint32_t* dest, int count, const RotateSpan& span)
 
 void RotateAddRow32(uint32_t* dest, int count, const RotateSpan& span, const AddFactors& factors)
 {
-    int i = !UseWide()      ? 0
+    int i = !Forms().avx2   ? 0
             : IsShift(span) ? Shift32Avx2<true>(dest, count, span, factors)
                             : Rotate32Avx2<true>(dest, count, span, factors);
     for (; i < count; ++i)
@@ -1135,19 +1149,5 @@ uint32_t RotateAdd32(uint32_t d, const RotateSpan& span, int k, const AddFactors
     return RotateAddOver(d, ScalarTaps(span, k), factors);
 }
 } // namespace Reference
-
-void AllowWide(bool allow)
-{
-    gAllowWide.store(allow, std::memory_order_relaxed);
-}
-
-bool WideAvailable()
-{
-#if defined(ZORVA_WIDE_KERNELS)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
 
 } // namespace Zorva::BlendKernels

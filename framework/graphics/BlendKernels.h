@@ -1,9 +1,10 @@
 #pragma once
 
 // Row kernels of the software drawing, shared by memory images and locked surfaces: one
-// function per blend rule and pixel format, SSE2 at least and AVX2 where the processor has
-// it. Each gives exactly the pixels of the scalar rule written beside it (the Reference
-// functions), for every alpha and any row length or alignment.
+// function per blend rule and pixel format, in the widest of its SSE2 and AVX2 forms that the
+// drawing may use (Platform::DrawingInstructionSet), else pixel by pixel. Each gives exactly
+// the pixels of the scalar rule written beside it (the Reference functions), for every alpha
+// and any row length or alignment.
 
 #include <array>
 #include <cstdint>
@@ -140,10 +141,5 @@ uint16_t FillKeep16(uint16_t d, uint32_t color, uint32_t keep, const Channels16&
 uint32_t RotateWhite32(uint32_t d, const RotateSpan& span, int k);
 uint32_t RotateAdd32(uint32_t d, const RotateSpan& span, int k, const AddFactors& factors);
 } // namespace Reference
-
-// False forces the SSE2 forms (for tests that compare both); true is the default, which
-// takes AVX2 when the processor has it.
-void AllowWide(bool allow);
-bool WideAvailable();
 
 } // namespace Zorva::BlendKernels

@@ -179,6 +179,8 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
                       : white && t.colorOrderRGB && t.Is32()       ? kWhite32
                                                                    : kNormal;
 
+    // Whether the white rule onto 32-bit words may blend in SSE2 lanes.
+    [[maybe_unused]] const bool sse2 = Platform::DrawingInstructionSet() >= Platform::InstructionSet::Sse2;
     // The rows, with the texel fetch and the rule chosen once rather than per pixel: taps
     // weighs the four texels about a point.
     auto draw = [&](auto taps, auto rule) {
@@ -209,21 +211,23 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
                 } else if constexpr (K == kWhite32) {
                     uint32_t& d = t.Row32(dy)[dx];
 #if defined(__SSE2__)
-                    // Per channel sum + d x (256 - T) stays within 255 x 256: 16-bit lanes hold it.
-                    const __m128i zero = _mm_setzero_si128();
-                    const __m128i kept = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero),
-                                                         _mm_set1_epi16(short(256 - T)));
-                    const __m128i blended =
-                        _mm_srli_epi16(_mm_add_epi16(_mm_cvtsi64_si128(int64_t(weighed.lanes)), kept), 8);
-                    d = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero))) & 0x00FFFFFF;
-                    (void)out;
-#else
+                    if (sse2) {
+                        // Per channel sum + d x (256 - T) stays within 255 x 256: 16-bit lanes
+                        // hold it.
+                        const __m128i zero = _mm_setzero_si128();
+                        const __m128i kept = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero),
+                                                             _mm_set1_epi16(short(256 - T)));
+                        const __m128i blended =
+                            _mm_srli_epi16(_mm_add_epi16(_mm_cvtsi64_si128(int64_t(weighed.lanes)), kept), 8);
+                        d = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero))) & 0x00FFFFFF;
+                        continue;
+                    }
+#endif
                     for (int k = 0; k < 3; ++k) {
                         const int sh = 16 - 8 * k;
                         out |= (((sum[k] + ((d >> sh) & 0xFF) * (256 - T)) >> 8) & 0xFF) << sh;
                     }
                     d = out;
-#endif
                     continue;
                 } else if constexpr (K == kNormal) {
                     const uint32_t d = t.Get(dx, dy);
@@ -346,21 +350,9 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
             return RotateTapsScalar(tx, area, tint, A);
         });
     } else {
-#if defined(__SSE2__)
-        const __m128i tintVector = _mm_set1_epi16(short(A));
         withRule([&](int64_t sx, int64_t sy, const uint32_t area[4], bool tint) {
-            const uint32_t* at = bits + origin + sy * stride + sx;
-            return RotateTapsSse2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride)), area, tint,
-                                  tintVector);
+            return RotateTaps(bits + origin + sy * stride + sx, stride, area, tint, A);
         });
-#else
-        withRule([&](int64_t sx, int64_t sy, const uint32_t area[4], bool tint) {
-            const uint32_t* at = bits + origin + sy * stride + sx;
-            const uint32_t tx[4] = {at[0], at[1], at[stride], at[stride + 1]};
-            return RotateTapsScalar(tx, area, tint, A);
-        });
-#endif
     }
     Unlock();
 }

@@ -40,21 +40,11 @@ void DrawRotatedSpan(const RotatedSpan& span, const Color& c, int drawMode)
     const uint32_t ca = uint32_t(c.mAlpha);
     int64_t s = span.s, u = span.u;
     const bool tint = drawMode == 0 && !white;
-#if defined(__SSE2__)
-    const __m128i tintVector = _mm_set1_epi16(short(ca));
-#endif
     for (int64_t i = 0; i < span.count; ++i, s += span.stepX, u += span.stepY) {
         const uint32_t* p = span.pixels + (span.originY + (u >> 16)) * span.stride + span.originX + (s >> 16);
         uint32_t area[4];
         RotateTapAreas(s, u, area);
-#if defined(__SSE2__)
-        const RotateTapSums taps = RotateTapsSse2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + span.stride)),
-                                                  area, tint, tintVector);
-#else
-        const uint32_t t[4] = {p[0], p[1], p[span.stride], p[span.stride + 1]};
-        const RotateTapSums taps = RotateTapsScalar(t, area, tint, ca);
-#endif
+        const RotateTapSums taps = RotateTaps(p, span.stride, area, tint, ca);
         const uint32_t coverage = taps.T;
         if (coverage == 0)
             continue;

@@ -2,6 +2,8 @@
 
 // The four bilinear taps of the rotated blits, shared by memory images and surfaces.
 
+#include "platform/system/InstructionSets.h"
+
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -80,5 +82,18 @@ inline RotateTapSums RotateTapsSse2(__m128i top, __m128i bottom, const uint32_t 
     return r;
 }
 #endif
+
+// The taps about a point whose top left texel is at (rows stride texels apart), in the SSE2
+// form where the drawing may use it (Platform::DrawingInstructionSet).
+inline RotateTapSums RotateTaps(const uint32_t* at, int64_t stride, const uint32_t area[4], bool tint, uint32_t A)
+{
+#if defined(__SSE2__)
+    if (Platform::DrawingInstructionSet() >= Platform::InstructionSet::Sse2)
+        return RotateTapsSse2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride)), area, tint, _mm_set1_epi16(short(A)));
+#endif
+    const uint32_t tx[4] = {at[0], at[1], at[stride], at[stride + 1]};
+    return RotateTapsScalar(tx, area, tint, A);
+}
 
 } // namespace Zorva

@@ -22,11 +22,16 @@
 #endif
 
 #include "framework/rasterizer/SWTri.h"
+#include "platform/system/InstructionSets.h"
 
 namespace Zorva::SWTriScan {
 
 using i64 = int64_t;
 using u32 = uint32_t;
+using Platform::InstructionSet;
+
+// Whether the drawing may use the forms of set (see Platform::DrawingInstructionSet).
+inline bool MayUse(InstructionSet set) { return Platform::DrawingInstructionSet() >= set; }
 
 // value brought into the range of T.
 template <class T>
@@ -42,12 +47,25 @@ inline T Saturate(__int128 value)
 // 2^48 / d, truncated toward zero; d is never 0 here.
 inline i64 Reciprocal(i64 d) { return (i64(1) << 48) / d; }
 
+// Whether a value fits 32 bits: two such make a 64-bit product that needs no wider one.
+inline bool Fits32(i64 value) { return value == int32_t(value); }
+
 // floor(delta * r / 2^32): a per-pixel slope. Exact while it fits 32 bits; an edge too
 // steep for that saturates, and the integer clamps keep its spans inside the clip box.
-inline int32_t Slope(i64 delta, i64 r) { return Saturate<int32_t>((__int128(delta) * r) >> 32); }
+inline int32_t Slope(i64 delta, i64 r)
+{
+    if (Fits32(delta) && Fits32(r))
+        return int32_t((delta * r) >> 32);
+    return Saturate<int32_t>((__int128(delta) * r) >> 32);
+}
 
 // floor(slope * offset / 65536) for a 16.16 offset.
-inline i64 Advance(i64 slope, i64 offset) { return Saturate<int64_t>((__int128(slope) * offset) >> 16); }
+inline i64 Advance(i64 slope, i64 offset)
+{
+    if (Fits32(slope) && Fits32(offset))
+        return (slope * offset) >> 16;
+    return Saturate<int64_t>((__int128(slope) * offset) >> 16);
+}
 
 // ceil of a 16.16 value as a whole number, without overflow.
 inline i64 CeilToInt(i64 fixed) { return (fixed + 65535) >> 16; }
@@ -124,17 +142,17 @@ inline u32 FilterTexelPairs(__m128i top, __m128i bottom, u32 fu, u32 fv)
     return (alpha << 24) | (colour & 0xFFFFFF);
 }
 
+#endif
+
 inline u32 FilterTexels(u32 t00, u32 t10, u32 t01, u32 t11, u32 fu, u32 fv)
 {
-    return FilterTexelPairs(_mm_cvtsi64_si128(int64_t(uint64_t(t00) | uint64_t(t10) << 32)),
-        _mm_cvtsi64_si128(int64_t(uint64_t(t01) | uint64_t(t11) << 32)), fu, fv);
-}
-#else
-inline u32 FilterTexels(u32 t00, u32 t10, u32 t01, u32 t11, u32 fu, u32 fv)
-{
+#if defined(__SSE2__)
+    if (MayUse(InstructionSet::Sse2))
+        return FilterTexelPairs(_mm_cvtsi64_si128(int64_t(uint64_t(t00) | uint64_t(t10) << 32)),
+            _mm_cvtsi64_si128(int64_t(uint64_t(t01) | uint64_t(t11) << 32)), fu, fv);
+#endif
     return FilterTexelsScalar(t00, t10, t01, t11, fu, fv);
 }
-#endif
 
 // Bilinear fetch half a texel up and left of (u, v). Coordinates at or below 0 take one
 // texel further left (or up) than floor; there is no clamping at the edges, and taps at
@@ -156,11 +174,11 @@ inline u32 FetchBilinear(u32 u, u32 v, const SWTri_TextureInfo& tex)
     if (uint64_t(index) + width + 1 < tex.texelCount) {
         const uint32_t* p = tex.bits + index;
 #if defined(__SSE2__)
-        return FilterTexelPairs(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + width)), fu, fv);
-#else
-        return FilterTexels(p[0], p[1], p[width], p[width + 1], fu, fv);
+        if (MayUse(InstructionSet::Sse2))
+            return FilterTexelPairs(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + width)), fu, fv);
 #endif
+        return FilterTexelsScalar(p[0], p[1], p[width], p[width + 1], fu, fv);
     }
     return FilterTexels(Texel(tex, index), Texel(tex, index + 1), Texel(tex, index + width),
         Texel(tex, index + width + 1), fu, fv);
@@ -168,7 +186,7 @@ inline u32 FetchBilinear(u32 u, u32 v, const SWTri_TextureInfo& tex)
 
 #if defined(__SSE2__)
 // Four filtered fetches at (u + k du, v + k dv), k = 0..3, one per 32-bit lane; the same
-// results as four calls of FetchBilinear.
+// results as four calls of FetchBilinear. For the SSE2 level and above.
 inline __m128i FetchBilinear4Lanes(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex)
 {
     const u32 width = u32(tex.width);
@@ -237,24 +255,20 @@ inline __m128i FetchBilinear4Lanes(u32 u, u32 du, u32 v, u32 dv, const SWTri_Tex
 inline void FetchBilinear4(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out)
 {
 #if defined(__SSE2__)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), FetchBilinear4Lanes(u, du, v, dv, tex));
-#else
+    if (MayUse(InstructionSet::Sse2)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), FetchBilinear4Lanes(u, du, v, dv, tex));
+        return;
+    }
+#endif
     for (int k = 0; k < 4; ++k)
         out[k] = FetchBilinear(u + u32(k) * du, v + u32(k) * dv, tex);
-#endif
 }
 
-// Eight filtered fetches at (u + k du, v + k dv), k = 0..7, for processors where
-// HasWideFetch is true (elsewhere it makes eight single fetches). When opaque is given and
-// all eight come out with alpha 240 or more, they are stored there as 0xFF000000 | colour
-// and the result is true; otherwise the texels go to out and the result is false.
-bool HasWideFetch();
+// Eight filtered fetches at (u + k du, v + k dv), k = 0..7, with AVX2 where the drawing may
+// use it (elsewhere eight single fetches). When opaque is given and all eight come out
+// with alpha 240 or more, they are stored there as 0xFF000000 | colour and the result is
+// true; otherwise the texels go to out and the result is false.
 bool FetchBilinear8(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out, uint32_t* opaque);
-// Whether texel-table spans along a texel row go sixteen pixels at a time (AVX-512 F and
-// BW, where HasWideFetch is true too, and not turned off by AllowWideTable).
-bool HasWideTable();
-// Lets tests take the eight-pixel table spans on processors with AVX-512 (allowed at start).
-void AllowWideTable(bool allow);
 // Whether a textured triangle of one vertex colour is drawn by the global-colour member,
 // which draws the same pixels without walking colour slots (on unless a test turns it off
 // to compare with the per-vertex walk).
@@ -280,18 +294,20 @@ inline u32 Premultiply(u32 colour, u32 f)
     return Modulate(colour, f, f, f);
 }
 
-// Spans ask the caches for the pixels (and texels) of the span this many rows below: a
-// frame's pictures seldom stay in the caches until the next, and the processor does not
-// fetch rows far apart ahead by itself.
+// Spans ask the caches for the pixels under the span this many rows below: a frame's
+// pictures seldom stay in the caches until the next, and the processor does not fetch rows
+// far apart ahead by itself.
 constexpr i64 kRowsAhead = 2;
 
-// Asks the caches for the bytes [0, n) from p, kRowsAhead rows of stride bytes below, to
-// be written soon.
-inline void PrefetchBytesAhead(const void* p, i64 n, i64 stride)
+// Asks the caches for the first and the last of the bytes [from, to) of the row kRowsAhead
+// rows of stride bytes below row (a triangle's span there mostly lies between them), to be
+// written soon. Always inlined: the compiler drops a call of a function that only asks the
+// caches, as one that does nothing.
+[[gnu::always_inline]] inline void PrefetchSpanAhead(const uint8_t* row, i64 stride, i64 from, i64 to)
 {
-    const uint8_t* ahead = static_cast<const uint8_t*>(p) + kRowsAhead * stride;
-    for (i64 b = 0; b < n; b += 64)
-        __builtin_prefetch(ahead + b, 1);
+    const uint8_t* ahead = row + kRowsAhead * stride;
+    __builtin_prefetch(ahead + from, 1);
+    __builtin_prefetch(ahead + to - 1, 1);
 }
 
 // ---- Texel tables ------------------------------------------------------------------------
@@ -302,7 +318,8 @@ inline void PrefetchBytesAhead(const void* p, i64 n, i64 stride)
 // overwrites with P and K = 255 - sa (16 and more) blends the premultiplied colour P.
 // The top byte 1, which no other entry has, leaves the pixel as it is.
 constexpr u32 kTableSkip = 0x01000000u;
-// A table holds this many entries of the texels outside the texture past its own.
+// A table holds this many entries of the texels outside the texture past its own: a block
+// of a span along a texel row loads that many entries from its first (see TableRowSpan).
 constexpr u32 kTablePad = 16;
 
 // The columns [first, end) of a texel row outside which every entry is skipped; a row of
@@ -311,21 +328,44 @@ struct TableRow {
     u32 first, end;
 };
 
+// Whether the texels of a span of n pixels, (u, v), (u + du, v + dv), ..., stay in the
+// texel row of v, moving right (du 0 or more) without wrapping round the 16.16 range;
+// uLast gets the last pixel's u.
+inline bool StaysInTexelRow(size_t n, u32 u, u32 v, int32_t du, int32_t dv, uint64_t& uLast)
+{
+    if (n == 0 || du < 0)
+        return false;
+    const int64_t vLast = int64_t(v) + int64_t(n - 1) * dv;
+    uLast = uint64_t(u) + uint64_t(n - 1) * u32(du);
+    return uLast <= UINT32_MAX && vLast >= 0 && vLast <= int64_t(UINT32_MAX) && u32(vLast) >> 16 == v >> 16;
+}
+
+// Whether such a span also goes at a texel a pixel or less (an upright particle,
+// magnified) and its last texel's entry lies at most one past the texture: then every
+// block of up to kTablePad pixels finds its entries within kTablePad of its first, which
+// the table holds. rowStart gets the index of the row's first texel.
+inline bool TableRowSpan(size_t n, u32 u, u32 v, int32_t du, int32_t dv, const SWTri_TextureInfo& tex,
+    uint64_t& rowStart)
+{
+    uint64_t uLast;
+    if (du > 0x10000 || !StaysInTexelRow(n, u, v, du, dv, uLast))
+        return false;
+    rowStart = uint64_t(v >> 16) * u32(tex.width);
+    return rowStart + (uLast >> 16) <= tex.texelCount;
+}
+
 // Of a span of n pixels whose texels go (u, v), (u + du, v + dv), ..., the pixels before
 // k0 and from k1 on read skipped entries of one texel row's clear ends, so they need not
-// be drawn. Trims only where the span stays in one of the rowCount full rows, moving right
-// without wrapping; elsewhere k0 = 0 and k1 = n.
+// be drawn. Trims only where the span stays in one of the rowCount full rows, moving right;
+// elsewhere k0 = 0 and k1 = n.
 inline void TrimToTableRow(size_t n, u32 u, u32 v, int32_t du, int32_t dv, const TableRow* rows, u32 rowCount,
     u32 width, size_t& k0, size_t& k1)
 {
     k0 = 0;
     k1 = n;
-    if (n == 0 || du <= 0)
-        return;
-    const int64_t vLast = int64_t(v) + int64_t(n - 1) * dv;
-    const uint64_t uLast = uint64_t(u) + uint64_t(n - 1) * uint64_t(du);
     const u32 row = v >> 16;
-    if (row >= rowCount || vLast < 0 || vLast > int64_t(UINT32_MAX) || u32(vLast) >> 16 != row || uLast > UINT32_MAX)
+    uint64_t uLast;
+    if (du == 0 || row >= rowCount || !StaysInTexelRow(n, u, v, du, dv, uLast))
         return;
     // The first pixel whose u reaches at.
     auto firstAt = [&](uint64_t at) {
@@ -496,9 +536,9 @@ inline void DrawNearest4(uint32_t* d, u32* q, const int32_t* grad, const SWTri_T
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
-// Eight pixels at a time with AVX2, for processors where HasWideFetch is true. The
-// functions marked with this are compiled for AVX2 and only called there; AVX values never
-// cross a call to code compiled without it.
+// Eight pixels at a time with AVX2, where the drawing may use it. The functions marked
+// with this are compiled for AVX2 and only called there; AVX values never cross a call to
+// code compiled without it.
 #define SWTRI_NEAREST_AVX2 __attribute__((target("avx2")))
 
 // PixelFactors and ChannelFactors on each 128-bit half: pixels 0, 1 | 4, 5 (low) or
@@ -684,6 +724,40 @@ SWTRI_NEAREST_AVX2 void DrawNearest8(uint32_t* d, size_t n, u32* q, const int32_
         q[s] += u32(n) * u32(grad[s]);
 }
 
+// A span of n pixels of an opaque texture drawn as it is onto 0x00RRGGBB words, its texels
+// anywhere (a turned triangle): d[k] = 0xFF000000 | the texel at (u + k du, v + k dv), 0 past
+// the texture. Eight at a time without a branch a pixel, the last block masked; the texels
+// are read one by one (gathers are slow on processors with the gather-sampling fix), those
+// past the texture from its first texel and then cleared. Needs a texel.
+SWTRI_NEAREST_AVX2 inline void CopyTexels8(uint32_t* d, size_t n, u32 u, u32 v, int32_t du, int32_t dv,
+    const SWTri_TextureInfo& tex)
+{
+    const __m256i sign = _mm256_set1_epi32(int(0x80000000u));
+    const __m256i last = _mm256_xor_si256(_mm256_set1_epi32(int(tex.texelCount)), sign);
+    const __m256i widths = _mm256_set1_epi32(tex.width);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    __m256i U = SlotLanes8(u, u32(du)), V = SlotLanes8(v, u32(dv));
+    const __m256i stepU = _mm256_set1_epi32(int(8 * u32(du))), stepV = _mm256_set1_epi32(int(8 * u32(dv)));
+    const int* bits = reinterpret_cast<const int*>(tex.bits);
+    for (size_t k = 0; k < n; k += 8, d += 8) {
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), widths), _mm256_srli_epi32(U, 16));
+        U = _mm256_add_epi32(U, stepU);
+        V = _mm256_add_epi32(V, stepV);
+        const __m256i inside = _mm256_cmpgt_epi32(last, _mm256_xor_si256(index, sign));
+        alignas(32) uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_and_si256(index, inside));
+        const __m256i t = _mm256_and_si256(inside, _mm256_setr_epi32(bits[at[0]], bits[at[1]], bits[at[2]],
+            bits[at[3]], bits[at[4]], bits[at[5]], bits[at[6]], bits[at[7]]));
+        if (n - k >= 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(t, opaque));
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d),
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(int(n - k)), lane), _mm256_or_si256(t, opaque));
+    }
+}
+
 // Eight table entries (see TableEntry) over the words dest: 0xFF000000 | (P + (d x K >> 8
 // per channel)), d x K >> 8 taken as the high half of (d << 8) x K.
 SWTRI_NEAREST_AVX2 inline __m256i ApplyEntries8(__m256i e, __m256i dest)
@@ -701,13 +775,13 @@ SWTRI_NEAREST_AVX2 inline __m256i ApplyEntries8(__m256i e, __m256i dest)
     return _mm256_or_si256(_mm256_add_epi8(e, _mm256_packus_epi16(low, high)), _mm256_set1_epi32(int(0xFF000000u)));
 }
 
-// A span of DrawTable8 that stays in one texel row, whose entries start at rowEntries, at
-// a texel a pixel or less, du >= 0 (an upright particle, magnified): a block's eight
-// entries lie within eight from its first, one load and a permutation, and the blocks are
-// drawn without a branch: skipped entries keep their words.
+// A span of DrawTable8 for which TableRowSpan holds, whose row's entries start at
+// rowEntries: a block's eight entries lie within eight from its first, one load and a
+// permutation, and the blocks are drawn without a branch: skipped entries keep their words.
 SWTRI_NEAREST_AVX2 inline void DrawTableRow8(uint32_t* d, size_t n, size_t room, u32 u, int32_t du,
     const u32* rowEntries)
 {
+    static_assert(kTablePad >= 8, "a block's entries reach seven past its first, at most the texture's end");
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i skipEntry = _mm256_set1_epi32(int(kTableSkip >> 24));
     const __m256i all = _mm256_set1_epi32(-1);
@@ -734,8 +808,8 @@ SWTRI_NEAREST_AVX2 inline void DrawTableRow8(uint32_t* d, size_t n, size_t room,
     }
 }
 
-// Sixteen pixels at a time with AVX-512 (F, BW), for processors where HasWideTable is true;
-// as with AVX2, these values never cross a call to code compiled without it.
+// Sixteen pixels at a time with AVX-512 (F, BW), where the drawing may use it; as with
+// AVX2, these values never cross a call to code compiled without it.
 #define SWTRI_AVX512 __attribute__((target("avx512f,avx512bw")))
 // GCC 12's AVX-512 intrinsics start some results from a deliberately undefined value.
 #pragma GCC diagnostic push
@@ -755,10 +829,11 @@ SWTRI_AVX512 inline __m512i ApplyEntries16(__m512i e, __m512i dest)
 }
 
 // DrawTableRow8 sixteen pixels a block: at a texel a pixel or less, a block's sixteen
-// entries lie within sixteen from its first (the table's kTablePad covers the last).
+// entries lie within sixteen from its first.
 SWTRI_AVX512 inline void DrawTableRow16(uint32_t* d, size_t n, size_t room, u32 u, int32_t du,
     const u32* rowEntries)
 {
+    static_assert(kTablePad >= 16, "a block's entries reach fifteen past its first, at most the texture's end");
     const __m512i skipEntry = _mm512_set1_epi32(int(kTableSkip >> 24));
     const int* entries = reinterpret_cast<const int*>(rowEntries);
     __m512i U = _mm512_add_epi32(_mm512_set1_epi32(int(u)),
@@ -787,33 +862,12 @@ SWTRI_AVX512 inline void DrawTableRow16(uint32_t* d, size_t n, size_t room, u32 
 
 // A span of n pixels of a triangle drawn through a texel table (see TableEntry): pixel k
 // reads the entry of the texel at (u + k du, v + k dv), or outside where that texel lies
-// past the texture, eight pixels at a time (sixteen along a texel row where sixteen is set,
-// as HasWideTable says). The table holds kTablePad entries of outside past the texels. The
-// words d[n..room) may be read and written back as they are: a last block that has that
-// room is not masked.
+// past the texture, eight pixels at a time. The table holds kTablePad entries of outside
+// past the texels. The words d[n..room) may be read and written back as they are: a last
+// block that has that room is not masked.
 SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, size_t room, u32 u, u32 v, int32_t du,
-    int32_t dv, const u32* table, const SWTri_TextureInfo& tex, u32 outside, bool sixteen)
+    int32_t dv, const u32* table, const SWTri_TextureInfo& tex, u32 outside)
 {
-    // Where a block stays in one texel row at a texel a pixel or less (an upright particle,
-    // magnified), its eight texels lie within eight entries from its first: one load and a
-    // permutation, past the texture's end into the entries of outside.
-    const bool magnified = du >= 0 && du <= 0x10000;
-    if (magnified && n > 0) {
-        const uint64_t uLast = uint64_t(u) + uint64_t(n - 1) * u32(du);
-        const int64_t vLast = int64_t(v) + int64_t(n - 1) * dv;
-        const uint64_t rowStart = uint64_t(v >> 16) * u32(tex.width);
-        if (uLast <= UINT32_MAX && vLast >= 0 && vLast <= int64_t(UINT32_MAX) && u32(vLast) >> 16 == v >> 16
-            && rowStart + (uLast >> 16) <= tex.texelCount) {
-            if (sixteen) {
-                DrawTableRow16(d, n, room, u, du, table + rowStart);
-                return;
-            }
-            DrawTableRow8(d, n, room, u, du, table + rowStart);
-            return;
-        }
-    }
-    const u32 lastStart = UINT32_MAX - 7 * u32(std::max(du, 0));
-    const int64_t rowReach = 7 * int64_t(dv);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i sign = _mm256_set1_epi32(int(0x80000000u));
     const __m256i width = _mm256_set1_epi32(tex.width);
@@ -831,14 +885,15 @@ SWTRI_NEAREST_AVX2 inline void DrawTable8(uint32_t* d, size_t n, size_t room, u3
                                            : _mm256_cmpgt_epi32(_mm256_set1_epi32(int(n - done)), lane);
         const u32 u0 = u32(_mm_cvtsi128_si32(_mm256_castsi256_si128(U)));
         const u32 v0 = u32(_mm_cvtsi128_si32(_mm256_castsi256_si128(V)));
-        const int64_t v7 = int64_t(v0) + rowReach;
-        const u32 first = (v0 >> 16) * u32(tex.width) + (u0 >> 16);
         __m256i e;
-        if (magnified && u0 <= lastStart && v7 >= 0 && v7 <= int64_t(UINT32_MAX) && u32(v7) >> 16 == v0 >> 16
-            && first <= tex.texelCount) {
+        uint64_t rowStart;
+        if (TableRowSpan(8, u0, v0, du, dv, tex, rowStart)) {
+            // A block in one texel row: one load and a permutation, past the texture's end
+            // into the entries of outside.
+            static_assert(kTablePad >= 8, "a block's entries reach seven past its first, at most the texture's end");
             const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(U, 16), _mm256_set1_epi32(int(u0 >> 16)));
             e = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + first)), offset);
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + rowStart + (u0 >> 16))), offset);
         } else {
             const __m256i index =
                 _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), width), _mm256_srli_epi32(U, 16));
@@ -884,42 +939,53 @@ template <class Span, class Next>
 [[gnu::always_inline]] inline bool WalkHalf(const SWTri_ClipBox& clip, i64 rowEnd, bool longLeft, i64& longX,
     int32_t longSlope, i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope, Span&& span, Next&& next)
 {
-    const i64 clipLeft = clip.left, clipRight = clip.right;
-    const i64 holeTop = clip.holeTop, holeBottom = clip.holeBottom;
-    for (i64 row = rowBegin; row < rowStop; ++row) {
-        if (row >= rowEnd)
-            return false;
-        if (row >= clip.top) {
-            const i64 xl = longLeft ? longX : shortX;
-            const i64 xr = longLeft ? shortX : longX;
-            const i64 c0 = std::max(CeilToInt(xl), clipLeft);
-            const i64 c1 = std::min(CeilToInt(xr), clipRight);
-            if (c1 > c0) {
-                // Saturated so that a wild gradient cannot overflow (it only affects
-                // unusable triangles).
-                const i64 off = std::clamp<i64>((c0 << 16) - longX, INT32_MIN, INT32_MAX);
-                i64 holeLeft = clip.holeLeft, holeRight = clip.holeRight;
-                if (clip.holeRows != nullptr && row >= holeTop && row < holeBottom) {
-                    holeLeft = clip.holeRows[2 * (row - holeTop)];
-                    holeRight = clip.holeRows[2 * (row - holeTop) + 1];
-                }
-                if (row < holeTop || row >= holeBottom || c1 <= holeLeft || holeRight <= c0 || holeRight <= holeLeft) {
-                    span(row, c0, c1, off, u32(0));
-                } else {
-                    // The parts left and right of the hole, each from the place that the
-                    // whole span reaches there.
-                    if (c0 < holeLeft)
-                        span(row, c0, holeLeft, off, u32(0));
-                    if (holeRight < c1)
-                        span(row, holeRight, c1, off, u32(holeRight - c0));
+    const i64 clipLeft = clip.left, clipTop = clip.top, clipRight = clip.right;
+    const i64 holeTop = clip.holeTop;
+    // Rows holeTop + k for k below this are the hole's: one unsigned test a row.
+    const uint64_t holeRowCount = clip.holeBottom > clip.holeTop ? uint64_t(i64(clip.holeBottom) - holeTop) : 0;
+    // Rows clear of the hole (all of them, most often) are walked without its tests.
+    auto walk = [&]<bool Holed>() __attribute__((always_inline)) {
+        for (i64 row = rowBegin; row < rowStop; ++row) {
+            if (row >= rowEnd)
+                return false;
+            if (row >= clipTop) {
+                const i64 xl = longLeft ? longX : shortX;
+                const i64 xr = longLeft ? shortX : longX;
+                const i64 c0 = std::max(CeilToInt(xl), clipLeft);
+                const i64 c1 = std::min(CeilToInt(xr), clipRight);
+                if (c1 > c0) {
+                    // Saturated so that a wild gradient cannot overflow (it only affects
+                    // unusable triangles).
+                    const i64 off = std::clamp<i64>((c0 << 16) - longX, INT32_MIN, INT32_MAX);
+                    if constexpr (!Holed) {
+                        span(row, c0, c1, off, u32(0));
+                    } else {
+                        // The hole's columns in this row; none (both at c1) where it misses
+                        // the span.
+                        i64 holeLeft = c1, holeRight = c1;
+                        if (const uint64_t holeRow = uint64_t(row - holeTop); holeRow < holeRowCount) {
+                            holeLeft = clip.holeRows != nullptr ? clip.holeRows[2 * holeRow] : clip.holeLeft;
+                            holeRight = clip.holeRows != nullptr ? clip.holeRows[2 * holeRow + 1] : clip.holeRight;
+                            if (c1 <= holeLeft || holeRight <= c0 || holeRight <= holeLeft)
+                                holeLeft = holeRight = c1;
+                        }
+                        // The parts left and right of the hole, each from the place that the
+                        // whole span reaches there.
+                        if (c0 < holeLeft)
+                            span(row, c0, holeLeft, off, u32(0));
+                        if (holeRight < c1)
+                            span(row, holeRight, c1, off, u32(holeRight - c0));
+                    }
                 }
             }
+            longX += longSlope;
+            next();
+            shortX += shortSlope;
         }
-        longX += longSlope;
-        next();
-        shortX += shortSlope;
-    }
-    return true;
+        return true;
+    };
+    const bool holed = holeRowCount != 0 && rowBegin < i64(clip.holeBottom) && holeTop < std::min(rowStop, rowEnd);
+    return holed ? walk.template operator()<true>() : walk.template operator()<false>();
 }
 
 // What the rows of a triangle drawn through a texel table need: the walk of DrawRows
@@ -943,32 +1009,24 @@ struct TableWalk {
 };
 
 // Pixels [p, pEnd) of a row through the walk's table, the first at (u, v); writable ends
-// the clip box's part of the row. A span that stays in one texel row at a texel a pixel
-// or less goes straight to the row blocks (DrawTable8 would take them for the same span).
+// the clip box's part of the row. Its clear ends are left out; a span for which
+// TableRowSpan holds goes to the row blocks, sixteen pixels a block where Sixteen is set.
 template <bool Sixteen>
 [[gnu::always_inline]] inline void TableSpan(const TableWalk& w, u32* p, u32* pEnd, u32* writable, u32 u, u32 v)
 {
-    const size_t n = size_t(pEnd - p);
     size_t k0, k1;
-    TrimToTableRow(n, u, v, w.gradU, w.gradV, w.rows, w.rowCount, u32(w.tex->width), k0, k1);
-    const u32 du = u32(w.gradU), dv = u32(w.gradV);
-    if (w.gradU >= 0 && w.gradU <= 0x10000 && n > 0) {
-        const uint64_t uLast = uint64_t(u) + uint64_t(n - 1) * du;
-        const int64_t vLast = int64_t(v) + int64_t(n - 1) * w.gradV;
-        const uint64_t rowStart = uint64_t(v >> 16) * u32(w.tex->width);
-        if (uLast <= UINT32_MAX && vLast >= 0 && vLast <= int64_t(UINT32_MAX) && u32(vLast) >> 16 == v >> 16
-            && rowStart + (uLast >> 16) <= w.tex->texelCount) {
-            if constexpr (Sixteen)
-                DrawTableRow16(p + k0, k1 - k0, size_t(writable - (p + k0)), u + u32(k0) * du, w.gradU,
-                    w.table + rowStart);
-            else
-                DrawTableRow8(p + k0, k1 - k0, size_t(writable - (p + k0)), u + u32(k0) * du, w.gradU,
-                    w.table + rowStart);
-            return;
-        }
-    }
-    DrawTable8(p + k0, k1 - k0, size_t(writable - (p + k0)), u + u32(k0) * du, v + u32(k0) * dv, w.gradU,
-        w.gradV, w.table, *w.tex, w.outside, Sixteen);
+    TrimToTableRow(size_t(pEnd - p), u, v, w.gradU, w.gradV, w.rows, w.rowCount, u32(w.tex->width), k0, k1);
+    const size_t n = k1 - k0;
+    const size_t room = size_t(writable - (p + k0));
+    u += u32(k0) * u32(w.gradU);
+    v += u32(k0) * u32(w.gradV);
+    uint64_t rowStart;
+    if (!TableRowSpan(n, u, v, w.gradU, w.gradV, *w.tex, rowStart))
+        DrawTable8(p + k0, n, room, u, v, w.gradU, w.gradV, w.table, *w.tex, w.outside);
+    else if constexpr (Sixteen)
+        DrawTableRow16(p + k0, n, room, u, w.gradU, w.table + rowStart);
+    else
+        DrawTableRow8(p + k0, n, room, u, w.gradU, w.table + rowStart);
 }
 
 // The rows [rowBegin, rowStop) of a triangle's half through its texel table, as DrawRows
@@ -981,7 +1039,7 @@ template <bool Sixteen>
         [&](i64 row, i64 from, i64 to, i64 off, u32 skipped) __attribute__((always_inline)) {
             u32* rowPixels = reinterpret_cast<u32*>(w.base + row * w.stride);
             if (row + kRowsAhead < w.rowEnd)
-                PrefetchBytesAhead(rowPixels + from, (to - from) * 4, w.stride);
+                PrefetchSpanAhead(w.base + row * w.stride, w.stride, from * 4, to * 4);
             TableSpan<Sixteen>(w, rowPixels + from, rowPixels + to, rowPixels + w.clip->right,
                 w.longU + u32((i64(w.gradU) * off) >> 16) + skipped * u32(w.gradU),
                 w.longV + u32((i64(w.gradV) * off) >> 16) + skipped * u32(w.gradV));
@@ -1083,22 +1141,6 @@ struct Member {
         }
     }
 
-    // Asks the caches for what the span kRowsAhead rows below will likely read: its pixels
-    // under these n and the texels under these columns in the texel row that many row
-    // steps further (for a texture read texel by texel).
-    static void PrefetchSpanAhead(const Pixel* p, i64 n, i64 stride, const u32* q, const int32_t* rowStep,
-        const int32_t* grad, const SWTri_TextureInfo& tex)
-    {
-        PrefetchBytesAhead(p, n * i64(sizeof(Pixel)), stride);
-        const u32 v = q[SlotV] + u32(kRowsAhead) * u32(rowStep[SlotV]);
-        const u32 u0 = q[SlotU] >> 16, u1 = (q[SlotU] + u32(n) * u32(grad[SlotU])) >> 16;
-        const uint64_t first = uint64_t(v >> 16) * u32(tex.width) + std::min(u0, u1);
-        const uint64_t last = uint64_t(v >> 16) * u32(tex.width) + std::max(u0, u1);
-        if (last < tex.texelCount)
-            for (uint64_t k = first; k < last + 16; k += 16)
-                __builtin_prefetch(tex.bits + std::min(k, last));
-    }
-
     // The modulation at slot values q: the alpha m and the colour factors (all 255 when
     // the member has no modulation).
     struct Modulation {
@@ -1184,7 +1226,8 @@ struct Member {
         const void* dest, i64 stride, const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g,
         const SWTri_ClipBox& clip, u32& outside, const TableRow*& rows, u32& rowCount)
     {
-        if (!HasWideFetch() || tex.bits == nullptr || tex.texelCount == 0 || tex.texelCount > kTableTexels)
+        if (!MayUse(InstructionSet::Avx2) || tex.bits == nullptr || tex.texelCount == 0
+            || tex.texelCount > kTableTexels)
             return nullptr;
         if (f.vertexColours
             && (a.alpha != b.alpha || a.alpha != c.alpha || a.red != b.red || a.red != c.red || a.green != b.green
@@ -1351,20 +1394,39 @@ struct Member {
         uint8_t* base = static_cast<uint8_t*>(dest);
         const i64 rowEnd = std::min<i64>(endRow, clip.bottom);
 
-        const bool wide = f.textured && f.bilinear && HasWideFetch();
-        [[maybe_unused]] u32 outside = 0;
-        [[maybe_unused]] const u32* table = nullptr;
-        [[maybe_unused]] const TableRow* tableRows = nullptr;
-        [[maybe_unused]] u32 tableRowCount = 0;
-        [[maybe_unused]] bool sixteen = false;
-        // Nearest-texel spans go eight pixels at a time (textures under 2^31 texels).
-        [[maybe_unused]] const bool nearestWide = HasWideFetch() && tex.texelCount <= 0x7FFFFFFFu;
+        // What the drawing may use, asked once a triangle.
+        const InstructionSet level = Platform::DrawingInstructionSet();
+        [[maybe_unused]] const bool sse2 = level >= InstructionSet::Sse2;
+        [[maybe_unused]] const bool avx2 = level >= InstructionSet::Avx2;
+        [[maybe_unused]] const bool wide = f.textured && f.bilinear && avx2;
+        // Nearest-texel spans go eight pixels at a time (textures under 2^31 texels). An
+        // opaque texture drawn as it is takes that path where a span's texels come in one or
+        // two loads, along a texel row at up to two texels a pixel; elsewhere (a turned
+        // triangle) its spans are copied by CopyTexels8, or one pixel at a time where shorter
+        // than a block.
+        [[maybe_unused]] const bool nearestWide = avx2 && tex.texelCount <= 0x7FFFFFFFu
+            && (f.textureAlpha || kModulated || (grad[SlotV] == 0 && grad[SlotU] >= 0 && grad[SlotU] <= 0x20000));
+#if defined(__x86_64__) || defined(__i386__)
         if constexpr (kTableMember) {
-            table = TexelTable(top, mid, bot, dest, stride, tex, g, clip, outside, tableRows, tableRowCount);
-            sixteen = table != nullptr && HasWideTable();
+            u32 outside = 0, tableRowCount = 0;
+            const TableRow* tableRows = nullptr;
+            if (const u32* table = TexelTable(top, mid, bot, dest, stride, tex, g, clip, outside, tableRows,
+                    tableRowCount)) {
+                // Table spans read the texel slots alone: the rows walk those.
+                TableWalk walk{base, stride, longX, longSlope, longLeft, longQ[SlotU], longQ[SlotV], rowStep[SlotU],
+                    rowStep[SlotV], grad[SlotU], grad[SlotV], rowEnd, &clip, &tex, table, tableRows, tableRowCount,
+                    outside};
+                auto half = level >= InstructionSet::Avx512 ? &TableHalfRows16 : &TableHalfRows8;
+                DrawHalves(top, mid, bot, firstRow, midRow, endRow, py,
+                    [&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
+                        return half(walk, rowBegin, rowStop, shortX, shortSlope);
+                    });
+                return;
+            }
         }
+#endif
         // Pixels p..pEnd of a row, the first at the slots q, which it may change.
-        auto drawSpan = [&](Pixel* p, Pixel* pEnd, u32* q) {
+        auto drawSpan = [&](Pixel* p, Pixel* pEnd, u32* q) __attribute__((always_inline)) {
             if constexpr (f.textured && f.bilinear) {
                 // Eight, then four filtered fetches at a time.
                 if (wide) {
@@ -1386,9 +1448,9 @@ struct Member {
                         }
                     }
                 }
-                for (; pEnd - p >= 4; p += 4) {
-                    u32 texels[4];
 #if defined(__SSE2__)
+                for (; sse2 && pEnd - p >= 4; p += 4) {
+                    u32 texels[4];
                     __m128i lanes = FetchBilinear4Lanes(
                         q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex);
                     if constexpr (f.textureAlpha && !kModulated && Writer::kOpaqueWordOverwrite) {
@@ -1403,83 +1465,85 @@ struct Member {
                         }
                     }
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(texels), lanes);
-#else
-                    FetchBilinear4(q[SlotU], u32(grad[SlotU]), q[SlotV], u32(grad[SlotV]), tex, texels);
-#endif
                     for (int k = 0; k < 4; ++k) {
                         DrawTexel(p[k], texels[k], q, g);
                         for (int s = kFirstSlot; s < kEndSlot; ++s)
                             q[s] += u32(grad[s]);
                     }
                 }
+#endif
             }
-#if defined(__SSE2__)
             if constexpr (Vector && Writer::kRGB32 && f.textured && !f.bilinear) {
 #if defined(__x86_64__) || defined(__i386__)
                 if (nearestWide) {
                     DrawNearest8<f>(p, size_t(pEnd - p), q, grad, tex, g);
                     p = pEnd;
+                } else if constexpr (!f.textureAlpha && !kModulated) {
+                    if (avx2 && pEnd - p >= 8 && tex.texelCount != 0) {
+                        CopyTexels8(p, size_t(pEnd - p), q[SlotU], q[SlotV], grad[SlotU], grad[SlotV], tex);
+                        p = pEnd;
+                    }
                 }
 #endif
-                // An opaque texture as it is goes eight pixels at a time or one.
+#if defined(__SSE2__)
+                // Four pixels at a time where AVX2 may not be used (an opaque texture as it is
+                // goes one pixel at a time there).
                 if constexpr (f.textureAlpha || kModulated)
-                    for (; pEnd - p >= 4; p += 4)
+                    for (; sse2 && pEnd - p >= 4; p += 4)
                         DrawNearest4<f>(p, q, grad, tex, g);
-            }
 #endif
+            }
+            // One pixel at a time, on copies of the slots that stay in registers (the pixel
+            // stores might write any word of the same type).
+            u32 slots[SlotCount];
+            int32_t steps[SlotCount];
+            for (int s = kFirstSlot; s < kEndSlot; ++s) {
+                slots[s] = q[s];
+                steps[s] = grad[s];
+            }
             for (; p != pEnd; ++p) {
-                DrawPixel(*p, q, tex, g);
+                DrawPixel(*p, slots, tex, g);
                 for (int s = kFirstSlot; s < kEndSlot; ++s)
-                    q[s] += u32(grad[s]);
+                    slots[s] += u32(steps[s]);
             }
         };
-        auto drawHalf = [&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
-            return WalkHalf(clip, rowEnd, longLeft, longX, longSlope, rowBegin, rowStop, shortX, shortSlope,
-                [&](i64 row, i64 from, i64 to, i64 off, u32 skipped) {
-                    u32 q[SlotCount] = {};
-                    for (int s = kFirstSlot; s < kEndSlot; ++s)
-                        q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16) + skipped * u32(grad[s]);
-                    Pixel* rowPixels = reinterpret_cast<Pixel*>(base + row * stride);
-                    if constexpr (f.textured && !f.bilinear) {
+        DrawHalves(top, mid, bot, firstRow, midRow, endRow, py,
+            [&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) __attribute__((always_inline)) {
+                return WalkHalf(clip, rowEnd, longLeft, longX, longSlope, rowBegin, rowStop, shortX, shortSlope,
+                    [&](i64 row, i64 from, i64 to, i64 off, u32 skipped) __attribute__((always_inline)) {
+                        u32 q[SlotCount];
+                        for (int s = kFirstSlot; s < kEndSlot; ++s)
+                            q[s] = longQ[s] + u32((i64(grad[s]) * off) >> 16) + skipped * u32(grad[s]);
+                        Pixel* rowPixels = reinterpret_cast<Pixel*>(base + row * stride);
                         if (row + kRowsAhead < rowEnd)
-                            PrefetchSpanAhead(rowPixels + from, to - from, stride, q, rowStep, grad, tex);
-                    }
-                    drawSpan(rowPixels + from, rowPixels + to, q);
-                },
-                [&] {
-                    for (int s = kFirstSlot; s < kEndSlot; ++s)
-                        longQ[s] += u32(rowStep[s]);
-                });
-        };
+                            PrefetchSpanAhead(base + row * stride, stride, from * i64(sizeof(Pixel)),
+                                to * i64(sizeof(Pixel)));
+                        drawSpan(rowPixels + from, rowPixels + to, q);
+                    },
+                    [&]() __attribute__((always_inline)) {
+                        for (int s = kFirstSlot; s < kEndSlot; ++s)
+                            longQ[s] += u32(rowStep[s]);
+                    });
+            });
+    }
 
-        // The two halves, top to mid and mid to bottom, each from its short edge's start.
-        auto drawHalves = [&](auto&& half) {
-            if (midRow != firstRow) {
-                int32_t slope = Slope(i64(mid.x) - top.x, Reciprocal(midDy));
-                if (!half(firstRow, midRow, top.x + Advance(slope, py), slope))
-                    return;
-            }
-            if (endRow != midRow) {
-                int32_t slope = Slope(i64(bot.x) - mid.x, Reciprocal(i64(bot.y) - mid.y));
-                half(midRow, endRow, mid.x + Advance(slope, (midRow << 16) - mid.y), slope);
-            }
-        };
-#if defined(__x86_64__) || defined(__i386__)
-        if constexpr (kTableMember) {
-            if (table != nullptr) {
-                // Table spans read the texel slots alone: the rows walk those.
-                TableWalk walk{base, stride, longX, longSlope, longLeft, longQ[SlotU], longQ[SlotV], rowStep[SlotU],
-                    rowStep[SlotV], grad[SlotU], grad[SlotV], rowEnd, &clip, &tex, table, tableRows, tableRowCount,
-                    outside};
-                auto half = sixteen ? &TableHalfRows16 : &TableHalfRows8;
-                drawHalves([&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
-                    return half(walk, rowBegin, rowStop, shortX, shortSlope);
-                });
+    // The two halves of a triangle, top to mid and mid to bottom, each through
+    // half(rowBegin, rowStop, shortX, shortSlope) from its short edge's start; py is the
+    // distance from the top vertex to the first row. Stops where half says the rows have
+    // passed the clip box.
+    template <class Half>
+    [[gnu::always_inline]] static void DrawHalves(const SWTri_FixedVertex& top, const SWTri_FixedVertex& mid,
+        const SWTri_FixedVertex& bot, i64 firstRow, i64 midRow, i64 endRow, i64 py, Half&& half)
+    {
+        if (midRow != firstRow) {
+            const int32_t slope = Slope(i64(mid.x) - top.x, Reciprocal(i64(mid.y) - top.y));
+            if (!half(firstRow, midRow, top.x + Advance(slope, py), slope))
                 return;
-            }
         }
-#endif
-        drawHalves(drawHalf);
+        if (endRow != midRow) {
+            const int32_t slope = Slope(i64(bot.x) - mid.x, Reciprocal(i64(bot.y) - mid.y));
+            half(midRow, endRow, mid.x + Advance(slope, (midRow << 16) - mid.y), slope);
+        }
     }
 };
 

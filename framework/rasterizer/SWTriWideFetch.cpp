@@ -1,6 +1,5 @@
-// Eight bilinear fetches at a time with AVX2, chosen at run time on processors that have
-// it. The results are those of FetchBilinear, bit for bit. Also which processors take the
-// sixteen-pixel texel-table spans, and the switch of the one-colour fold.
+// Eight bilinear fetches at a time with AVX2, where the drawing may use it. The results are
+// those of FetchBilinear, bit for bit. Also the switch of the one-colour fold.
 
 #include "framework/rasterizer/SWTriScan.h"
 
@@ -22,28 +21,6 @@ bool FoldsOneColour() { return gFoldOneColour.load(std::memory_order_relaxed); }
 void AllowOneColourFold(bool allow) { gFoldOneColour.store(allow, std::memory_order_relaxed); }
 
 #if defined(SWTRI_WIDE_FETCH)
-
-bool HasWideFetch()
-{
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
-namespace {
-std::atomic<bool> gAllowWideTable{true};
-} // namespace
-
-bool HasWideTable()
-{
-    static const bool available =
-        HasWideFetch() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return available && gAllowWideTable.load(std::memory_order_relaxed);
-}
-
-void AllowWideTable(bool allow)
-{
-    gAllowWideTable.store(allow, std::memory_order_relaxed);
-}
 
 // The functions marked with this are compiled for AVX2 and only called when the processor
 // has it. The AVX values never cross a call to code compiled without it. (A function
@@ -146,7 +123,7 @@ SWTRI_AVX2 bool FetchBilinear8Wide(u32 u, u32 du, u32 v, u32 dv, const SWTri_Tex
 
 bool FetchBilinear8(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out, uint32_t* opaque)
 {
-    if (HasWideFetch())
+    if (MayUse(InstructionSet::Avx2))
         return FetchBilinear8Wide(u, du, v, dv, tex, out, opaque);
     for (u32 k = 0; k < 8; ++k)
         out[k] = FetchBilinear(u + k * du, v + k * dv, tex);
@@ -154,12 +131,6 @@ bool FetchBilinear8(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, 
 }
 
 #else
-
-bool HasWideFetch() { return false; }
-
-bool HasWideTable() { return false; }
-
-void AllowWideTable(bool) {}
 
 bool FetchBilinear8(u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex, u32* out, uint32_t*)
 {

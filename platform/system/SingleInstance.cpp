@@ -40,7 +40,7 @@ bool IsPrivateFolder(const std::string& path)
            (info.st_mode & 077) == 0;
 }
 
-bool SocketAddress(const std::string& path, sockaddr_un& address)
+bool UnixSocketAddress(const std::string& path, sockaddr_un& address)
 {
     std::memset(&address, 0, sizeof(address));
     address.sun_family = AF_UNIX;
@@ -102,7 +102,7 @@ SingleInstance::~SingleInstance()
 void SingleInstance::Listen()
 {
     sockaddr_un address;
-    if (!SocketAddress(mSocketPath, address)) {
+    if (!UnixSocketAddress(mSocketPath, address)) {
         DebugOutput("Socket path too long: " + mSocketPath + "\n");
         return;
     }
@@ -120,7 +120,7 @@ void SingleInstance::Listen()
 bool SingleInstance::NotifyFirst()
 {
     sockaddr_un address;
-    if (mFirst || !SocketAddress(mSocketPath, address))
+    if (mFirst || !UnixSocketAddress(mSocketPath, address))
         return false;
     for (int attempt = 0; attempt < kConnectTries; ++attempt) {
         if (attempt > 0)

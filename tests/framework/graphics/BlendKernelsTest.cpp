@@ -15,13 +15,6 @@ using namespace Zorva::BlendKernels;
 
 namespace {
 
-// Runs each case once with the widest kernels the processor has and once with SSE2 only.
-class BlendKernelsTest : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { AllowWide(GetParam()); }
-    void TearDown() override { AllowWide(true); }
-};
-
 // Source and destination rows where every pair of source alpha and destination alpha (or
 // the top byte of a native word) meets once, with random colour channels.
 struct AllAlphaPairs {
@@ -89,24 +82,24 @@ void Check16(const std::function<void(uint16_t*, const uint32_t*, int)>& row,
     }
 }
 
-TEST_P(BlendKernelsTest, OverOpaqueMatchesTheRule)
+TEST(BlendKernelsTest, OverOpaqueMatchesTheRule)
 {
     Check32(OverOpaqueRow, Reference::OverOpaque);
 }
 
-TEST_P(BlendKernelsTest, OverAnyMatchesTheWeightTable)
+TEST(BlendKernelsTest, OverAnyMatchesTheWeightTable)
 {
     Check32(OverAnyRow, Reference::OverAny);
 }
 
-TEST_P(BlendKernelsTest, NativeOver32MatchesTheRule)
+TEST(BlendKernelsTest, NativeOver32MatchesTheRule)
 {
     Check32(NativeOverRow32, Reference::NativeOver32);
 }
 
 // Also rows where clear, opaque and partial words mix within a block and whole blocks are
 // clear or opaque.
-TEST_P(BlendKernelsTest, NativeOverKeepClear32MatchesTheRule)
+TEST(BlendKernelsTest, NativeOverKeepClear32MatchesTheRule)
 {
     Check32(NativeOverKeepClearRow32, Reference::NativeOverKeepClear32);
     std::mt19937 random(21);
@@ -160,7 +153,7 @@ void CheckTintRows(Row row, Rule rule, std::mt19937& random, int rounds, AlphaOf
 }
 
 // Colours of alpha 255, 0 and between, and rows that mix clear, opaque and partial words.
-TEST_P(BlendKernelsTest, NativeTint32MatchesTheRule)
+TEST(BlendKernelsTest, NativeTint32MatchesTheRule)
 {
     std::mt19937 random(31);
     CheckTintRows(NativeTintRow32, Reference::NativeTint32, random, 12, [&](int round) {
@@ -170,7 +163,7 @@ TEST_P(BlendKernelsTest, NativeTint32MatchesTheRule)
 
 // The stretch's form: colour alphas 255 (keep 1 where both are 255), 0, 1 and 2 (faint
 // words whose e is 0 stay whole, top byte and all) and between.
-TEST_P(BlendKernelsTest, NativeStretchTint32MatchesTheRule)
+TEST(BlendKernelsTest, NativeStretchTint32MatchesTheRule)
 {
     std::mt19937 random(32);
     const uint32_t alphas[] = {255, 0, 1, 2, 254, 128, uint32_t(random() % 256), uint32_t(random() % 256)};
@@ -179,7 +172,7 @@ TEST_P(BlendKernelsTest, NativeStretchTint32MatchesTheRule)
 }
 
 // Factors 256 (white), 255, 0 and random ones on each byte, so sums saturate and don't.
-TEST_P(BlendKernelsTest, Add32MatchesTheRuleForAnyFactors)
+TEST(BlendKernelsTest, Add32MatchesTheRuleForAnyFactors)
 {
     std::mt19937 random(3);
     const AddFactors cases[] = {{{256, 256, 256}}, {{255, 255, 255}}, {{0, 0, 0}}, {{256, 0, 128}},
@@ -195,7 +188,7 @@ TEST_P(BlendKernelsTest, Add32MatchesTheRuleForAnyFactors)
 // The same with black source words (long runs of them and single ones) leaving their
 // destination words, top byte and all, as they are; or only zero words (a black word with
 // alpha is added).
-TEST_P(BlendKernelsTest, AddKeepLeavesThePixelsUnderBlackOrZeroWords)
+TEST(BlendKernelsTest, AddKeepLeavesThePixelsUnderBlackOrZeroWords)
 {
     auto blacken = [](uint32_t s) {
         return (s >> 24) < 64 ? 0 : (s >> 24) < 96 || s % 3 == 0 ? s & 0xFF000000u : s % 7 == 0 ? 0 : s;
@@ -221,7 +214,7 @@ TEST_P(BlendKernelsTest, AddKeepLeavesThePixelsUnderBlackOrZeroWords)
 // Nearest samples of a row: places before, inside and past the row, moving either way by
 // less or more than a word, and places beyond 32 bits; nothing outside the row is read
 // (the row is a buffer of its own width).
-TEST_P(BlendKernelsTest, GatherRowTakesTheNearestWordsInsideTheRow)
+TEST(BlendKernelsTest, GatherRowTakesTheNearestWordsInsideTheRow)
 {
     std::mt19937 random(21);
     for (int round = 0; round < 2000; ++round) {
@@ -245,19 +238,19 @@ TEST_P(BlendKernelsTest, GatherRowTakesTheNearestWordsInsideTheRow)
     }
 }
 
-TEST_P(BlendKernelsTest, NativeOver16MatchesTheRuleInBothLayouts)
+TEST(BlendKernelsTest, NativeOver16MatchesTheRuleInBothLayouts)
 {
     Check16(NativeOverRow565, [](uint16_t d, uint32_t s) { return Reference::NativeOver16(d, s, 0x07E0F81F); });
     Check16(NativeOverRow555, [](uint16_t d, uint32_t s) { return Reference::NativeOver16(d, s, 0x03E07C1F); });
 }
 
-TEST_P(BlendKernelsTest, NarrowKeepsTheLowHalves)
+TEST(BlendKernelsTest, NarrowKeepsTheLowHalves)
 {
     Check16(NarrowRow16, [](uint16_t, uint32_t s) { return uint16_t(s); });
 }
 
 // Fills: every keep the surfaces use (256 - alpha for alpha 0..254).
-TEST_P(BlendKernelsTest, FillKeep32MatchesTheRuleForEveryAlpha)
+TEST(BlendKernelsTest, FillKeep32MatchesTheRuleForEveryAlpha)
 {
     std::mt19937 random(3);
     std::vector<uint32_t> dest(37);
@@ -273,7 +266,7 @@ TEST_P(BlendKernelsTest, FillKeep32MatchesTheRuleForEveryAlpha)
     }
 }
 
-TEST_P(BlendKernelsTest, FillOverOpaqueMatchesTheRuleForEveryAlpha)
+TEST(BlendKernelsTest, FillOverOpaqueMatchesTheRuleForEveryAlpha)
 {
     std::mt19937 random(6);
     std::vector<uint32_t> dest(37);
@@ -290,7 +283,7 @@ TEST_P(BlendKernelsTest, FillOverOpaqueMatchesTheRuleForEveryAlpha)
 }
 
 // 5-6-5, 5-5-5 and 5-6-5 with red and blue swapped.
-TEST_P(BlendKernelsTest, FillKeep16MatchesTheRuleInEveryLayout)
+TEST(BlendKernelsTest, FillKeep16MatchesTheRuleInEveryLayout)
 {
     const Channels16 layouts[] = {{{11, 5, 0}, {31, 63, 31}}, {{10, 5, 0}, {31, 31, 31}}, {{0, 5, 11}, {31, 63, 31}}};
     std::mt19937 random(4);
@@ -313,7 +306,7 @@ TEST_P(BlendKernelsTest, FillKeep16MatchesTheRuleInEveryLayout)
 // they are, whole blocks opaque): random angles, steps from backwards to more than a texel a
 // pixel, spans that only move the picture, fractions at 0 and near 1, every length up to 40,
 // against the scalar taps; the white blend and the additive rule.
-TEST_P(BlendKernelsTest, RotateWhiteAndAddMatchTheScalarTaps)
+TEST(BlendKernelsTest, RotateWhiteAndAddMatchTheScalarTaps)
 {
     constexpr int kWidth = 47, kHeight = 17;
     std::mt19937 random(9);
@@ -368,7 +361,7 @@ TEST_P(BlendKernelsTest, RotateWhiteAndAddMatchTheScalarTaps)
 
 // Palettised rows of every length up to 40 at every offset, each index once at least,
 // spelt out word for word; the words past the row are left as they are.
-TEST_P(BlendKernelsTest, SpellOutRowLooksUpEveryIndex)
+TEST(BlendKernelsTest, SpellOutRowLooksUpEveryIndex)
 {
     std::mt19937 random(31);
     std::vector<uint32_t> palette(256);
@@ -432,10 +425,5 @@ TEST(RotateTaps, LanesMatchTheScalarSums)
     }
 }
 #endif
-
-INSTANTIATE_TEST_SUITE_P(Widths, BlendKernelsTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Widest" : "Sse2");
-                         });
 
 } // namespace

@@ -2,7 +2,8 @@
 // words against the one-pixel path: the same words, bit for bit, on random triangles (and
 // upright quads, whose spans read texel rows), slot values and destinations, with full and
 // zero alphas, alphas at the skip and overwrite bounds, texel coordinates past the texture
-// and clip boxes that cut the spans.
+// and clip boxes that cut the spans. The spans take the widest forms that ZORVA_SIMD lets
+// the drawing use; ctest runs these tests at each instruction set the processor has.
 
 #include <gtest/gtest.h>
 
@@ -146,14 +147,6 @@ void StepBoth(uint32_t* vectorWords, uint32_t* scalarWords, const u32* q0, const
         ASSERT_EQ(qv[s], qs[s]) << "slot " << s;
 }
 
-// Texel-table spans along a texel row go sixteen pixels at a time where the processor has
-// AVX-512, and eight where it has AVX2; the tests below run both where they can.
-class SWTriVectorTableWidth : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { AllowWideTable(GetParam()); }
-    void TearDown() override { AllowWideTable(true); }
-};
-
 } // namespace
 
 #if defined(__SSE2__)
@@ -268,7 +261,7 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
 // upright), clip boxes that cut the spans, a texel changed between two draws, and the same
 // texels drawn before in another colour. Texels that change in place are read again in a
 // new batch (or none); a batch's second draw reuses what its first made.
-TEST_P(SWTriVectorTableWidth, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
+TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
 {
     constexpr int kWidth = 61, kHeight = 37;
     std::mt19937 random(4848);
@@ -353,8 +346,8 @@ TEST_P(SWTriVectorTableWidth, OneColourTrianglesThroughATexelTableMatchTheOnePix
             ASSERT_EQ(vectorBuffer[i], scalarBuffer[i])
                 << "round " << round << " member " << member << " pixel " << i % kWidth << ", " << i / kWidth;
     }
-    // Most of the triangles went through a table, where the processor has the wide path.
-    if (HasWideFetch()) {
+    // Most of the triangles went through a table, where the drawing may use AVX2.
+    if (MayUse(InstructionSet::Avx2)) {
         EXPECT_GT(tabled, kRounds / 3);
     }
 }
@@ -364,8 +357,8 @@ TEST_P(SWTriVectorTableWidth, OneColourTrianglesThroughATexelTableMatchTheOnePix
 // row or across rows, some wrapping round the 16.16 range.
 TEST(SWTriVector, SpanTrimsLeaveOutOnlySkippedTexels)
 {
-    if (!HasWideFetch())
-        GTEST_SKIP() << "texel tables need the wide fetch";
+    if (!MayUse(InstructionSet::Avx2))
+        GTEST_SKIP() << "texel tables need AVX2";
     constexpr int kTexWidth = 11;
     std::mt19937 random(515);
     std::vector<uint32_t> texels(kTexWidth * 7);
@@ -420,7 +413,7 @@ TEST(SWTriVector, SpanTrimsLeaveOutOnlySkippedTexels)
 // upright quads over a blob, as particles) and not, with holes that cut the spans' ends,
 // split them or hold the whole triangle. Some holes are a run a row (some rows without one,
 // or with a reversed one, which leaves nothing out).
-TEST_P(SWTriVectorTableWidth, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
+TEST(SWTriVector, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
 {
     constexpr int kWidth = 61, kHeight = 37;
     std::mt19937 random(2718);
@@ -518,6 +511,3 @@ TEST_P(SWTriVectorTableWidth, AHoleLeavesItsPixelsAndDrawsTheOthersAsWithoutIt)
     EXPECT_GT(leftOutByBox, 5000u);
     EXPECT_GT(leftOutByRows, 2000u);
 }
-
-INSTANTIATE_TEST_SUITE_P(Widths, SWTriVectorTableWidth, ::testing::Bool(),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Sixteen" : "Eight"; });
