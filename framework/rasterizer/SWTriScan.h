@@ -331,7 +331,8 @@ struct TableRow {
 // Whether the texels of a span of n pixels, (u, v), (u + du, v + dv), ..., stay in the
 // texel row of v, moving right (du 0 or more) without wrapping round the 16.16 range;
 // uLast gets the last pixel's u.
-inline bool StaysInTexelRow(size_t n, u32 u, u32 v, int32_t du, int32_t dv, uint64_t& uLast)
+[[gnu::always_inline]] inline bool StaysInTexelRow(size_t n, u32 u, u32 v, int32_t du, int32_t dv,
+    uint64_t& uLast)
 {
     if (n == 0 || du < 0)
         return false;
@@ -340,42 +341,51 @@ inline bool StaysInTexelRow(size_t n, u32 u, u32 v, int32_t du, int32_t dv, uint
     return uLast <= UINT32_MAX && vLast >= 0 && vLast <= int64_t(UINT32_MAX) && u32(vLast) >> 16 == v >> 16;
 }
 
-// Whether such a span also goes at a texel a pixel or less (an upright particle,
-// magnified) and its last texel's entry lies at most one past the texture: then every
-// block of up to kTablePad pixels finds its entries within kTablePad of its first, which
-// the table holds. rowStart gets the index of the row's first texel.
-inline bool TableRowSpan(size_t n, u32 u, u32 v, int32_t du, int32_t dv, const SWTri_TextureInfo& tex,
-    uint64_t& rowStart)
+// Whether the row blocks may draw such a span, whose texel row starts at entry rowStart
+// and whose last pixel's u is uLast: at a texel a pixel or less (an upright particle,
+// magnified), its last texel's entry at most one past the texture. Then every block of up
+// to kTablePad pixels finds its entries within kTablePad of its first, which the table holds.
+[[gnu::always_inline]] inline bool RowBlocksFit(int32_t du, uint64_t rowStart, uint64_t uLast,
+    const SWTri_TextureInfo& tex)
 {
-    uint64_t uLast;
-    if (du > 0x10000 || !StaysInTexelRow(n, u, v, du, dv, uLast))
-        return false;
-    rowStart = uint64_t(v >> 16) * u32(tex.width);
-    return rowStart + (uLast >> 16) <= tex.texelCount;
+    return du <= 0x10000 && rowStart + (uLast >> 16) <= tex.texelCount;
 }
 
-// Of a span of n pixels whose texels go (u, v), (u + du, v + dv), ..., the pixels before
-// k0 and from k1 on read skipped entries of one texel row's clear ends, so they need not
-// be drawn. Trims only where the span stays in one of the rowCount full rows, moving right;
-// elsewhere k0 = 0 and k1 = n.
+// Both tests on a span; rowStart gets the index of its texel row's first texel.
+[[gnu::always_inline]] inline bool TableRowSpan(size_t n, u32 u, u32 v, int32_t du, int32_t dv,
+    const SWTri_TextureInfo& tex, uint64_t& rowStart)
+{
+    uint64_t uLast;
+    rowStart = uint64_t(v >> 16) * u32(tex.width);
+    return StaysInTexelRow(n, u, v, du, dv, uLast) && RowBlocksFit(du, rowStart, uLast, tex);
+}
+
+// Of a span of n pixels that stays in a full texel row whose clear ends are row (see
+// StaysInTexelRow; du above 0), the pixels before k0 and from k1 on read skipped entries,
+// so they need not be drawn.
+[[gnu::always_inline]] inline void TrimInTexelRow(size_t n, u32 u, int32_t du, uint64_t uLast, const TableRow& row,
+    u32 width, size_t& k0, size_t& k1)
+{
+    // The first pixel whose u reaches at.
+    auto firstAt = [&](uint64_t at) {
+        return at <= u ? size_t(0) : size_t(std::min<uint64_t>(n, (at - u + u32(du) - 1) / u32(du)));
+    };
+    k0 = firstAt(uint64_t(row.first) << 16);
+    // The clear columns past the row's end are the row's own only while the span ends
+    // inside the texture's width (further on the index runs into the next row).
+    k1 = (uLast >> 16) < width ? std::max(k0, firstAt(uint64_t(row.end) << 16)) : n;
+}
+
+// The trim of any span of n pixels whose texels go (u, v), (u + du, v + dv), ...: only
+// where it stays in one of the rowCount full rows, moving right; elsewhere k0 = 0 and k1 = n.
 inline void TrimToTableRow(size_t n, u32 u, u32 v, int32_t du, int32_t dv, const TableRow* rows, u32 rowCount,
     u32 width, size_t& k0, size_t& k1)
 {
     k0 = 0;
     k1 = n;
-    const u32 row = v >> 16;
     uint64_t uLast;
-    if (du == 0 || row >= rowCount || !StaysInTexelRow(n, u, v, du, dv, uLast))
-        return;
-    // The first pixel whose u reaches at.
-    auto firstAt = [&](uint64_t at) {
-        return at <= u ? size_t(0) : size_t(std::min<uint64_t>(n, (at - u + u32(du) - 1) / u32(du)));
-    };
-    k0 = firstAt(uint64_t(rows[row].first) << 16);
-    // The clear columns past the row's end are the row's own only while the span ends
-    // inside the texture's width (further on the index runs into the next row).
-    if ((uLast >> 16) < width)
-        k1 = std::max(k0, firstAt(uint64_t(rows[row].end) << 16));
+    if (du > 0 && (v >> 16) < rowCount && StaysInTexelRow(n, u, v, du, dv, uLast))
+        TrimInTexelRow(n, u, du, uLast, rows[v >> 16], width, k0, k1);
 }
 
 // Whether the three vertices have one colour of whole 8.16 channels (0 to 255), which
@@ -1014,19 +1024,24 @@ struct TableWalk {
 template <bool Sixteen>
 [[gnu::always_inline]] inline void TableSpan(const TableWalk& w, u32* p, u32* pEnd, u32* writable, u32 u, u32 v)
 {
-    size_t k0, k1;
-    TrimToTableRow(size_t(pEnd - p), u, v, w.gradU, w.gradV, w.rows, w.rowCount, u32(w.tex->width), k0, k1);
-    const size_t n = k1 - k0;
+    const size_t n = size_t(pEnd - p);
+    size_t k0 = 0, k1 = n;
+    uint64_t uLast = 0;
+    const bool inRow = StaysInTexelRow(n, u, v, w.gradU, w.gradV, uLast);
+    if (inRow && w.gradU > 0 && (v >> 16) < w.rowCount)
+        TrimInTexelRow(n, u, w.gradU, uLast, w.rows[v >> 16], u32(w.tex->width), k0, k1);
     const size_t room = size_t(writable - (p + k0));
-    u += u32(k0) * u32(w.gradU);
-    v += u32(k0) * u32(w.gradV);
-    uint64_t rowStart;
-    if (!TableRowSpan(n, u, v, w.gradU, w.gradV, *w.tex, rowStart))
-        DrawTable8(p + k0, n, room, u, v, w.gradU, w.gradV, w.table, *w.tex, w.outside);
-    else if constexpr (Sixteen)
-        DrawTableRow16(p + k0, n, room, u, w.gradU, w.table + rowStart);
-    else
-        DrawTableRow8(p + k0, n, room, u, w.gradU, w.table + rowStart);
+    const u32 uFirst = u + u32(k0) * u32(w.gradU);
+    const uint64_t rowStart = uint64_t(v >> 16) * u32(w.tex->width);
+    if (inRow && RowBlocksFit(w.gradU, rowStart, uLast, *w.tex)) {
+        if constexpr (Sixteen)
+            DrawTableRow16(p + k0, k1 - k0, room, uFirst, w.gradU, w.table + rowStart);
+        else
+            DrawTableRow8(p + k0, k1 - k0, room, uFirst, w.gradU, w.table + rowStart);
+        return;
+    }
+    DrawTable8(p + k0, k1 - k0, room, uFirst, v + u32(k0) * u32(w.gradV), w.gradU, w.gradV, w.table, *w.tex,
+        w.outside);
 }
 
 // The rows [rowBegin, rowStop) of a triangle's half through its texel table, as DrawRows
