@@ -393,6 +393,108 @@ int FillKeep16Sse2(uint16_t* dest, int count, uint32_t color, uint32_t keep, con
     return i;
 }
 
+
+// One pixel's channels of a tint: its (d, s) byte pairs of the four channels as 16-bit
+// lanes, times (keep, factor) in pmaddwd, >> 8; keep is the pixel's own (lane Which of
+// keeps), the factors are 0 for alpha.
+template <int Which>
+inline __m128i TintChannels4(__m128i pairs, __m128i keeps, __m128i factors)
+{
+    const __m128i keep = _mm_shuffle_epi32(keeps, _MM_SHUFFLE(Which, Which, Which, Which));
+    return _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_or_si128(keep, factors)), 8);
+}
+
+// NativeTint32Avx2's steps on four pixels.
+template <bool Stretch>
+int NativeTint32Sse2(uint32_t* dest, const uint32_t* source, int count, const Tint& tint)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i full = _mm_set1_epi32(256), opaque = _mm_set1_epi32(255);
+    const __m128i A = _mm_set1_epi32(int(tint.alpha)), one = _mm_set1_epi32(1);
+    const __m128i by255 = _mm_set1_epi32(257);
+    const __m128i factors =
+        _mm_setr_epi32(int(tint.byte[0] << 16), int(tint.byte[1] << 16), int(tint.byte[2] << 16), 0);
+    const bool fullAlpha = !Stretch && tint.alpha == 255;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = Load(source + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBits), zero)) == 0xFFFF)
+            continue;
+        const __m128i d = Load(dest + i);
+        const __m128i a = _mm_srli_epi32(s, 24);
+        // a * A / 255 as ((a * A + 1) * 257) >> 16, exact below 2^16.
+        const __m128i a2 = _mm_mulhi_epu16(_mm_add_epi32(_mm_mullo_epi16(a, A), one), by255);
+        __m128i keep = _mm_sub_epi32(full, a2);
+        if (fullAlpha)
+            keep = _mm_andnot_si128(_mm_cmpeq_epi32(a, opaque), keep);
+        const __m128i low = _mm_unpacklo_epi8(d, s), high = _mm_unpackhi_epi8(d, s);
+        const __m128i p0 = TintChannels4<0>(_mm_unpacklo_epi8(low, zero), keep, factors);
+        const __m128i p1 = TintChannels4<1>(_mm_unpackhi_epi8(low, zero), keep, factors);
+        const __m128i p2 = TintChannels4<2>(_mm_unpacklo_epi8(high, zero), keep, factors);
+        const __m128i p3 = TintChannels4<3>(_mm_unpackhi_epi8(high, zero), keep, factors);
+        const __m128i out = _mm_and_si128(_mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)), colour);
+        const __m128i kept = _mm_cmpeq_epi32(Stretch ? a2 : a, zero);
+        Store(dest + i, _mm_or_si128(_mm_and_si128(kept, d), _mm_andnot_si128(kept, out)));
+    }
+    return i;
+}
+
+// Shift32Avx2's steps on four pixels, from pixel start of the span.
+template <bool Additive>
+int Shift32Sse2(uint32_t* dest, int start, int count, const RotateSpan& span, const AddFactors& factors)
+{
+    uint32_t area[4];
+    RotateTapAreas(span.x, span.y, area);
+    const uint32_t* top = span.origin + (span.y >> 16) * span.stride + (span.x >> 16);
+    const uint32_t* bottom = top + span.stride;
+    const bool lower = area[2] != 0 || area[3] != 0;
+    const __m128i areas[4] = {_mm_set1_epi16(short(area[0])), _mm_set1_epi16(short(area[1])),
+        _mm_set1_epi16(short(area[2])), _mm_set1_epi16(short(area[3]))};
+    const __m128i addFactors = _mm_set_epi16(0, short(factors.byte[2]), short(factors.byte[1]),
+        short(factors.byte[0]), 0, short(factors.byte[2]), short(factors.byte[1]), short(factors.byte[0]));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i keepFull = _mm_set1_epi16(256);
+    int i = start;
+    for (; i + 4 <= count; i += 4) {
+        __m128i taps[4] = {Load(top + i), Load(top + i + 1), zero, zero};
+        if (lower) {
+            taps[2] = Load(bottom + i);
+            taps[3] = Load(bottom + i + 1);
+        }
+        const __m128i any = _mm_or_si128(_mm_or_si128(taps[0], taps[1]), _mm_or_si128(taps[2], taps[3]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaBits), zero)) == 0xFFFF)
+            continue;
+        const __m128i d = Load(dest + i);
+        __m128i out[2], clear[2];
+        for (int h = 0; h < 2; ++h) {
+            __m128i T = zero, sums = zero;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i t = h == 0 ? _mm_unpacklo_epi8(taps[k], zero) : _mm_unpackhi_epi8(taps[k], zero);
+                const __m128i w = _mm_mulhi_epu16(SpreadAlpha(t), areas[k]);
+                T = _mm_add_epi16(T, w);
+                sums = _mm_add_epi16(sums, _mm_mullo_epi16(t, w));
+            }
+            if constexpr (Additive) {
+                out[h] = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(sums, 8), addFactors), 8);
+            } else {
+                const __m128i d16 = h == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+                out[h] = _mm_srli_epi16(_mm_add_epi16(sums, _mm_mullo_epi16(d16, _mm_sub_epi16(keepFull, T))), 8);
+            }
+            clear[h] = _mm_cmpeq_epi16(T, zero);
+        }
+        __m128i packed = _mm_packus_epi16(out[0], out[1]);
+        if constexpr (Additive)
+            packed = _mm_adds_epu8(d, packed);
+        // A pixel whose weights sum to 0 keeps its word, top byte and all.
+        const __m128i kept = _mm_packs_epi16(clear[0], clear[1]);
+        Store(dest + i, _mm_or_si128(_mm_and_si128(kept, d), _mm_andnot_si128(kept, _mm_and_si128(packed, colour))));
+    }
+    return i;
+}
 #else
 
 int OverOpaqueSse2(uint32_t*, const uint32_t*, int) { return 0; }
@@ -416,6 +518,16 @@ int Add32Sse2(uint32_t*, const uint32_t*, int, const AddFactors&, uint32_t)
 int FillKeep32Sse2(uint32_t*, int, uint32_t, uint32_t, uint32_t) { return 0; }
 int FillOverOpaqueSse2(uint32_t*, int, uint32_t, uint32_t) { return 0; }
 int FillKeep16Sse2(uint16_t*, int, uint32_t, uint32_t, const Channels16&) { return 0; }
+template <bool>
+int NativeTint32Sse2(uint32_t*, const uint32_t*, int, const Tint&)
+{
+    return 0;
+}
+template <bool>
+int Shift32Sse2(uint32_t*, int start, int, const RotateSpan&, const AddFactors&)
+{
+    return start;
+}
 
 #endif
 
@@ -958,14 +1070,20 @@ void NativeOverRow32(uint32_t* dest, const uint32_t* source, int count)
 
 void NativeTintRow32(uint32_t* dest, const uint32_t* source, int count, const Tint& tint)
 {
-    int i = Forms().avx2 ? NativeTint32Avx2<false>(dest, source, count, tint) : 0;
+    const Forms forms;
+    int i = forms.avx2 ? NativeTint32Avx2<false>(dest, source, count, tint) : 0;
+    if (forms.sse2)
+        i += NativeTint32Sse2<false>(dest + i, source + i, count - i, tint);
     for (; i < count; ++i)
         dest[i] = NativeTint32Pixel(dest[i], source[i], tint);
 }
 
 void NativeStretchTintRow32(uint32_t* dest, const uint32_t* source, int count, const Tint& tint)
 {
-    int i = Forms().avx2 ? NativeTint32Avx2<true>(dest, source, count, tint) : 0;
+    const Forms forms;
+    int i = forms.avx2 ? NativeTint32Avx2<true>(dest, source, count, tint) : 0;
+    if (forms.sse2)
+        i += NativeTint32Sse2<true>(dest + i, source + i, count - i, tint);
     for (; i < count; ++i)
         dest[i] = NativeStretchTint32Pixel(dest[i], source[i], tint);
 }
@@ -1090,18 +1208,24 @@ bool IsShift(const RotateSpan& span)
 
 void RotateWhiteRow32(uint32_t* dest, int count, const RotateSpan& span)
 {
-    int i = !Forms().avx2   ? 0
+    const Forms forms;
+    int i = !forms.avx2     ? 0
             : IsShift(span) ? Shift32Avx2<false>(dest, count, span, AddFactors{})
                             : Rotate32Avx2<false>(dest, count, span, AddFactors{});
+    if (forms.sse2 && IsShift(span))
+        i = Shift32Sse2<false>(dest, i, count, span, AddFactors{});
     for (; i < count; ++i)
         dest[i] = RotateWhiteOver(dest[i], RotateSpanTaps(span, i));
 }
 
 void RotateAddRow32(uint32_t* dest, int count, const RotateSpan& span, const AddFactors& factors)
 {
-    int i = !Forms().avx2   ? 0
+    const Forms forms;
+    int i = !forms.avx2     ? 0
             : IsShift(span) ? Shift32Avx2<true>(dest, count, span, factors)
                             : Rotate32Avx2<true>(dest, count, span, factors);
+    if (forms.sse2 && IsShift(span))
+        i = Shift32Sse2<true>(dest, i, count, span, factors);
     for (; i < count; ++i)
         dest[i] = RotateAddOver(dest[i], RotateSpanTaps(span, i), factors);
 }

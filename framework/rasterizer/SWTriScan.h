@@ -477,10 +477,18 @@ inline void DrawNearest4(uint32_t* d, u32* q, const int32_t* grad, const SWTri_T
 {
     constexpr bool modulated = f.vertexColours || f.globalColour;
     const u32 du = u32(grad[SlotU]), dv = u32(grad[SlotV]);
-    // Made from registers: a vector load of four words just stored would wait on the stores.
-    const __m128i t = _mm_setr_epi32(int(FetchNearest(q[SlotU], q[SlotV], tex)),
-        int(FetchNearest(q[SlotU] + du, q[SlotV] + dv, tex)), int(FetchNearest(q[SlotU] + 2 * du, q[SlotV] + 2 * dv, tex)),
-        int(FetchNearest(q[SlotU] + 3 * du, q[SlotV] + 3 * dv, tex)));
+    // Four texels one after another along a texel row (a picture at about its own size: at
+    // a texel a pixel or less, the last three on) come in one load; others are made from
+    // registers (a vector load of four words just stored would wait on the stores).
+    const u32 first = (q[SlotV] >> 16) * u32(tex.width) + (q[SlotU] >> 16);
+    const uint64_t uLast = uint64_t(q[SlotU]) + 3 * uint64_t(du);
+    const bool alongRow = dv == 0 && du <= 0x10000 && uLast <= UINT32_MAX && (uLast >> 16) == (q[SlotU] >> 16) + 3
+        && uint64_t(first) + 4 <= tex.texelCount;
+    const __m128i t = alongRow ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex.bits + first))
+                               : _mm_setr_epi32(int(FetchNearest(q[SlotU], q[SlotV], tex)),
+                                     int(FetchNearest(q[SlotU] + du, q[SlotV] + dv, tex)),
+                                     int(FetchNearest(q[SlotU] + 2 * du, q[SlotV] + 2 * dv, tex)),
+                                     int(FetchNearest(q[SlotU] + 3 * du, q[SlotV] + 3 * dv, tex)));
     auto lanes = [&](int slot) {
         const u32 step = u32(grad[slot]);
         return _mm_setr_epi32(int(q[slot]), int(q[slot] + step), int(q[slot] + 2 * step), int(q[slot] + 3 * step));
@@ -542,6 +550,121 @@ inline void DrawNearest4(uint32_t* d, u32* q, const int32_t* grad, const SWTri_T
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(skip, dest), _mm_andnot_si128(skip, written)));
     for (int s = (f.vertexColours ? SlotAlpha : SlotU); s < SlotCount; ++s)
         q[s] += 4 * u32(grad[s]);
+}
+
+// ---- Texel-table spans four pixels at a time with SSE2 (see TableEntry and DrawTable8) ---
+
+// A table entry over the word d: 0xFF000000 | (P + (d x K >> 8 per channel)); the sum of a
+// channel never passes 255.
+inline u32 ApplyEntry(u32 e, u32 d)
+{
+    const u32 k = e >> 24;
+    return 0xFF000000u
+        | ((e & 0xFFFFFFu) + ((((d & 0xFF00FFu) * k) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * k) >> 8) & 0xFF00u));
+}
+
+// Four entries over the words dest, as ApplyEntry: d x K >> 8 taken as the high half of
+// (d << 8) x K.
+inline __m128i ApplyEntries4(__m128i e, __m128i dest)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = _mm_srli_epi32(e, 24);
+    const __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, dest), PixelFactors(k, false));
+    const __m128i high = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, dest), PixelFactors(k, true));
+    return _mm_or_si128(_mm_add_epi8(e, _mm_packus_epi16(low, high)), _mm_set1_epi32(int(0xFF000000u)));
+}
+
+// A span of n pixels through a texel table, as DrawTable8 draws it, four pixels at a time:
+// the entries are read one by one, from rowEntries (the entries of the span's texel row)
+// where TableRowSpan holds for the span, else from table at each texel's index, outside
+// past the texture. Skipped entries keep their words. A last block that has room (the
+// words d[n..room) read and written back as they are) is drawn as the others; without it,
+// its pixels one at a time.
+inline void DrawTable4(uint32_t* d, size_t n, size_t room, u32 u, u32 v, int32_t du, int32_t dv,
+    const u32* table, const u32* rowEntries, const SWTri_TextureInfo& tex, u32 outside)
+{
+    const u32 width = u32(tex.width), count = tex.texelCount;
+    auto entry = [&](u32 at, u32 row) {
+        if (rowEntries != nullptr)
+            return rowEntries[at >> 16];
+        const u32 index = (row >> 16) * width + (at >> 16);
+        return index < count ? table[index] : outside;
+    };
+    const __m128i skip = _mm_set1_epi32(int(kTableSkip >> 24));
+    auto apply = [&](uint32_t* at, __m128i entries) {
+        const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i kept = _mm_cmpeq_epi32(_mm_srli_epi32(entries, 24), skip);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+            _mm_or_si128(_mm_and_si128(kept, dest), _mm_andnot_si128(kept, ApplyEntries4(entries, dest))));
+    };
+    const u32 du4 = 4 * u32(du), dv4 = 4 * u32(dv);
+    size_t done = 0;
+    if (rowEntries != nullptr) {
+        for (; done + 4 <= n; done += 4, u += du4)
+            apply(d + done, _mm_setr_epi32(int(rowEntries[u >> 16]), int(rowEntries[(u + u32(du)) >> 16]),
+                                int(rowEntries[(u + 2 * u32(du)) >> 16]), int(rowEntries[(u + 3 * u32(du)) >> 16])));
+    } else {
+        for (; done + 4 <= n; done += 4, u += du4, v += dv4) {
+            const u32 du2 = 2 * u32(du), dv2 = 2 * u32(dv);
+            apply(d + done, _mm_setr_epi32(int(entry(u, v)), int(entry(u + u32(du), v + u32(dv))),
+                                int(entry(u + du2, v + dv2)), int(entry(u + du2 + u32(du), v + dv2 + u32(dv)))));
+        }
+    }
+    if (done < n && room - done >= 4) {
+        u32 e[4];
+        for (size_t k = 0; k < 4; ++k, u += u32(du), v += u32(dv))
+            e[k] = done + k < n ? entry(u, v) : kTableSkip;
+        apply(d + done, _mm_setr_epi32(int(e[0]), int(e[1]), int(e[2]), int(e[3])));
+        return;
+    }
+    for (; done < n; ++done, u += u32(du), v += u32(dv)) {
+        const u32 e = entry(u, v);
+        if (e >> 24 != kTableSkip >> 24)
+            d[done] = ApplyEntry(e, d[done]);
+    }
+}
+
+// Entries of a texel table (see TableEntry) for texels[0..n), four at a time, under one
+// modulation: colour factors red, green, blue and alpha m (255 each without modulation).
+template <Features f>
+void BuildTable4(const u32* texels, u32* entries, size_t n, u32 m, u32 red, u32 green, u32 blue)
+{
+    constexpr bool modulated = f.vertexColours || f.globalColour;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+    const __m128i factorsLow = ChannelFactors(_mm_set1_epi32(int(blue)), _mm_set1_epi32(int(green)),
+        _mm_set1_epi32(int(red)), false);
+    const __m128i factorsHigh = ChannelFactors(_mm_set1_epi32(int(blue)), _mm_set1_epi32(int(green)),
+        _mm_set1_epi32(int(red)), true);
+    const __m128i alpha = _mm_set1_epi32(int(m));
+    auto select = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+        const __m128i ta = _mm_srli_epi32(t, 24);
+        __m128i srcLo = _mm_unpacklo_epi8(_mm_and_si128(t, rgb), zero);
+        __m128i srcHi = _mm_unpackhi_epi8(_mm_and_si128(t, rgb), zero);
+        if constexpr (modulated) {
+            srcLo = _mm_srli_epi16(_mm_mullo_epi16(srcLo, factorsLow), 8);
+            srcHi = _mm_srli_epi16(_mm_mullo_epi16(srcHi, factorsHigh), 8);
+        }
+        __m128i sa;
+        if constexpr (f.textureAlpha)
+            sa = modulated ? _mm_srli_epi32(Multiply16To32(alpha, ta), 8) : ta;
+        else
+            sa = _mm_srli_epi32(Multiply16To32(alpha, byte), 8);
+        const __m128i src = _mm_packus_epi16(srcLo, srcHi);
+        const __m128i premultiplied =
+            _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(srcLo, PixelFactors(sa, false)), 8),
+                _mm_srli_epi16(_mm_mullo_epi16(srcHi, PixelFactors(sa, true)), 8));
+        const __m128i blend = _mm_or_si128(premultiplied, _mm_slli_epi32(_mm_sub_epi32(byte, sa), 24));
+        __m128i entry = select(_mm_cmpgt_epi32(sa, _mm_set1_epi32(239)), src, blend);
+        if constexpr (f.textureAlpha)
+            entry = select(_mm_cmpgt_epi32(_mm_set1_epi32(9), ta), _mm_set1_epi32(int(kTableSkip)), entry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + i), entry);
+    }
 }
 #endif
 
@@ -1020,8 +1143,9 @@ struct TableWalk {
 
 // Pixels [p, pEnd) of a row through the walk's table, the first at (u, v); writable ends
 // the clip box's part of the row. Its clear ends are left out; a span for which
-// TableRowSpan holds goes to the row blocks, sixteen pixels a block where Sixteen is set.
-template <bool Sixteen>
+// TableRowSpan holds goes to the row blocks. Block pixels a block: 4 (SSE2), 8 (AVX2) or 16
+// (AVX-512, along a texel row; eight elsewhere).
+template <int Block>
 [[gnu::always_inline]] inline void TableSpan(const TableWalk& w, u32* p, u32* pEnd, u32* writable, u32 u, u32 v)
 {
     const size_t n = size_t(pEnd - p);
@@ -1031,22 +1155,25 @@ template <bool Sixteen>
     if (inRow && w.gradU > 0 && (v >> 16) < w.rowCount)
         TrimInTexelRow(n, u, w.gradU, uLast, w.rows[v >> 16], u32(w.tex->width), k0, k1);
     const size_t room = size_t(writable - (p + k0));
-    const u32 uFirst = u + u32(k0) * u32(w.gradU);
+    const u32 uFirst = u + u32(k0) * u32(w.gradU), vFirst = v + u32(k0) * u32(w.gradV);
     const uint64_t rowStart = uint64_t(v >> 16) * u32(w.tex->width);
-    if (inRow && RowBlocksFit(w.gradU, rowStart, uLast, *w.tex)) {
-        if constexpr (Sixteen)
+    const bool rowBlocks = inRow && RowBlocksFit(w.gradU, rowStart, uLast, *w.tex);
+    if constexpr (Block == 4) {
+        DrawTable4(p + k0, k1 - k0, room, uFirst, vFirst, w.gradU, w.gradV, w.table,
+            rowBlocks ? w.table + rowStart : nullptr, *w.tex, w.outside);
+    } else if (rowBlocks) {
+        if constexpr (Block == 16)
             DrawTableRow16(p + k0, k1 - k0, room, uFirst, w.gradU, w.table + rowStart);
         else
             DrawTableRow8(p + k0, k1 - k0, room, uFirst, w.gradU, w.table + rowStart);
-        return;
+    } else {
+        DrawTable8(p + k0, k1 - k0, room, uFirst, vFirst, w.gradU, w.gradV, w.table, *w.tex, w.outside);
     }
-    DrawTable8(p + k0, k1 - k0, room, uFirst, v + u32(k0) * u32(w.gradV), w.gradU, w.gradV, w.table, *w.tex,
-        w.outside);
 }
 
 // The rows [rowBegin, rowStop) of a triangle's half through its texel table, as DrawRows
 // walks them; the short edge starts at shortX. False once the rows pass the clip box.
-template <bool Sixteen>
+template <int Block>
 [[gnu::always_inline]] inline bool TableHalfRows(TableWalk& w, i64 rowBegin, i64 rowStop, i64 shortX,
     int32_t shortSlope)
 {
@@ -1055,7 +1182,7 @@ template <bool Sixteen>
             u32* rowPixels = reinterpret_cast<u32*>(w.base + row * w.stride);
             if (row + kRowsAhead < w.rowEnd)
                 PrefetchSpanAhead(w.base + row * w.stride, w.stride, from * 4, to * 4);
-            TableSpan<Sixteen>(w, rowPixels + from, rowPixels + to, rowPixels + w.clip->right,
+            TableSpan<Block>(w, rowPixels + from, rowPixels + to, rowPixels + w.clip->right,
                 w.longU + u32((i64(w.gradU) * off) >> 16) + skipped * u32(w.gradU),
                 w.longV + u32((i64(w.gradV) * off) >> 16) + skipped * u32(w.gradV));
         },
@@ -1067,13 +1194,20 @@ template <bool Sixteen>
 
 SWTRI_AVX512 inline bool TableHalfRows16(TableWalk& w, i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope)
 {
-    return TableHalfRows<true>(w, rowBegin, rowStop, shortX, shortSlope);
+    return TableHalfRows<16>(w, rowBegin, rowStop, shortX, shortSlope);
 }
 
 SWTRI_NEAREST_AVX2 inline bool TableHalfRows8(TableWalk& w, i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope)
 {
-    return TableHalfRows<false>(w, rowBegin, rowStop, shortX, shortSlope);
+    return TableHalfRows<8>(w, rowBegin, rowStop, shortX, shortSlope);
 }
+
+#if defined(__SSE2__)
+inline bool TableHalfRows4(TableWalk& w, i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope)
+{
+    return TableHalfRows<4>(w, rowBegin, rowStop, shortX, shortSlope);
+}
+#endif
 
 // Entries of a texel table (see TableEntry) for texels[0..n), eight at a time, under one
 // modulation: colour factors red, green, blue and alpha m (255 each without modulation).
@@ -1241,7 +1375,7 @@ struct Member {
         const void* dest, i64 stride, const SWTri_TextureInfo& tex, const SWTri_ColorARGB& g,
         const SWTri_ClipBox& clip, u32& outside, const TableRow*& rows, u32& rowCount)
     {
-        if (!MayUse(InstructionSet::Avx2) || tex.bits == nullptr || tex.texelCount == 0
+        if (!MayUse(InstructionSet::Sse2) || tex.bits == nullptr || tex.texelCount == 0
             || tex.texelCount > kTableTexels)
             return nullptr;
         if (f.vertexColours
@@ -1303,8 +1437,14 @@ struct Member {
             std::copy(q, q + 4, cache.q);
             cache.g = g;
             const Modulation mod = ModulationAt(q, g);
-            const size_t vectored = count & ~u32(7);
-            BuildTable8<f>(tex.bits, cache.table.data(), vectored, mod.m, mod.red, mod.green, mod.blue);
+            size_t vectored = 0;
+            if (MayUse(InstructionSet::Avx2)) {
+                vectored = count & ~u32(7);
+                BuildTable8<f>(tex.bits, cache.table.data(), vectored, mod.m, mod.red, mod.green, mod.blue);
+            } else {
+                vectored = count & ~u32(3);
+                BuildTable4<f>(tex.bits, cache.table.data(), vectored, mod.m, mod.red, mod.green, mod.blue);
+            }
             for (size_t i = vectored; i < count; ++i)
                 cache.table[i] = TableEntry(tex.bits[i], q, g);
             std::fill(cache.table.begin() + count, cache.table.end(), outside);
@@ -1431,7 +1571,9 @@ struct Member {
                 TableWalk walk{base, stride, longX, longSlope, longLeft, longQ[SlotU], longQ[SlotV], rowStep[SlotU],
                     rowStep[SlotV], grad[SlotU], grad[SlotV], rowEnd, &clip, &tex, table, tableRows, tableRowCount,
                     outside};
-                auto half = level >= InstructionSet::Avx512 ? &TableHalfRows16 : &TableHalfRows8;
+                auto half = level >= InstructionSet::Avx512 ? &TableHalfRows16
+                            : avx2                             ? &TableHalfRows8
+                                                               : &TableHalfRows4;
                 DrawHalves(top, mid, bot, firstRow, midRow, endRow, py,
                     [&](i64 rowBegin, i64 rowStop, i64 shortX, int32_t shortSlope) {
                         return half(walk, rowBegin, rowStop, shortX, shortSlope);

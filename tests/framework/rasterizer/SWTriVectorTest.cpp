@@ -172,6 +172,13 @@ TEST(SWTriVector, FourPixelStepMatchesFourScalarPixels)
         q[SlotV] = u32(int32_t(random() % (11 << 16)) - (2 << 16));
         grad[SlotU] = int32_t(random() % (6 << 16)) - (3 << 16);
         grad[SlotV] = int32_t(random() % (2 << 16)) - (1 << 16);
+        if (round % 8 == 3) {
+            // A picture at about its own size: the texels mostly one after another along a
+            // row (at a step a little short of a texel, now and then one twice).
+            const int32_t steps[] = {1 << 16, (1 << 16) - 1, (1 << 16) - 3, 3 << 14};
+            grad[SlotU] = steps[random() % std::size(steps)];
+            grad[SlotV] = 0;
+        }
         const SWTri_ColorARGB colour = RandomColour(random);
         uint32_t vectorWords[4], scalarWords[4];
         for (int k = 0; k < 4; ++k)
@@ -346,8 +353,8 @@ TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
             ASSERT_EQ(vectorBuffer[i], scalarBuffer[i])
                 << "round " << round << " member " << member << " pixel " << i % kWidth << ", " << i / kWidth;
     }
-    // Most of the triangles went through a table, where the drawing may use AVX2.
-    if (MayUse(InstructionSet::Avx2)) {
+    // Most of the triangles went through a table, where the drawing may use SSE2.
+    if (MayUse(InstructionSet::Sse2)) {
         EXPECT_GT(tabled, kRounds / 3);
     }
 }
@@ -357,8 +364,8 @@ TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
 // row or across rows, some wrapping round the 16.16 range.
 TEST(SWTriVector, SpanTrimsLeaveOutOnlySkippedTexels)
 {
-    if (!MayUse(InstructionSet::Avx2))
-        GTEST_SKIP() << "texel tables need AVX2";
+    if (!MayUse(InstructionSet::Sse2))
+        GTEST_SKIP() << "texel tables need SSE2";
     constexpr int kTexWidth = 11;
     std::mt19937 random(515);
     std::vector<uint32_t> texels(kTexWidth * 7);
