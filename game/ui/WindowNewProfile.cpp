@@ -64,8 +64,7 @@ void WindowNewProfile::SetName(const std::string& name)
 {
     mNameField->SetText(name);
     mNameField->mCursor = int(mNameField->mText.size());
-    // The offered name is selected, so that the player's own name replaces it.
-    mNameField->mAnchor = mNameField->mText.empty() ? -1 : 0;
+    mNameField->mAnchor = -1;
 }
 
 std::string WindowNewProfile::GetName() const { return mNameField->mText; }

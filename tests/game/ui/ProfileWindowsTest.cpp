@@ -261,14 +261,15 @@ TEST_F(ProfileWindowsTest, KeysThroughTheFocusedNameFieldCancelOrAccept)
     }
 }
 
-// The offered name is selected: what the player types replaces it, Backspace clears it.
-TEST_F(ProfileWindowsTest, TypingReplacesTheOfferedName)
+// The offered name comes with the cursor at its end and nothing selected: what the player
+// types goes after it, Backspace takes its last letter.
+TEST_F(ProfileWindowsTest, TypingGoesAfterTheOfferedName)
 {
     struct Case {
         std::string typed;
         std::string name;
     };
-    for (const Case& c : {Case{"mira", "MIRA"}, Case{"\b", ""}}) {
+    for (const Case& c : {Case{"mira", "PLAYERMIRA"}, Case{"\b", "PLAYE"}, Case{"\b\bX", "PLAYX"}}) {
         SCOPED_TRACE(c.typed);
         WindowNewProfile* w = WindowNewProfile::GetInstance();
         w->SetName("PLAYER");
