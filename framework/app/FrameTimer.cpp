@@ -84,9 +84,8 @@ bool FrameTimer::Step(const Pacing& pacing, bool allowSleep, Host& host)
         if (mUpdatedSinceDraw) {
             host.DrawIfNeeded();
         } else {
-            // Rounded up: the part of a millisecond left would otherwise be spent going
-            // round the loop (each round asks the window system for events).
-            const int32_t ms = int32_t(std::ceil(frameTime - mPendingTime));
+            // Whole milliseconds, truncated: less than one left is not slept.
+            const int32_t ms = int32_t(frameTime - mPendingTime);
             if (ms > 0) {
                 if (!allowSleep)
                     return false;

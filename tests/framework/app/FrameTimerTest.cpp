@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 using namespace Zorva;
@@ -49,7 +48,8 @@ public:
 } // namespace
 
 // The state after one step from Decide, by the time owed and whether an update ran since
-// the last draw.
+// the last draw. A sleep lasts the whole milliseconds left of the frame, truncated; a step
+// that may not sleep refuses only where it would sleep.
 TEST(FrameTimerTest, DecideChoosesByTheTimeOwed)
 {
     struct Case {
@@ -58,28 +58,37 @@ TEST(FrameTimerTest, DecideChoosesByTheTimeOwed)
         FrameTimer::State next;
         const char* work;
         int sleeps;
+        uint32_t sleptMs;
     } cases[] = {
-        {0.0, true, FrameTimer::StepDone, "D", 0},   // nothing owed: draw what the updates changed
-        {9.0, false, FrameTimer::StepDone, "", 1},   // nothing owed, nothing new: sleep the rest
-        {9.5, false, FrameTimer::StepDone, "", 1},   // less than a millisecond left: sleep one
-        {10.0, true, FrameTimer::CatchUp, "U", 0},   // one tick owed: update
-        {150.0, false, FrameTimer::CatchUp, "U", 0},
+        {0.0, true, FrameTimer::StepDone, "D", 0, 0},  // nothing owed: draw what the updates changed
+        {0.0, false, FrameTimer::StepDone, "", 1, 10}, // nothing owed, nothing new: sleep the frame
+        {2.3, false, FrameTimer::StepDone, "", 1, 7},  // 7.7 ms left: sleep 7
+        {9.0, false, FrameTimer::StepDone, "", 1, 1},
+        {9.5, false, FrameTimer::StepDone, "", 0, 0},  // less than a millisecond left: no sleep
+        {9.99, false, FrameTimer::StepDone, "", 0, 0},
+        {10.0, true, FrameTimer::CatchUp, "U", 0, 0},  // one tick owed: update
+        {150.0, false, FrameTimer::CatchUp, "U", 0, 0},
     };
     for (const Case& c : cases) {
-        FakeClockScope time;
-        FrameTimer timer;
-        RecordingWork work;
-        timer.mLastTimeCheck = Platform::TickCount();
-        timer.mPendingTime = c.pending;
-        timer.mUpdatedSinceDraw = c.updatedSinceDraw;
-        timer.mTimingState = FrameTimer::Decide;
-        FrameTimer::Pacing pacing;
-        EXPECT_TRUE(timer.Step(pacing, true, work));
-        EXPECT_EQ(timer.mTimingState, c.next) << c.pending;
-        EXPECT_EQ(work.log, c.work) << c.pending;
-        EXPECT_EQ(timer.mSleepCount, c.sleeps) << c.pending;
-        if (c.sleeps > 0) {
-            EXPECT_EQ(Platform::TickCount(), 1000u + uint32_t(std::ceil(10.0 - c.pending)));
+        for (const bool allowSleep : {true, false}) {
+            FakeClockScope time;
+            FrameTimer timer;
+            RecordingWork work;
+            timer.mLastTimeCheck = Platform::TickCount();
+            timer.mPendingTime = c.pending;
+            timer.mUpdatedSinceDraw = c.updatedSinceDraw;
+            timer.mTimingState = FrameTimer::Decide;
+            const bool ran = timer.Step(FrameTimer::Pacing{}, allowSleep, work);
+            if (!allowSleep) {
+                EXPECT_EQ(ran, c.sleeps == 0) << c.pending;
+                EXPECT_EQ(Platform::TickCount(), 1000u) << c.pending;
+                continue;
+            }
+            EXPECT_TRUE(ran) << c.pending;
+            EXPECT_EQ(timer.mTimingState, c.next) << c.pending;
+            EXPECT_EQ(work.log, c.work) << c.pending;
+            EXPECT_EQ(timer.mSleepCount, c.sleeps) << c.pending;
+            EXPECT_EQ(Platform::TickCount(), 1000u + c.sleptMs) << c.pending;
         }
     }
 }
