@@ -12,13 +12,7 @@ void EventSource::Pump()
 {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return;
-    // A main loop looks for messages between all its steps, often well within a
-    // millisecond; asking the window system each time costs calls into the server.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - mLastPump >= std::chrono::milliseconds(1)) {
-        SDL_PumpEvents();
-        mLastPump = now;
-    }
+    SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         mScratch.clear();

@@ -3,7 +3,6 @@
 #include "platform/window/EventTranslator.h"
 #include "platform/window/WindowMessages.h"
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -14,9 +13,8 @@ namespace Platform {
 // messages posted by the program itself, and periodic timers. Timer messages come only
 // when nothing else is waiting, and a timer that fell behind is due once, not once per
 // missed interval. Mouse moves waiting in a row (same window, same buttons and keys) are
-// one move to the latest place. The window system is asked for new events at most once a
-// millisecond; events already in SDL's queue are taken at every look. Main thread only
-// (it pumps SDL).
+// one move to the latest place. A look that finds nothing queued asks the window system
+// for new events first. Main thread only (it pumps SDL).
 class EventSource {
 public:
     // Takes the next message; false when none is waiting.
@@ -49,7 +47,6 @@ private:
     std::deque<WindowMessage> mQueue;
     std::vector<WindowMessage> mScratch;
     std::vector<Timer> mTimers;
-    std::chrono::steady_clock::time_point mLastPump{};
 };
 
 } // namespace Platform

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <vector>
 
 using namespace Platform;
@@ -105,8 +106,8 @@ TEST(EventSourceTest, MovesInARowAreOneMoveToTheLastPlace)
     EXPECT_EQ(got[4].lParam, MakeLParam(14, 15));
 }
 
-// The window system is asked at most once a millisecond, but what the program pushed into
-// SDL's queue is taken at every look, however soon after the last.
+// What the program pushed into SDL's queue is taken at every look, however soon after the
+// last.
 TEST(EventSourceTest, EventsPushedBetweenLooksAreTakenAtOnce)
 {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
@@ -120,6 +121,29 @@ TEST(EventSourceTest, EventsPushedBetweenLooksAreTakenAtOnce)
         ASSERT_TRUE(source.PeekMessage(m)) << "look " << i;
         EXPECT_EQ(m.lParam, MakeLParam(i, i + 1));
         EXPECT_FALSE(source.PeekMessage(m));
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// Every look that finds nothing queued asks the window system: a request to quit that
+// arrives right after a look (SIGTERM, which SDL turns into a quit event when it pumps)
+// is the close message of the very next look, however soon it comes.
+TEST(EventSourceTest, EveryLookAsksTheWindowSystem)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    struct sigaction current {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &current), 0);
+    ASSERT_NE(current.sa_handler, SIG_DFL) << "SDL catches SIGTERM once its events start";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EventSource source;
+    source.Translator().SetMainWindow(7);
+    WindowMessage m;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(source.PeekMessage(m)) << "look " << i;
+        ASSERT_EQ(raise(SIGTERM), 0);
+        ASSERT_TRUE(source.PeekMessage(m)) << "look " << i;
+        EXPECT_EQ(m.window, 7u);
+        EXPECT_EQ(m.message, WM_CLOSE);
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
