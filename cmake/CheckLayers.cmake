@@ -10,8 +10,9 @@
 #   platform <- framework/files <- framework/rasterizer <- framework/graphics
 #            <- framework/widgets <- framework/app <- game
 # framework/audio sits on files, framework/resources on graphics, audio and files.
-# Inside the game, game/ui (controls and windows) sits above the effects, the board, the
-# application and the screens, which never include it. xmlinput (how XML texts reach
+# Inside the game, game/common (callbacks and the singleton pattern) sits below everything
+# else; the effects sit on it, the board on the effects and the application (never on the
+# screens), and game/ui (controls and windows) above all of them. xmlinput (how XML texts reach
 # TinyXML) sits below everything and includes none of the program's folders.
 cmake_minimum_required(VERSION 3.25)
 
@@ -24,7 +25,7 @@ set(outside tests/ tools/ examples/ bench/)
 # What each folder may not include, most specific folder first.
 set(folders xmlinput platform framework/files framework/rasterizer framework/audio framework/graphics
             framework/widgets framework/resources framework/app framework
-            game/effects game/board game/app game/screens game pyro)
+            game/common game/effects game/board game/app game/screens game pyro)
 set(forbid_xmlinput platform/ framework/ game/ pyro/ ${outside})
 set(forbid_platform framework/ game/ ${outside})
 set(forbid_framework/files game/ ${outside} framework/rasterizer/ framework/audio/ framework/graphics/
@@ -39,8 +40,9 @@ set(forbid_framework/widgets game/ ${outside} framework/audio/ framework/resourc
 set(forbid_framework/resources game/ ${outside} framework/widgets/ framework/app/)
 set(forbid_framework/app game/ ${outside})
 set(forbid_framework game/ ${outside})
-set(forbid_game/effects ${outside} game/ui/)
-set(forbid_game/board ${outside} game/ui/)
+set(forbid_game/common ${outside} game/effects/ game/board/ game/app/ game/screens/ game/ui/)
+set(forbid_game/effects ${outside} game/board/ game/app/ game/screens/ game/ui/)
+set(forbid_game/board ${outside} game/screens/ game/ui/)
 set(forbid_game/app ${outside} game/ui/)
 set(forbid_game/screens ${outside} game/ui/)
 set(forbid_game ${outside})

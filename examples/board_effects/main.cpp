@@ -21,6 +21,7 @@
 #include "game/board/GfxBoardEffects.h"
 #include "game/board/GfxBrickEffects.h"
 #include "game/board/Grid.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/EffectImages.h"
 #include "game/effects/FastMath.h"
 #include "game/effects/GfxImageEffects.h"
@@ -28,7 +29,6 @@
 #include "game/effects/PyroEmitterEffect.h"
 #include "game/effects/PyroLibraryManager.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 
 #include "examples/common/ExampleApp.h"
 #include "framework/app/ZorvaAppBase.h"

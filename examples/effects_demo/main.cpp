@@ -6,16 +6,16 @@
 // messages sequenced by delays and follow-up effects.
 //
 // Switch: -updates=N ends after N update ticks.
-#include "examples/effects_demo/DemoEffects.h"
 #include "examples/common/ExampleApp.h"
+#include "examples/effects_demo/DemoEffects.h"
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/files/StringFunctions.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/GfxManager.h"
 #include "game/effects/ImageWidget.h"
-#include "game/screens/Callbacks.h"
 
 #include <memory>
 #include <string>

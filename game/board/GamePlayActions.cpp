@@ -2,8 +2,8 @@
 
 #include "game/board/CellFlags.h"
 #include "game/board/Grid.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 
 #include <cstdlib>
 #include <set>

@@ -14,8 +14,8 @@
 #include "game/board/HintsManager.h"
 #include "game/board/KeyWay.h"
 #include "game/board/PlayHud.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 
 #include <algorithm>
 #include <deque>

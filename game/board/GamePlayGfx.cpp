@@ -7,13 +7,13 @@
 #include "game/board/GfxBoardEffects.h"
 #include "game/board/GfxBrickEffects.h"
 #include "game/board/Grid.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/EffectImages.h"
 #include "game/effects/GfxImageEffects.h"
 #include "game/effects/GfxParticleEffects.h"
 #include "game/effects/GfxTextEffects.h"
 #include "game/effects/PyroEmitterEffect.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 
 #include <algorithm>
 

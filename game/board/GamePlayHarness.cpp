@@ -5,8 +5,8 @@
 #include "game/board/Grid.h"
 #include "game/board/LevelPilot.h"
 #include "game/board/Solver.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 
 #include <algorithm>
 #include <numbers>

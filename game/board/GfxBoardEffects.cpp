@@ -7,11 +7,11 @@
 #include "game/board/GamePlayServices.h"
 #include "game/board/Grid.h"
 #include "game/board/LevelLayout.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/FastMath.h"
 #include "game/effects/GfxImageEffects.h"
 #include "game/effects/PyroEmitterEffect.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 
 #include <algorithm>
 #include <cmath>

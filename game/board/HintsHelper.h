@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/Singleton.h"
+#include "game/common/Singleton.h"
 
 // The windows of the hints (the arrow hint windows in the game), installed by the game.
 class HintWindows {

@@ -2,10 +2,10 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/FastMath.h"
 #include "game/effects/PyroEmitterEffect.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "game/effects/GfxManager.h"
 
-#include "game/screens/Callbacks.h"
+#include "game/common/Callbacks.h"
 
 gfxBase::~gfxBase() = default;
 

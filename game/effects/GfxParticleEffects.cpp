@@ -3,9 +3,9 @@
 #include "framework/files/Color.h"
 #include "framework/files/Transform2D.h"
 #include "framework/graphics/Graphics.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/EffectImages.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 
 #include <algorithm>
 #include <cmath>

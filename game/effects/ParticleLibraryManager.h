@@ -1,7 +1,7 @@
 #pragma once
 
+#include "game/common/Singleton.h"
 #include "game/effects/ParticleSystemDef.h"
-#include "game/screens/Singleton.h"
 
 #include <map>
 #include <memory>

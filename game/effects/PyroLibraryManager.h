@@ -1,7 +1,7 @@
 #pragma once
 
+#include "game/common/Singleton.h"
 #include "game/effects/PyroDevice.h"
-#include "game/screens/Singleton.h"
 
 #include <list>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/widgets/Widget.h"
-#include "game/screens/Callbacks.h"
+#include "game/common/Callbacks.h"
 #include "game/screens/GameStateManager.h"
 
 // A screen: a widget covering the whole screen that is also a named state. Entering adds

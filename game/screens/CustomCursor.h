@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/widgets/Widget.h"
+#include "game/common/Singleton.h"
 #include "game/effects/Animator.h"
-#include "game/screens/Singleton.h"
 
 #include <memory>
 

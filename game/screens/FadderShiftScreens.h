@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/widgets/Widget.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/LiveValue.h"
-#include "game/screens/Callbacks.h"
 
 #include <array>
 

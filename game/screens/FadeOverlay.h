@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/Callbacks.h"
+#include "game/common/Callbacks.h"
 
 namespace Zorva {
 class Widget;

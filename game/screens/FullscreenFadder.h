@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/widgets/Widget.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/LiveValue.h"
-#include "game/screens/Callbacks.h"
 
 // Black over the whole screen, from clear to black (fade out) or from black to clear (fade
 // in). It adds itself on top of the widget tree, draws in the deferred pass and, on the

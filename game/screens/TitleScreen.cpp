@@ -10,7 +10,7 @@
 #include "game/app/GlobalLookups.h"
 #include "game/app/MusicManager.h"
 #include "game/app/VoiceHelper.h"
-#include "game/screens/Callbacks.h"
+#include "game/common/Callbacks.h"
 #include "game/screens/FullscreenFadder.h"
 #include "game/screens/LogoSequence.h"
 #include "platform/system/Clock.h"

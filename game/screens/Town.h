@@ -1,10 +1,10 @@
 #pragma once
 
+#include "game/common/Singleton.h"
 #include "game/effects/Animator.h"
 #include "game/effects/GfxManager.h"
-#include "game/screens/MenuDecorations.h"
 #include "game/effects/GfxParticleEffects.h"
-#include "game/screens/Singleton.h"
+#include "game/screens/MenuDecorations.h"
 #include "game/screens/TownRoad.h"
 
 #include <memory>

@@ -7,10 +7,10 @@
 #include "framework/graphics/Image.h"
 #include "game/app/GlobalLookups.h"
 #include "game/app/ProfileManager.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/FastMath.h"
-#include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 #include "game/effects/GfxParticleEffects.h"
+#include "game/effects/RandomFunctions.h"
 
 #include <algorithm>
 

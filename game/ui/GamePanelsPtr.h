@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/board/PlayHud.h"
-#include "game/screens/Singleton.h"
+#include "game/common/Singleton.h"
 
 class GamePanelLeft;
 class GamePanelRight;

@@ -2,7 +2,7 @@
 
 #include "framework/app/ZorvaAppBase.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/screens/Callbacks.h"
+#include "game/common/Callbacks.h"
 
 using namespace Zorva;
 

@@ -7,7 +7,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GlobalLookups.h"
-#include "game/screens/Callbacks.h"
+#include "game/common/Callbacks.h"
 #include "game/ui/WindowEffects.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "game/common/Singleton.h"
 #include "game/effects/LiveValue.h"
-#include "game/screens/Singleton.h"
 #include "game/ui/WindowBase.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/Singleton.h"
+#include "game/common/Singleton.h"
 #include "game/ui/WindowBase.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "framework/widgets/CheckboxListener.h"
 #include "framework/widgets/EditListener.h"
-#include "game/screens/Singleton.h"
+#include "game/common/Singleton.h"
 #include "game/ui/WindowBase.h"
 
 #include <string>

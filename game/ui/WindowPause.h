@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/widgets/SliderListener.h"
-#include "game/screens/Singleton.h"
+#include "game/common/Singleton.h"
 #include "game/ui/WindowBase.h"
 
 class SliderCustom;

@@ -4,7 +4,7 @@
 #include "game/board/GamePlayHarness.h"
 #include "game/board/GamePlayServices.h"
 #include "game/board/GamePlaySwap.h"
-#include "game/screens/Callbacks.h"
+#include "game/common/Callbacks.h"
 #include "tests/game/board/PlayFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Callbacks.h"
 #include "game/effects/GfxManager.h"
-#include "game/screens/Callbacks.h"
 
 namespace {
 

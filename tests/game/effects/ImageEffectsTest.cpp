@@ -7,10 +7,10 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/rasterizer/SWTri.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/GfxImageEffects.h"
 #include "game/effects/GfxManager.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 #include "tests/game/effects/FakePyro.h"
 
 using namespace Zorva;

@@ -9,13 +9,13 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "game/common/Callbacks.h"
 #include "game/effects/EffectImages.h"
 #include "game/effects/GfxParticleEffects.h"
 #include "game/effects/ModuleTweens.h"
 #include "game/effects/ParticleLibraryManager.h"
 #include "game/effects/PyroLibraryManager.h"
 #include "game/effects/RandomFunctions.h"
-#include "game/screens/Callbacks.h"
 #include "tests/support/TempDir.h"
 
 using namespace Zorva;

@@ -1,8 +1,8 @@
+#include "game/common/Singleton.h"
 #include "game/screens/BaseScreen.h"
 #include "game/screens/FadderShiftScreens.h"
 #include "game/screens/FullscreenFadder.h"
 #include "game/screens/GameStateManager.h"
-#include "game/screens/Singleton.h"
 #include "tests/framework/app/TestApp.h"
 
 #include <gtest/gtest.h>
