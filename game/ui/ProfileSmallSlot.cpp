@@ -1,5 +1,6 @@
 #include "game/ui/ProfileSmallSlot.h"
 
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "game/app/GlobalLookups.h"
