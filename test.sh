@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds optimised (as the game ships) and runs every test, then
-# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again: some
-# faults show only in one of the two. Last, the readers of outside files are fuzzed for a
-# few seconds each. Exits non-zero on any failure.
+# Installs what is missing, checks that every file includes what it uses, builds optimised
+# (as the game ships) and runs every test, then builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them again: some faults show only in one of the two.
+# Last, the readers of outside files are fuzzed for a few seconds each. Exits non-zero on
+# any failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/install-packages.sh"
@@ -13,6 +14,9 @@ status=0
 # that need the optimiser show only there, and its data set serves both builds.
 cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_UNITY_BUILD=ON \
       -DZORVA_LIGHT_TEST_OPTIMISATION=ON >/dev/null
+# The builds compile their sources in batches, which would hide a file that does not include
+# what it uses: each source and header is compiled alone here, syntax only.
+"$here/scripts/check-includes.sh" "$here/build/release" || status=1
 cmake --build "$here/build/release"
 (cd "$here/build/release" && ctest --output-on-failure -j "$(nproc)") || status=1
 
@@ -29,6 +33,7 @@ cmake -S "$here" -B "$here/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE
       -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
       -DCMAKE_CXX_COMPILER=clang++ -DZORVA_FUZZ=ON -DZORVA_UNITY_BUILD=ON -DZORVA_BUILD_TESTS=OFF \
       -DZORVA_BUILD_BENCH=OFF -DZORVA_BUILD_EXAMPLES=OFF -DZORVA_DATA_FROM="$here/build/release/bin" >/dev/null
+"$here/scripts/check-includes.sh" "$here/build/fuzz" fuzz || status=1
 cmake --build "$here/build/fuzz" --target fuzz
 "$here/fuzz/run.sh" "$here/build/fuzz" 4 "$(nproc)" || status=1
 
