@@ -9,6 +9,7 @@
 #include "game/board/HintsManager.h"
 #include "game/ui/WindowArrowHint.h"
 #include "game/ui/WindowArrowHint2.h"
+#include "game/ui/WindowButton.h"
 #include "game/ui/WindowConfirmBase.h"
 #include "game/ui/WindowHowToPlay.h"
 #include "game/ui/WindowLevelCompleted.h"
