@@ -18,6 +18,7 @@ struct Writer16 {
     using Pixel = uint16_t;
     static constexpr bool kOpaqueWordOverwrite = false;
     static constexpr bool kRGB32 = false;
+    static constexpr bool kARGB = false;
 
     static constexpr u32 kRedMask = RedBlueMask & ~0x1Fu;
     static constexpr int kRedAt = std::countr_zero(kRedMask);

@@ -12,6 +12,7 @@ struct WriterRGB32 {
     using Pixel = uint32_t;
     static constexpr bool kOpaqueWordOverwrite = true;
     static constexpr bool kRGB32 = true;
+    static constexpr bool kARGB = false;
 
     static void Overwrite(Pixel& d, u32 rgb) { d = 0xFF000000u | rgb; }
 

@@ -552,6 +552,42 @@ inline void DrawNearest4(uint32_t* d, u32* q, const int32_t* grad, const SWTri_T
         q[s] += 4 * u32(grad[s]);
 }
 
+// Four pixels of a texture with alpha, unmodulated, onto 0xAARRGGBB words, all four of which
+// are opaque: the words of four calls of DrawTexel with the ARGB writer, which composes over
+// an opaque word as each channel (c sa >> 8) + (((d 255) >> 8)(256 - sa) >> 8), alpha 255
+// (a texel of alpha 8 or less keeps its word, 240 or more overwrites). The texels are those
+// at (u + k du, v + k dv). False, with nothing written, where a word is not opaque.
+inline bool DrawAlphaOverOpaque4(uint32_t* d, u32 u, u32 du, u32 v, u32 dv, const SWTri_TextureInfo& tex)
+{
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dest, opaque), opaque)) != 0xFFFF)
+        return false;
+    const __m128i t = _mm_setr_epi32(int(FetchNearest(u, v, tex)), int(FetchNearest(u + du, v + dv, tex)),
+        int(FetchNearest(u + 2 * du, v + 2 * dv, tex)), int(FetchNearest(u + 3 * du, v + 3 * dv, tex)));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+    const __m128i ta = _mm_srli_epi32(t, 24);
+    const __m128i keep = _mm_sub_epi32(_mm_set1_epi32(256), ta);
+    const __m128i byte = _mm_set1_epi16(255);
+    const __m128i colour = _mm_and_si128(t, rgb);
+    auto half = [&](bool high) {
+        const __m128i c = high ? _mm_unpackhi_epi8(colour, zero) : _mm_unpacklo_epi8(colour, zero);
+        const __m128i dc = high ? _mm_unpackhi_epi8(dest, zero) : _mm_unpacklo_epi8(dest, zero);
+        const __m128i source = _mm_srli_epi16(_mm_mullo_epi16(c, PixelFactors(ta, high)), 8);
+        const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(dc, byte), 8);
+        return _mm_add_epi16(source, _mm_srli_epi16(_mm_mullo_epi16(under, PixelFactors(keep, high)), 8));
+    };
+    const __m128i blended = _mm_or_si128(_mm_packus_epi16(half(false), half(true)), opaque);
+    const __m128i over = _mm_cmpgt_epi32(ta, _mm_set1_epi32(239));
+    const __m128i skip = _mm_cmplt_epi32(ta, _mm_set1_epi32(9));
+    const __m128i written =
+        _mm_or_si128(_mm_and_si128(over, _mm_or_si128(t, opaque)), _mm_andnot_si128(over, blended));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+        _mm_or_si128(_mm_and_si128(skip, dest), _mm_andnot_si128(skip, written)));
+    return true;
+}
+
 // ---- Texel-table spans four pixels at a time with SSE2 (see TableEntry and DrawTable8) ---
 
 // A table entry over the word d: 0xFF000000 | (P + (d x K >> 8 per channel)); the sum of a
@@ -1264,6 +1300,9 @@ SWTRI_NEAREST_AVX2 void BuildTable8(const u32* texels, u32* entries, size_t n, u
 //       untextured blend, 8.16 channels, alpha above 8.0 and at most 240.0
 //   static constexpr bool kRGB32;                             the 0x00RRGGBB writer, whose
 //       nearest-texel spans go four pixels at a time (DrawNearest4)
+//   static constexpr bool kARGB;                              the 0xAARRGGBB writer, whose
+//       spans of a texture with alpha go four pixels at a time over opaque words
+//       (DrawAlphaOverOpaque4)
 // Vector false keeps every pixel on the one-pixel path (the reference the tests compare with).
 template <class Writer, unsigned K, bool Vector = true>
 struct Member {
@@ -1650,18 +1689,36 @@ struct Member {
                         DrawNearest4<f>(p, q, grad, tex, g);
 #endif
             }
-            // One pixel at a time, on copies of the slots that stay in registers (the pixel
-            // stores might write any word of the same type).
-            u32 slots[SlotCount];
-            int32_t steps[SlotCount];
-            for (int s = kFirstSlot; s < kEndSlot; ++s) {
-                slots[s] = q[s];
-                steps[s] = grad[s];
+#if defined(__SSE2__)
+            if constexpr (Vector && Writer::kARGB && f.textured && !f.bilinear && f.textureAlpha && !kModulated) {
+                // Four at a time where the words are opaque, else one by one.
+                for (; sse2 && pEnd - p >= 4; p += 4) {
+                    const u32 du = u32(grad[SlotU]), dv = u32(grad[SlotV]);
+                    if (DrawAlphaOverOpaque4(p, q[SlotU], du, q[SlotV], dv, tex)) {
+                        q[SlotU] += 4 * du;
+                        q[SlotV] += 4 * dv;
+                        continue;
+                    }
+                    for (int k = 0; k < 4; ++k, q[SlotU] += du, q[SlotV] += dv)
+                        DrawPixel(p[k], q, tex, g);
+                }
             }
-            for (; p != pEnd; ++p) {
-                DrawPixel(*p, slots, tex, g);
-                for (int s = kFirstSlot; s < kEndSlot; ++s)
-                    slots[s] += u32(steps[s]);
+#endif
+            if constexpr (f.textured && !f.textureAlpha && !kModulated) {
+                // A copy: its texel slots are kept in registers (the pixel stores might
+                // otherwise write the words they are read from).
+                u32 u = q[SlotU], v = q[SlotV];
+                const u32 du = u32(grad[SlotU]), dv = u32(grad[SlotV]);
+                for (; p != pEnd; ++p, u += du, v += dv) {
+                    const u32 slots[SlotCount] = {0, 0, 0, 0, u, v};
+                    DrawPixel(*p, slots, tex, g);
+                }
+            } else {
+                for (; p != pEnd; ++p) {
+                    DrawPixel(*p, q, tex, g);
+                    for (int s = kFirstSlot; s < kEndSlot; ++s)
+                        q[s] += u32(grad[s]);
+                }
             }
         };
         DrawHalves(top, mid, bot, firstRow, midRow, endRow, py,

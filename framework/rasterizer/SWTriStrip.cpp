@@ -44,6 +44,7 @@ struct WriterNone {
     using Pixel = uint32_t;
     [[maybe_unused]] static constexpr bool kOpaqueWordOverwrite = false;
     [[maybe_unused]] static constexpr bool kRGB32 = false;
+    [[maybe_unused]] static constexpr bool kARGB = false;
     static void Overwrite(Pixel&, uint32_t) {}
     static void Blend(Pixel&, uint32_t, uint32_t) {}
     static void ShadeBlend(Pixel&, uint32_t, uint32_t, uint32_t, uint32_t) {}
@@ -79,15 +80,26 @@ void SWTri_InitTable()
         SWTri_RoutineTable[kGroupRGB32 + SWTri_Textured + SWTri_Bilinear];
 }
 
-void SWTri_DrawTriangle(int textured, int textureAlpha, int vertexColours, int globalColour,
-    const SWTri_FixedVertex* fixedVertices, void* destBits, int pitch, const SWTri_TextureInfo& textureInfo,
-    const SWTri_ColorARGB& colour, int format, int bilinear, const SWTri_ClipBox& clip)
+namespace {
+
+// The table entry that the flags select; a flag counts as set when its low byte is not 0.
+SWTri_ScanRoutine RoutineFor(int textured, int textureAlpha, int vertexColours, int globalColour, int format,
+    int bilinear)
 {
     auto set = [](int flag) { return (flag & 0xFF) != 0; };
     int index = SWTri_GroupBase(format) + (set(textured) ? SWTri_Textured : 0)
         + (set(textureAlpha) ? SWTri_TextureAlpha : 0) + (set(vertexColours) ? SWTri_VertexColours : 0)
         + (set(globalColour) ? SWTri_GlobalColour : 0) + (set(bilinear) ? SWTri_Bilinear : 0);
-    SWTri_ScanRoutine routine = SWTri_RoutineTable[index];
+    return SWTri_RoutineTable[index];
+}
+
+} // namespace
+
+void SWTri_DrawTriangle(int textured, int textureAlpha, int vertexColours, int globalColour,
+    const SWTri_FixedVertex* fixedVertices, void* destBits, int pitch, const SWTri_TextureInfo& textureInfo,
+    const SWTri_ColorARGB& colour, int format, int bilinear, const SWTri_ClipBox& clip)
+{
+    SWTri_ScanRoutine routine = RoutineFor(textured, textureAlpha, vertexColours, globalColour, format, bilinear);
     if (routine != nullptr)
         routine(fixedVertices, destBits, pitch, textureInfo, colour, clip);
 }
@@ -156,6 +168,11 @@ void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* tex
         info.batch = texture->batch;
     }
 
+    // Every triangle of the strip goes to the same routine.
+    const SWTri_ScanRoutine routine =
+        RoutineFor(textured, textureAlpha, vertexColours, globalColour, format, bilinear);
+    if (routine == nullptr)
+        return;
     const SWTri_Vertex* polygon[SWTri_ClipListSize];
     SWTri_FixedVertex fixed[SWTri_ClipListSize];
     for (int t = 0; t + 2 < count; ++t) {
@@ -189,13 +206,11 @@ void SWTri_DrawStrip(const SWTri_Vertex* vertices, int count, SWTri_Texture* tex
             f.green = int32_t((c >> 8) & 0xFF) << 16;
             f.blue = int32_t(c & 0xFF) << 16;
         }
-        SWTri_DrawTriangle(textured, textureAlpha, vertexColours, globalColour, fixed, destBits, pitch, info, argb,
-            format, bilinear, box);
+        routine(fixed, destBits, pitch, info, argb, box);
         for (int k = 3; k < n; ++k) {
             fixed[1] = fixed[k - 1];
             fixed[2] = fixed[k];
-            SWTri_DrawTriangle(textured, textureAlpha, vertexColours, globalColour, fixed, destBits, pitch, info,
-                argb, format, bilinear, box);
+            routine(fixed, destBits, pitch, info, argb, box);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "framework/rasterizer/SWTriARGB.h"
 #include "framework/rasterizer/SWTriRGB32.h"
 
 using namespace Zorva;
@@ -259,6 +260,56 @@ TEST(SWTriVector, TrianglesMatchTheOnePixelPath)
         for (size_t i = 0; i < start.size(); ++i)
             ASSERT_EQ(vectorBuffer[i], scalarBuffer[i])
                 << "round " << round << " member " << member << " pixel " << i % kWidth << ", " << i / kWidth;
+    }
+}
+
+// A texture with alpha onto 0xAARRGGBB words, whose spans go four pixels at a time where
+// the words are opaque: the same words as the one-pixel path, over opaque destinations with
+// now and then a word that is not (some rounds all of them), texels' alphas at the bounds,
+// turned triangles and upright ones at about the texture's size, and clip boxes.
+TEST(SWTriVector, AlphaOverOpaqueWordsMatchesTheOnePixelPath)
+{
+    constexpr int kWidth = 61, kHeight = 37;
+    constexpr unsigned kMember = SWTri_Textured | SWTri_TextureAlpha;
+    std::mt19937 random(1931);
+    std::vector<uint32_t> texels(16 * 12);
+    const SWTri_TextureInfo tex{texels.data(), 16, uint32_t(texels.size())};
+    std::vector<uint32_t> start(size_t(kWidth) * kHeight);
+    for (int round = 0; round < 6000; ++round) {
+        for (uint32_t& t : texels)
+            t = (TexelAlpha(random, false, round % 3 == 0) << 24) | (random() & 0xFFFFFF);
+        const int seeThrough = round % 7 == 0 ? 1 : round % 3 == 1 ? 40 : 0; // one word in this many
+        for (uint32_t& p : start) {
+            p = 0xFF000000u | (random() & 0xFFFFFF);
+            if (seeThrough != 0 && random() % uint32_t(seeThrough) == 0)
+                p = uint32_t(random()) & 0xFEFFFFFFu;
+        }
+        SWTri_FixedVertex v[3] = {};
+        for (SWTri_FixedVertex& vertex : v) {
+            vertex.x = int32_t(random() % ((kWidth + 8) << 16)) - (4 << 16);
+            vertex.y = int32_t(random() % ((kHeight + 8) << 16)) - (4 << 16);
+            vertex.u = int32_t(random() % (20 << 16)) - (2 << 16);
+            vertex.v = int32_t(random() % (16 << 16)) - (2 << 16);
+        }
+        if (round % 2 == 1) {
+            const int32_t x0 = int32_t(random() % 40) - 4, x1 = x0 + 8 + int32_t(random() % 40);
+            const int32_t y0 = int32_t(random() % 30) - 4, y1 = y0 + 2 + int32_t(random() % 20);
+            const int32_t u0 = int32_t(random() % (18 << 16)) - (2 << 16);
+            const int32_t v0 = int32_t(random() % (14 << 16)) - (2 << 16);
+            // About the texture's size: a texel a pixel, or a little short of one.
+            const int32_t step = random() % 2 == 0 ? 1 << 16 : (1 << 16) - int32_t(random() % 3);
+            PlaceHalfQuad(v, {x0, y0, u0, v0}, {x1, y1, u0 + (x1 - x0) * step, v0 + (y1 - y0) * step},
+                random() % 2 == 0);
+        }
+        const SWTri_ClipBox clip =
+            round % 3 == 0 ? RandomClipBox(random, kWidth, kHeight) : SWTri_ClipBox{0, 0, kWidth, kHeight};
+        std::vector<uint32_t> vectorBuffer = start, scalarBuffer = start;
+        const SWTri_ColorARGB white;
+        Member<WriterARGB, kMember, true>::Draw(v, vectorBuffer.data(), kWidth * 4, tex, white, clip);
+        Member<WriterARGB, kMember, false>::Draw(v, scalarBuffer.data(), kWidth * 4, tex, white, clip);
+        for (size_t i = 0; i < start.size(); ++i)
+            ASSERT_EQ(vectorBuffer[i], scalarBuffer[i])
+                << std::hex << "round " << std::dec << round << " pixel " << i % kWidth << ", " << i / kWidth;
     }
 }
 
