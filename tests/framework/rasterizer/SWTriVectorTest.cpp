@@ -98,6 +98,17 @@ void PlaceHalfQuad(SWTri_FixedVertex* v, const int32_t (&from)[4], const int32_t
     }
 }
 
+// A vertex from margin pixels before a width x height destination to margin past it, its
+// texel coordinates from two texels before the texture to uReach and vReach texels on.
+void PlaceAtRandom(std::mt19937& random, SWTri_FixedVertex& vertex, int32_t width, int32_t height, int32_t margin,
+    int32_t uReach, int32_t vReach)
+{
+    vertex.x = int32_t(random() % uint32_t((width + 2 * margin) << 16)) - (margin << 16);
+    vertex.y = int32_t(random() % uint32_t((height + 2 * margin) << 16)) - (margin << 16);
+    vertex.u = int32_t(random() % uint32_t(uReach << 16)) - (2 << 16);
+    vertex.v = int32_t(random() % uint32_t(vReach << 16)) - (2 << 16);
+}
+
 // A clip box inside width x height that cuts up to 8 columns and 6 rows from each side.
 SWTri_ClipBox RandomClipBox(std::mt19937& random, int32_t width, int32_t height)
 {
@@ -285,12 +296,8 @@ TEST(SWTriVector, AlphaOverOpaqueWordsMatchesTheOnePixelPath)
                 p = uint32_t(random()) & 0xFEFFFFFFu;
         }
         SWTri_FixedVertex v[3] = {};
-        for (SWTri_FixedVertex& vertex : v) {
-            vertex.x = int32_t(random() % ((kWidth + 8) << 16)) - (4 << 16);
-            vertex.y = int32_t(random() % ((kHeight + 8) << 16)) - (4 << 16);
-            vertex.u = int32_t(random() % (20 << 16)) - (2 << 16);
-            vertex.v = int32_t(random() % (16 << 16)) - (2 << 16);
-        }
+        for (SWTri_FixedVertex& vertex : v)
+            PlaceAtRandom(random, vertex, kWidth, kHeight, 4, 20, 16);
         if (round % 2 == 1) {
             const int32_t x0 = int32_t(random() % 40) - 4, x1 = x0 + 8 + int32_t(random() % 40);
             const int32_t y0 = int32_t(random() % 30) - 4, y1 = y0 + 2 + int32_t(random() % 20);
@@ -345,10 +352,7 @@ TEST(SWTriVector, OneColourTrianglesThroughATexelTableMatchTheOnePixelPath)
         SWTri_FixedVertex v[3];
         for (SWTri_FixedVertex& vertex : v) {
             vertex = colour;
-            vertex.x = int32_t(random() % ((kWidth + 30) << 16)) - (15 << 16);
-            vertex.y = int32_t(random() % ((kHeight + 30) << 16)) - (15 << 16);
-            vertex.u = int32_t(random() % (16 << 16)) - (2 << 16);
-            vertex.v = int32_t(random() % (11 << 16)) - (2 << 16);
+            PlaceAtRandom(random, vertex, kWidth, kHeight, 15, 16, 11);
         }
         if (round % 2 == 1) {
             // Half of an upright quad, magnified, as a particle is drawn.
