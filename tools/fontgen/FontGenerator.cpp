@@ -10,9 +10,11 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 namespace FontGen {
 
@@ -118,6 +120,378 @@ bool RenderGlyph(FT_Library library, FT_Face face, FT_UInt index, int strokeRadi
     }
     FT_Done_Glyph(glyph);
     return true;
+}
+
+// Drawing at a scale by whole rows and columns, as the software screen stretches a glyph's
+// picture: n lines become ceil(n x scale) lines, line j showing source line (j x step) >> 16
+// with step the source lines per scaled line in 16.16 fixed point; a picture x pixels from
+// the scale's origin lands floor(x x scale) pixels from it.
+class NearestScale {
+public:
+    explicit NearestScale(double scale) : mScale(float(scale)) {}
+    // The source line each scaled line shows.
+    std::vector<int> Sources(int n) const
+    {
+        std::vector<int> sources;
+        if (n <= 0)
+            return sources;
+        const int64_t count = int64_t(std::ceil(float(n) * mScale));
+        const int64_t step = int64_t(double(n) * 65536 / double(count));
+        for (int64_t j = 0; j < count; ++j)
+            sources.push_back(int((j * step) >> 16));
+        return sources;
+    }
+    int Place(int x) const { return int(std::floor(float(x) * mScale)); }
+    // The distances two pictures d pixels apart keep scaled, over every place they may
+    // stand (the first hundred places hold every pattern of a scale given in hundredths).
+    std::vector<int> Distances(int d) const
+    {
+        std::vector<int> distances;
+        for (int x = 0; x < 100; ++x) {
+            const int distance = Place(x + d) - Place(x);
+            if (std::find(distances.begin(), distances.end(), distance) == distances.end())
+                distances.push_back(distance);
+        }
+        return distances;
+    }
+
+private:
+    float mScale;
+};
+
+std::vector<int> AllLines(int n)
+{
+    std::vector<int> lines(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        lines[size_t(i)] = i;
+    return lines;
+}
+
+// Where a picture of coverage holds ink, as drawn through the given source columns and rows.
+class InkMask {
+public:
+    InkMask(const Bitmap& b, const std::vector<int>& columns, const std::vector<int>& rows, int threshold)
+        : mWidth(int(columns.size())), mRows(int(rows.size()))
+    {
+        for (int row : rows)
+            for (int column : columns)
+                mInk.push_back(b.At(column, row) >= threshold);
+    }
+    bool At(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mRows && mInk[Index(x, y)]; }
+    // Regions of ink (touching at corners joins them), or enclosed clear regions (touching
+    // at sides only, and not reaching the edge): the letter's pieces and holes.
+    int Regions(bool ink) const
+    {
+        std::vector<bool> seen(mInk.size(), false);
+        int regions = 0;
+        for (int y = 0; y < mRows; ++y)
+            for (int x = 0; x < mWidth; ++x) {
+                if (At(x, y) != ink || seen[Index(x, y)])
+                    continue;
+                bool edge = false;
+                std::vector<std::pair<int, int>> todo{{x, y}};
+                seen[Index(x, y)] = true;
+                while (!todo.empty()) {
+                    const auto [cx, cy] = todo.back();
+                    todo.pop_back();
+                    edge = edge || cx == 0 || cy == 0 || cx == mWidth - 1 || cy == mRows - 1;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = cx + dx, ny = cy + dy;
+                            if ((dx != 0 && dy != 0 && !ink) || nx < 0 || ny < 0 || nx >= mWidth || ny >= mRows
+                                || At(nx, ny) != ink || seen[Index(nx, ny)])
+                                continue;
+                            seen[Index(nx, ny)] = true;
+                            todo.push_back({nx, ny});
+                        }
+                }
+                regions += ink || !edge;
+            }
+        return regions;
+    }
+    // The strokes a row (or a column) crosses.
+    int Runs(int line, bool column) const
+    {
+        int runs = 0;
+        bool previous = false;
+        for (int i = 0; i < (column ? mRows : mWidth); ++i) {
+            const bool ink = column ? At(line, i) : At(i, line);
+            runs += ink && !previous;
+            previous = ink;
+        }
+        return runs;
+    }
+
+private:
+    size_t Index(int x, int y) const { return size_t(y) * size_t(mWidth) + size_t(x); }
+    int mWidth = 0;
+    int mRows = 0;
+    std::vector<bool> mInk;
+};
+
+constexpr int kInk = 128;  // coverage from which a pixel counts as ink
+constexpr int kClear = 64; // and below which as clear of it
+
+// The shape of a letter: its pieces of ink, those with clear pixels between them, its holes.
+struct Shape {
+    int mPieces = 0;
+    int mClearPieces = 0;
+    int mHoles = 0;
+};
+
+Shape ShapeOf(const Bitmap& b, const std::vector<int>& columns, const std::vector<int>& rows)
+{
+    const InkMask ink(b, columns, rows, kInk);
+    return Shape{ink.Regions(true), InkMask(b, columns, rows, kClear).Regions(true), ink.Regions(false)};
+}
+
+// Rows and columns added round a picture.
+struct Padding {
+    int mTop = 0;
+    int mBottom = 0;
+    int mLeft = 0;
+    int mRight = 0;
+};
+
+Bitmap Padded(const Bitmap& b, const Padding& pad)
+{
+    if (b.mWidth == 0 || b.mRows == 0)
+        return b;
+    Bitmap out;
+    out.mLeft = b.mLeft - pad.mLeft;
+    out.mTop = b.mTop + pad.mTop;
+    out.mWidth = b.mWidth + pad.mLeft + pad.mRight;
+    out.mRows = b.mRows + pad.mTop + pad.mBottom;
+    const size_t size = size_t(out.mWidth) * size_t(out.mRows);
+    out.mCoverage.assign(size, 0);
+    if (!b.mColours.empty())
+        out.mColours.assign(size, 0);
+    for (int y = 0; y < b.mRows; ++y)
+        for (int x = 0; x < b.mWidth; ++x) {
+            const size_t from = size_t(y) * size_t(b.mWidth) + size_t(x);
+            const size_t to = size_t(y + pad.mTop) * size_t(out.mWidth) + size_t(x + pad.mLeft);
+            out.mCoverage[to] = b.mCoverage[from];
+            if (!b.mColours.empty())
+                out.mColours[to] = b.mColours[from];
+        }
+    return out;
+}
+
+// What drawing a picture at the scale does to it: changes to its shape, strokes and gaps one
+// pixel thin that fall on a left-out line (and lines crossing a count of strokes no
+// neighbour crosses), and the coverage the left-out rows take, each left-out row counting
+// how far it differs from the nearer of its neighbours. Compared in that order.
+struct Harm {
+    int mShape = 0;
+    int mThin = 0;
+    int64_t mLost = 0;
+    bool operator<(const Harm& other) const
+    {
+        return std::tie(mShape, mThin, mLost) < std::tie(other.mShape, other.mThin, other.mLost);
+    }
+    bool None() const { return mShape == 0 && mThin == 0; }
+};
+
+Harm HarmOf(const Bitmap& b, const Shape& shape, const NearestScale& scale)
+{
+    Harm harm;
+    const std::vector<int> columns = scale.Sources(b.mWidth), rows = scale.Sources(b.mRows);
+    const Shape drawn = ShapeOf(b, columns, rows);
+    harm.mShape = (drawn.mPieces != shape.mPieces) + (drawn.mClearPieces != shape.mClearPieces)
+        + (drawn.mHoles != shape.mHoles);
+    const InkMask ink(b, AllLines(b.mWidth), AllLines(b.mRows), kInk);
+    for (bool column : {false, true}) {
+        const int lines = column ? b.mWidth : b.mRows, length = column ? b.mRows : b.mWidth;
+        std::vector<bool> kept(size_t(lines), false);
+        for (int line : column ? columns : rows)
+            kept[size_t(line)] = true;
+        auto at = [&](int line, int i) { return column ? ink.At(line, i) : ink.At(i, line); };
+        for (int line = 0; line < lines; ++line) {
+            if (kept[size_t(line)])
+                continue;
+            for (int i = 0; i < length; ++i)
+                harm.mThin += at(line, i) != at(line - 1, i) && at(line, i) != at(line + 1, i);
+            const int runs = ink.Runs(line, column);
+            harm.mThin += runs != ink.Runs(line - 1, column) && runs != ink.Runs(line + 1, column);
+            if (column)
+                continue;
+            int64_t above = 0, below = 0;
+            for (int x = 0; x < b.mWidth; ++x) {
+                const int level = b.At(x, line);
+                above += std::abs(level - (line > 0 ? int(b.At(x, line - 1)) : 0));
+                below += std::abs(level - (line + 1 < b.mRows ? int(b.At(x, line + 1)) : 0));
+            }
+            harm.mLost += std::min(above, below);
+        }
+    }
+    return harm;
+}
+
+constexpr int kMostPadding = 3; // lines added on a side of a picture to move its left-out lines
+
+// The least harmful padding with the given rows: columns added left and right, the fewest
+// among equals.
+std::pair<Padding, Harm> BestColumns(const Bitmap& b, const Shape& shape, Padding pad, const NearestScale& scale)
+{
+    std::pair<Padding, Harm> best{pad, HarmOf(Padded(b, pad), shape, scale)};
+    for (int total = 1; total <= 2 * kMostPadding; ++total)
+        for (int left = std::max(0, total - kMostPadding); left <= std::min(total, kMostPadding); ++left) {
+            pad.mLeft = left;
+            pad.mRight = total - left;
+            const Harm harm = HarmOf(Padded(b, pad), shape, scale);
+            if (std::tie(harm.mShape, harm.mThin) < std::tie(best.second.mShape, best.second.mThin))
+                best = {pad, harm};
+        }
+    return best;
+}
+
+// Fits the pictures of every layer to drawing at the scale. Every picture spans the same
+// rows, from the top of the tallest to the foot of the lowest and up to three more each
+// way, chosen so that the fewest letters are harmed there: scaled, the letters then keep
+// and leave out the same rows of the line and stand on one baseline. A letter of the first
+// layer (the ink) still harmed there takes rows of its own; each takes the columns that harm
+// it least.
+void FitToScale(const std::vector<std::vector<Bitmap>*>& layers, const NearestScale& scale)
+{
+    int top = INT_MIN, bottom = INT_MAX;
+    for (const std::vector<Bitmap>* layer : layers)
+        for (const Bitmap& b : *layer)
+            if (b.mWidth > 0 && b.mRows > 0) {
+                top = std::max(top, b.mTop);
+                bottom = std::min(bottom, b.mTop - b.mRows);
+            }
+    if (top == INT_MIN)
+        return;
+    std::vector<Bitmap>& ink = *layers[0];
+    std::vector<Shape> shapes;
+    for (const Bitmap& b : ink)
+        shapes.push_back(ShapeOf(b, AllLines(b.mWidth), AllLines(b.mRows)));
+    auto spanning = [&](const Bitmap& b, int up, int down) {
+        Padding pad;
+        pad.mTop = top + up - b.mTop;
+        pad.mBottom = b.mTop - b.mRows - (bottom - down);
+        return pad;
+    };
+    std::pair<int, int64_t> least{INT_MAX, 0};
+    int above = 0, below = 0;
+    for (int up = 0; up <= kMostPadding; ++up)
+        for (int down = 0; down <= kMostPadding; ++down) {
+            std::pair<int, int64_t> cost{0, 0};
+            for (size_t i = 0; i < ink.size(); ++i)
+                if (ink[i].mWidth > 0 && ink[i].mRows > 0) {
+                    const Harm harm = BestColumns(ink[i], shapes[i], spanning(ink[i], up, down), scale).second;
+                    cost.first += !harm.None();
+                    cost.second += harm.mLost;
+                }
+            if (cost < least) {
+                least = cost;
+                above = up;
+                below = down;
+            }
+        }
+    for (size_t i = 0; i < ink.size(); ++i) {
+        Bitmap& b = ink[i];
+        if (b.mWidth == 0 || b.mRows == 0)
+            continue;
+        std::pair<Padding, Harm> best = BestColumns(b, shapes[i], spanning(b, above, below), scale);
+        for (int total = 0; total <= 2 * kMostPadding && !best.second.None(); ++total)
+            for (int up = std::max(0, total - kMostPadding); up <= std::min(total, kMostPadding); ++up) {
+                Padding rows;
+                rows.mTop = up;
+                rows.mBottom = total - up;
+                const std::pair<Padding, Harm> own = BestColumns(b, shapes[i], rows, scale);
+                if (own.second < best.second)
+                    best = own;
+            }
+        b = Padded(b, best.first);
+    }
+    for (size_t l = 1; l < layers.size(); ++l)
+        for (Bitmap& b : *layers[l])
+            if (b.mWidth > 0 && b.mRows > 0)
+                b = Padded(b, spanning(b, above, below));
+}
+
+// A picture's coverage as drawn through the given source columns and rows, and the pieces
+// its ink makes.
+struct Drawn {
+    int mWidth = 0;
+    int mRows = 0;
+    std::vector<uint8_t> mCoverage;
+    int mPieces = 0;
+    int At(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < mWidth && y < mRows ? mCoverage[size_t(y) * size_t(mWidth) + size_t(x)] : 0;
+    }
+};
+
+Drawn DrawnThrough(const Bitmap& b, const std::vector<int>& columns, const std::vector<int>& rows)
+{
+    Drawn drawn;
+    drawn.mWidth = int(columns.size());
+    drawn.mRows = int(rows.size());
+    for (int row : rows)
+        for (int column : columns)
+            drawn.mCoverage.push_back(b.At(column, row));
+    drawn.mPieces = InkMask(b, columns, rows, kInk).Regions(true);
+    return drawn;
+}
+
+// Whether two drawn letters, b dx pixels right of and dy below a, keep their ink apart: laid
+// over each other, their coverages (the faint edges adding up) make as many pieces of ink as
+// the two apart.
+bool KeptApart(const Drawn& a, const Drawn& b, int dx, int dy)
+{
+    if (dx > a.mWidth || dx + b.mWidth < 0 || dy > a.mRows || dy + b.mRows < 0)
+        return true; // not even their edges meet
+    const int left = std::min(0, dx), top = std::min(0, dy);
+    Bitmap both;
+    both.mWidth = std::max(a.mWidth, dx + b.mWidth) - left;
+    both.mRows = std::max(a.mRows, dy + b.mRows) - top;
+    both.mCoverage.resize(size_t(both.mWidth) * size_t(both.mRows));
+    for (int y = 0; y < both.mRows; ++y)
+        for (int x = 0; x < both.mWidth; ++x) {
+            const int ca = a.At(x + left, y + top), cb = b.At(x + left - dx, y + top - dy);
+            both.mCoverage[size_t(y) * size_t(both.mWidth) + size_t(x)] = uint8_t(ca + cb - ca * cb / 255);
+        }
+    return InkMask(both, AllLines(both.mWidth), AllLines(both.mRows), kInk).Regions(true)
+        == a.mPieces + b.mPieces;
+}
+
+// Adds to each pair's kerning (pixels, by the first and the second character's position)
+// the least that keeps the two letters' ink apart at full size and scaled, wherever on the
+// pixel grid they stand.
+void KeepLettersApart(const std::vector<Bitmap>& pictures, const std::vector<int>& advances,
+                      const NearestScale& scale, std::vector<int>& kerning)
+{
+    const size_t n = pictures.size();
+    std::vector<Drawn> full(n), small(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Bitmap& b = pictures[i];
+        full[i] = DrawnThrough(b, AllLines(b.mWidth), AllLines(b.mRows));
+        small[i] = DrawnThrough(b, scale.Sources(b.mWidth), scale.Sources(b.mRows));
+    }
+    constexpr int kMostExtra = 8;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            const Bitmap &a = pictures[i], &b = pictures[j];
+            if (a.mWidth == 0 || a.mRows == 0 || b.mWidth == 0 || b.mRows == 0)
+                continue;
+            // Scaled, the rows of two pictures of different tops meet at one of a few offsets.
+            const int dy = a.mTop - b.mTop;
+            const std::vector<int> smallDy = scale.Distances(dy);
+            int& kern = kerning[i * n + j];
+            for (int extra = 0; extra <= kMostExtra; ++extra) {
+                const int dx = advances[i] + kern + extra + b.mLeft - a.mLeft;
+                bool kept = KeptApart(full[i], full[j], dx, dy);
+                for (int smallDx : scale.Distances(dx))
+                    for (int offset : smallDy)
+                        kept = kept && KeptApart(small[i], small[j], smallDx, offset);
+                if (kept) {
+                    kern += extra;
+                    break;
+                }
+            }
+        }
 }
 
 // A box blur of the given radius; the bitmap grows by the radius on every side.
@@ -391,6 +765,10 @@ bool GenerateFont(const FontGenOptions& options, GeneratedFont& font, std::strin
         error = "the font needs a name";
         return false;
     }
+    if (options.mKeepAtScale != 0 && !(options.mKeepAtScale > 0 && options.mKeepAtScale < 1)) {
+        error = "the scale to keep the font at must lie between 0 and 1";
+        return false;
+    }
     Library library;
     if (!library.Ok()) {
         error = "FreeType cannot start";
@@ -429,6 +807,8 @@ bool GenerateFont(const FontGenOptions& options, GeneratedFont& font, std::strin
         if (!RenderGlyph(library.Get(), face.mFace, index, 0, options, fill))
             continue;
         int advance = RoundPixels(face.mFace->glyph->advance.x + options.mEmboldenX) + options.mSpacing;
+        if (c == ' ')
+            advance += options.mWordSpacing;
         Bitmap outline;
         if (options.mOutlineWidth > 0
             && !RenderGlyph(library.Get(), face.mFace, index, options.mOutlineWidth, options, outline))
@@ -447,21 +827,16 @@ bool GenerateFont(const FontGenOptions& options, GeneratedFont& font, std::strin
     }
     font.mAscentPadding = std::max(0, font.mAscent - tallest);
 
-    if (options.mKerning && FT_HAS_KERNING(face.mFace)) {
-        for (size_t i = 0; i < indices.size(); ++i)
-            for (size_t j = 0; j < indices.size(); ++j) {
+    // Kerning in pixels, by the positions of the first and the second character.
+    const size_t count = font.mCharacters.size();
+    std::vector<int> kerning(count * count, 0);
+    if (options.mKerning && FT_HAS_KERNING(face.mFace))
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = 0; j < count; ++j) {
                 FT_Vector delta;
-                if (FT_Get_Kerning(face.mFace, indices[i], indices[j], FT_KERNING_DEFAULT, &delta) != 0)
-                    continue;
-                // Offsets are stored as signed bytes.
-                int offset = std::clamp(RoundPixels(delta.x), -128, 127);
-                std::string pair{char(font.mCharacters[i]), char(font.mCharacters[j])};
-                if (offset == 0 || QuoteToken(pair).empty())
-                    continue;
-                font.mKerningPairs.push_back(pair);
-                font.mKerningOffsets.push_back(offset);
+                if (FT_Get_Kerning(face.mFace, indices[i], indices[j], FT_KERNING_DEFAULT, &delta) == 0)
+                    kerning[i * count + j] = RoundPixels(delta.x);
             }
-    }
 
     int sheetWidth = std::max(options.mSheetWidth, 16);
     // The shadow's shape: the outline where there is one, else the glyph itself.
@@ -469,19 +844,39 @@ bool GenerateFont(const FontGenOptions& options, GeneratedFont& font, std::strin
     if (options.mShadow)
         for (size_t i = 0; i < fills.size(); ++i)
             shadows.push_back(Blur(options.mOutlineWidth > 0 ? outlines[i] : fills[i], options.mShadowBlur));
-    if (options.mBaked) {
-        std::vector<Bitmap> baked;
+    std::vector<Bitmap> baked;
+    if (options.mBaked)
         for (size_t i = 0; i < fills.size(); ++i)
             baked.push_back(Bake(fills[i], outlines[i], options.mShadow ? shadows[i] : Bitmap(), options, font.mAscent));
-        font.mLayers.push_back(Pack("Fill", options.mName + "_fill.png", font.mCharacters, baked, font.mAscent, sheetWidth));
-    } else {
-        font.mLayers.push_back(Pack("Fill", options.mName + "_fill.png", font.mCharacters, fills, font.mAscent, sheetWidth));
-        if (options.mOutlineWidth > 0)
-            font.mLayers.push_back(
-                Pack("Outline", options.mName + "_outline.png", font.mCharacters, outlines, font.mAscent, sheetWidth));
-        if (options.mShadow)
-            font.mLayers.push_back(
-                Pack("Shadow", options.mName + "_shadow.png", font.mCharacters, shadows, font.mAscent, sheetWidth));
+    // The layers' pictures, the first one holding the letters' ink.
+    std::vector<std::vector<Bitmap>*> layers{options.mBaked ? &baked : &fills};
+    if (!options.mBaked && options.mOutlineWidth > 0)
+        layers.push_back(&outlines);
+    if (!options.mBaked && options.mShadow)
+        layers.push_back(&shadows);
+    if (options.mKeepAtScale > 0) {
+        const NearestScale scale(options.mKeepAtScale);
+        FitToScale(layers, scale);
+        KeepLettersApart(*layers[0], font.mAdvances, scale, kerning);
+    }
+
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = 0; j < count; ++j) {
+            // Offsets are stored as signed bytes.
+            const int offset = std::clamp(kerning[i * count + j], -128, 127);
+            const std::string pair{char(font.mCharacters[i]), char(font.mCharacters[j])};
+            if (offset == 0 || QuoteToken(pair).empty())
+                continue;
+            font.mKerningPairs.push_back(pair);
+            font.mKerningOffsets.push_back(offset);
+        }
+
+    const char* names[] = {"Fill", "Outline", "Shadow"};
+    const char* files[] = {"_fill.png", "_outline.png", "_shadow.png"};
+    for (std::vector<Bitmap>* layer : layers) {
+        const size_t kind = layer == &fills || layer == &baked ? 0 : layer == &outlines ? 1 : 2;
+        font.mLayers.push_back(Pack(names[kind], options.mName + files[kind], font.mCharacters, *layer, font.mAscent,
+                                    sheetWidth));
     }
 
     font.mDescriptorFileName = options.mName + ".txt";

@@ -52,6 +52,13 @@ struct FontGenOptions {
     int mEmboldenX = 0;     // 1/64 pixels by which every stroke is thickened across
     int mEmboldenY = 0;     // and down (horizontal strokes)
     int mSpacing = 0;       // pixels added to every advance: room between the letters
+    int mWordSpacing = 0;   // pixels added to the space's advance: room between the words
+    // A scale (above 0.5, below 1) at which the font is also drawn by whole rows and columns,
+    // as the software screen stretches each glyph's picture; 0 for none. Every glyph's
+    // picture then spans the same rows, placed so that the rows left out there are the ones
+    // most like a neighbour, and two letters that would touch there anywhere on the pixel
+    // grid, or at full size, get the least extra kerning that keeps them apart.
+    double mKeepAtScale = 0;
 };
 
 // One glyph sheet, pixels 0xAARRGGBB from the top row.

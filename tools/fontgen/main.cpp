@@ -19,6 +19,12 @@
 //   --embolden X,Y         thickens every stroke by X pixels across and Y pixels down
 //                          (0 to 8 each, fractions allowed)
 //   --spacing N            N more pixels between letters (0 to 16)
+//   --word-spacing N       N more pixels between words (0 to 16)
+//   --keep-at S            the font is also drawn at scale S (between 0 and 1) by whole rows
+//                          and columns, as the software screen stretches glyphs: every glyph
+//                          spans the same rows, placed so that those left out there take the
+//                          least from the letters, and letters that would touch there, or at
+//                          full size, get the least extra kerning that keeps them apart
 //
 // Writes <name>.txt, <name>_fill.png and, when asked for, <name>_outline.png and
 // <name>_shadow.png; each file appears only when it is complete.
@@ -40,7 +46,8 @@ void Usage()
                  "usage: fontgen [--size N] [--point-size N] [--name NAME] [--outline N] [--outline-color R,G,B,A]\n"
                  "               [--shadow DX,DY] [--shadow-blur N] [--shadow-color R,G,B,A] [--chars TEXT]\n"
                  "               [--no-kerning] [--bake] [--fill-bottom R,G,B,A] [--hinting normal|light]\n"
-                 "               [--embolden X,Y] [--spacing N] <font file> <output folder>\n");
+                 "               [--embolden X,Y] [--spacing N] [--word-spacing N] [--keep-at S]\n"
+                 "               <font file> <output folder>\n");
 }
 
 std::vector<std::string> Split(const std::string& text)
@@ -135,6 +142,11 @@ int main(int argc, char** argv)
             options.mEmboldenY = int(std::lround(y * 64));
         } else if (arg == "--spacing") {
             ok = ParseInt(value, options.mSpacing) && options.mSpacing >= 0 && options.mSpacing <= 16;
+        } else if (arg == "--word-spacing") {
+            ok = ParseInt(value, options.mWordSpacing) && options.mWordSpacing >= 0 && options.mWordSpacing <= 16;
+        } else if (arg == "--keep-at") {
+            ok = Zorva::StringToDouble(value, options.mKeepAtScale) && options.mKeepAtScale > 0
+                 && options.mKeepAtScale < 1;
         } else if (arg == "--chars") {
             options.mCharacters.assign(value.begin(), value.end());
         } else {

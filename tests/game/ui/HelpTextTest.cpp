@@ -1,9 +1,11 @@
-// The help book's small print as a player reads it. The book draws its rules and tips at
-// 85 %, and the software screen draws that by keeping whole rows and columns of the glyphs
-// and leaving the others out; a font whose strokes are one row thin loses them there
-// ("Long" reads "I ong"). Here the texts are drawn with the book's own function through the
+// The texts in the help book's font as a player reads them. The book draws its rules and
+// tips at 85 %, and the software screen draws that by keeping whole rows and columns of the
+// glyphs and leaving the others out; a font whose strokes are one row thin loses them there
+// ("Long" reads "I ong"). The same font draws the book's introduction and credits and the
+// story's captions at full size, where every letter must keep the shape of its face ("i"
+// must not read "l"). Here the texts are drawn with the book's own functions through the
 // widget manager onto the game's screen, in the game's font from the built data set, and
-// set beside the same texts at full size.
+// set beside the face the font is made from, drawn four times as large.
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -12,11 +14,14 @@
 #include "tests/game/GameDataSet.h"
 #include "tests/game/ui/ShippedDataTest.h"
 #include "tests/game/ui/UiTestSupport.h"
+#include "tools/fontgen/FontGenerator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,8 +43,44 @@ std::vector<std::string> SmallTextKeys()
     return keys;
 }
 
+// Every text drawn in the help book's font: the small print, the introduction, the credited
+// people and the site line, and the story's captions.
+std::vector<std::string> HelpFontTextKeys()
+{
+    std::vector<std::string> keys = SmallTextKeys();
+    for (const char* key : {"hb_intro_text1", "hb_talvenor_site", "hb_credits_leader_1", "hb_credits_graphics_1",
+                            "hb_credits_graphics_2", "hb_credits_graphics_3", "hb_credits_music_1"})
+        keys.push_back(key);
+    for (int slide = 1; slide <= 6; ++slide)
+        keys.push_back("story_text" + std::to_string(slide));
+    return keys;
+}
+
+std::vector<std::string> WordsOf(const std::vector<std::string>& keys)
+{
+    std::vector<std::string> words;
+    for (const std::string& key : keys) {
+        std::istringstream text(GetLocalizedString(key));
+        for (std::string word; text >> word;)
+            words.push_back(word);
+    }
+    return words;
+}
+
+std::set<char> LettersOf(const std::vector<std::string>& keys)
+{
+    std::set<char> letters;
+    for (const std::string& word : WordsOf(keys))
+        letters.insert(word.begin(), word.end());
+    return letters;
+}
+
 constexpr int kLineSpacing = 19; // the book's
 constexpr int kInk = 128;        // a pixel of white text on black at least this bright is ink
+constexpr int kClear = 64;       // and one darker than this is clear of ink
+// The small print is drawn scaled about a point; a text placed this many pixels on (or any
+// multiple of it) stands on the same pixel grid again.
+constexpr int kSmallPeriod = 20;
 
 // A widget the size of the screen that the widget manager draws with its own context.
 class Sketch : public Widget {
@@ -49,55 +90,83 @@ public:
     void Draw(Graphics* g) override { draw(g); }
 };
 
-// The ink of a part of the screen.
+// The ink of a grid of levels (0 to 255) at a threshold.
 class Ink {
 public:
-    Ink(const std::vector<uint32_t>& screen, const Rect& part) : mPart(part)
+    Ink(const std::vector<int>& levels, int width, int height, int threshold = kInk) : mWidth(width), mHeight(height)
     {
+        for (int level : levels)
+            mInk.push_back(level >= threshold);
+    }
+    // A part of the screen, the brightest channel of each pixel its level.
+    static Ink Of(const std::vector<uint32_t>& screen, const Rect& part, int threshold = kInk)
+    {
+        std::vector<int> levels;
         for (int y = part.mY; y < part.mY + part.mHeight; ++y)
             for (int x = part.mX; x < part.mX + part.mWidth; ++x) {
                 const uint32_t p = screen[size_t(y) * 800 + size_t(x)];
-                mInk.push_back(int(std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF})) >= kInk);
+                levels.push_back(int(std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF})));
             }
+        return Ink(levels, part.mWidth, part.mHeight, threshold);
     }
     bool At(int x, int y) const
     {
-        return x >= 0 && y >= 0 && x < mPart.mWidth && y < mPart.mHeight &&
-               mInk[size_t(y) * size_t(mPart.mWidth) + size_t(x)];
+        return x >= 0 && y >= 0 && x < mWidth && y < mHeight && mInk[Index(x, y)];
     }
     // The strokes each column crosses (runs of ink down it), from the first column with ink
     // to the last.
-    std::vector<int> StrokesByColumn() const { return Trimmed(Runs(mPart.mWidth, mPart.mHeight, true)); }
+    std::vector<int> StrokesByColumn() const { return Trimmed(Runs(mWidth, mHeight, true)); }
     // The strokes each row crosses, from the first row with ink to the last.
-    std::vector<int> StrokesByRow() const { return Trimmed(Runs(mPart.mHeight, mPart.mWidth, false)); }
+    std::vector<int> StrokesByRow() const { return Trimmed(Runs(mHeight, mWidth, false)); }
     // Pieces of ink apart from each other (touching at a corner joins them).
-    int Pieces() const
+    int Pieces() const { return Regions(true, true, false); }
+    // Clear regions that ink closes all round (clear pixels touching at a corner only stay
+    // apart, as they do to the eye).
+    int Holes() const { return Regions(false, false, true); }
+    // The first and the last column holding ink; -1 for both without any.
+    std::pair<int, int> Columns() const
+    {
+        const std::vector<int> runs = Runs(mWidth, mHeight, true);
+        const auto first = std::find_if(runs.begin(), runs.end(), [](int n) { return n != 0; });
+        if (first == runs.end())
+            return {-1, -1};
+        const auto last = std::find_if(runs.rbegin(), runs.rend(), [](int n) { return n != 0; });
+        return {int(first - runs.begin()), int(runs.rend() - last) - 1};
+    }
+
+private:
+    size_t Index(int x, int y) const { return size_t(y) * size_t(mWidth) + size_t(x); }
+    // Regions of ink (or of clear pixels), joined at corners too when asked; enclosed ones
+    // only when asked (those that do not reach the edge).
+    int Regions(bool ink, bool corners, bool enclosedOnly) const
     {
         std::vector<bool> seen(mInk.size(), false);
-        int pieces = 0;
-        for (int y = 0; y < mPart.mHeight; ++y)
-            for (int x = 0; x < mPart.mWidth; ++x) {
-                if (!At(x, y) || seen[Index(x, y)])
+        int regions = 0;
+        for (int y = 0; y < mHeight; ++y)
+            for (int x = 0; x < mWidth; ++x) {
+                if (At(x, y) != ink || seen[Index(x, y)])
                     continue;
-                ++pieces;
+                bool edge = false;
                 std::vector<std::pair<int, int>> todo{{x, y}};
                 seen[Index(x, y)] = true;
                 while (!todo.empty()) {
                     const auto [cx, cy] = todo.back();
                     todo.pop_back();
+                    edge = edge || cx == 0 || cy == 0 || cx == mWidth - 1 || cy == mHeight - 1;
                     for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx)
-                            if (At(cx + dx, cy + dy) && !seen[Index(cx + dx, cy + dy)]) {
-                                seen[Index(cx + dx, cy + dy)] = true;
-                                todo.push_back({cx + dx, cy + dy});
-                            }
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = cx + dx, ny = cy + dy;
+                            if ((dx != 0 && dy != 0 && !corners) || nx < 0 || ny < 0 || nx >= mWidth ||
+                                ny >= mHeight || At(nx, ny) != ink || seen[Index(nx, ny)])
+                                continue;
+                            seen[Index(nx, ny)] = true;
+                            todo.push_back({nx, ny});
+                        }
                 }
+                regions += !(enclosedOnly && edge);
             }
-        return pieces;
+        return regions;
     }
-
-private:
-    size_t Index(int x, int y) const { return size_t(y) * size_t(mPart.mWidth) + size_t(x); }
     std::vector<int> Runs(int lines, int length, bool columns) const
     {
         std::vector<int> runs;
@@ -121,9 +190,69 @@ private:
         return runs;
     }
 
-    Rect mPart;
+    int mWidth;
+    int mHeight;
     std::vector<bool> mInk;
 };
+
+// The shape of a letter as the eye takes it: its pieces of ink, those with clear pixels
+// between them (a gap that is not clear of ink joins them), and the holes they close.
+struct Shape {
+    int pieces = 0;
+    int clearPieces = 0;
+    int holes = 0;
+    bool operator==(const Shape&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shape& shape)
+{
+    return out << shape.pieces << " pieces (" << shape.clearPieces << " clear apart) and " << shape.holes
+               << " holes";
+}
+
+Shape ShapeOf(const std::function<Ink(int threshold)>& ink)
+{
+    const Ink strong = ink(kInk);
+    return Shape{strong.Pieces(), ink(kClear).Pieces(), strong.Holes()};
+}
+
+// The help font's letters as its face draws them four times as large and unchanged: the
+// shapes the font must keep. The face and the size are those the data set's font list gives
+// the font.
+std::map<char, Shape> FaceShapes(const std::set<char>& letters)
+{
+    std::ifstream list(ZORVA_DATA_SOURCE "/fonts/fonts.txt");
+    std::string face;
+    int size = 0;
+    for (std::string line; std::getline(list, line) && size == 0;) {
+        std::istringstream words(line);
+        std::string name;
+        if (words >> name && name == "help_line")
+            words >> face >> size;
+    }
+    EXPECT_GT(size, 0) << "no help_line in the font list";
+    FontGen::FontGenOptions options;
+    options.mFontFile = std::string(ZORVA_FONT_FACES) + "/" + face;
+    options.mPixelSize = 4 * size;
+    options.mName = "reference";
+    options.mCharacters.assign(letters.begin(), letters.end());
+    FontGen::GeneratedFont font;
+    std::string error;
+    EXPECT_TRUE(FontGen::GenerateFont(options, font, error)) << error;
+    std::map<char, Shape> shapes;
+    if (font.mLayers.empty())
+        return shapes;
+    const FontGen::GeneratedLayer& fill = font.mLayers[0];
+    for (const FontGen::GeneratedGlyph& glyph : fill.mGlyphs) {
+        std::vector<int> levels;
+        for (int y = glyph.mY; y < glyph.mY + glyph.mHeight; ++y)
+            for (int x = glyph.mX; x < glyph.mX + glyph.mWidth; ++x)
+                levels.push_back(int(fill.mSheet.mPixels[size_t(y) * size_t(fill.mSheet.mWidth) + size_t(x)] >> 24));
+        shapes[char(glyph.mCharacter)] =
+            ShapeOf([&](int threshold) { return Ink(levels, glyph.mWidth, glyph.mHeight, threshold); });
+    }
+    return shapes;
+}
 
 // Whether the lines of a smaller drawing are lines of the full one, in order, each line of
 // the full drawing left out at most where its neighbours are kept: what drawing by whole
@@ -169,8 +298,30 @@ protected:
         screen = GameDataSet::OpenScreen(app);
         ASSERT_NE(screen, nullptr);
         app.mWidgetManager->mImage = screen;
+        ASSERT_NE(GetFontById("FONT_HELP_LINE"), nullptr);
     }
     void TearDown() override { app.mWidgetManager->mImage = nullptr; }
+
+    // The pieces of ink of each letter drawn alone, at full size and at 85 %.
+    std::map<char, std::pair<int, int>> LetterPieces(const std::set<char>& letters)
+    {
+        const std::vector<char> order(letters.begin(), letters.end());
+        constexpr int kCell = 40, kPerRow = 20;
+        auto cell = [&](size_t i, int half) {
+            return Rect(int(i % kPerRow) * kCell, half * 300 + int(i / kPerRow) * kCell, kCell, kCell);
+        };
+        const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
+            for (size_t i = 0; i < order.size(); ++i) {
+                const std::string letter(1, order[i]);
+                DrawShadowText(g, Rect(cell(i, 0).mX + 8, cell(i, 0).mY + 4, 30, 1), letter, kLineSpacing);
+                DrawShadowTextScaled(g, Rect(cell(i, 1).mX + 8, cell(i, 1).mY + 4, 30, 30), letter, kLineSpacing);
+            }
+        });
+        std::map<char, std::pair<int, int>> pieces;
+        for (size_t i = 0; i < order.size(); ++i)
+            pieces[order[i]] = {Ink::Of(pixels, cell(i, 0)).Pieces(), Ink::Of(pixels, cell(i, 1)).Pieces()};
+        return pieces;
+    }
 
     // The screen after the widget manager has drawn the function, white on black.
     std::vector<uint32_t> Drawn(const std::function<void(Graphics*)>& draw)
@@ -198,21 +349,67 @@ protected:
     }
 };
 
+// Draws a text at 85 % as the tips page does: the drawing scaled about a point, the text
+// placed a shift right of it and down (in the unscaled drawing), so that its letters fall
+// where that shift puts them on the screen's grid.
+void DrawSmallAt(Graphics* g, int x, int y, int shiftX, int shiftY, const std::string& text)
+{
+    g->PushState();
+    g->SetScale(0.85f, 0.85f, float(x), float(y));
+    DrawShadowText(g, Rect(x + shiftX, y + shiftY, 900, 1), text, kLineSpacing);
+    g->PopState();
+}
+
 } // namespace
+
+// Every letter of every text in the help font, alone: at full size, and at 85 % for the
+// small print, it must keep the shape its face has drawn large: as many pieces, a clear gap
+// between them (the dot of "i" and "j" apart from the stem), and as many holes.
+TEST_F(HelpTextTest, EveryLetterKeepsTheShapeOfItsFace)
+{
+    const std::set<char> letters = LettersOf(HelpFontTextKeys());
+    const std::set<char> small = LettersOf(SmallTextKeys());
+    ASSERT_TRUE(letters.count('i') && letters.count('j') && letters.count('!') && letters.count(':'));
+    const std::map<char, Shape> face = FaceShapes(letters);
+    ASSERT_EQ(face.size(), letters.size());
+    ASSERT_EQ(face.at('i'), (Shape{2, 2, 0}));
+    ASSERT_EQ(face.at('o'), (Shape{1, 1, 1}));
+
+    // A letter to a cell of 40 by 40: the full ones in the upper half, the small ones below.
+    const std::vector<char> order(letters.begin(), letters.end());
+    constexpr int kCell = 40, kPerRow = 20;
+    auto cell = [&](size_t i, int half) {
+        return Rect(int(i % kPerRow) * kCell, half * 300 + int(i / kPerRow) * kCell, kCell, kCell);
+    };
+    const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
+        for (size_t i = 0; i < order.size(); ++i) {
+            const std::string letter(1, order[i]);
+            const Rect full = cell(i, 0), reduced = cell(i, 1);
+            DrawShadowText(g, Rect(full.mX + 8, full.mY + 4, 30, 1), letter, kLineSpacing);
+            if (small.count(order[i]))
+                DrawShadowTextScaled(g, Rect(reduced.mX + 8, reduced.mY + 4, 30, 30), letter, kLineSpacing);
+        }
+    });
+    std::string broken;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const char letter = order[i];
+        bool kept = true;
+        for (int half = 0; half < (small.count(letter) ? 2 : 1); ++half) {
+            const Shape drawn = ShapeOf([&](int threshold) { return Ink::Of(pixels, cell(i, half), threshold); });
+            EXPECT_EQ(drawn, face.at(letter)) << "'" << letter << "' at " << (half == 0 ? "full size" : "85 %");
+            kept = kept && drawn == face.at(letter);
+        }
+        if (!kept)
+            broken += letter;
+    }
+    EXPECT_EQ(broken, "") << "letters that lose the shape of their face";
+}
 
 // Every letter of the small print, alone, at full size and at 85 %: each row and column of
 // the small letter must cross as many strokes as a row or column of the full one, in order.
 TEST_F(HelpTextTest, EveryLetterOfTheSmallPrintKeepsItsStrokes)
 {
-    ASSERT_NE(GetFontById("FONT_HELP_LINE"), nullptr);
-    std::set<char> letters;
-    for (const std::string& key : SmallTextKeys()) {
-        const std::string text = GetLocalizedString(key);
-        ASSERT_FALSE(text.empty()) << key;
-        for (char c : text)
-            if (c != ' ')
-                letters.insert(c);
-    }
+    const std::set<char> letters = LettersOf(SmallTextKeys());
     // A letter to a cell of 40 by 40: the full ones in the upper half, the small ones below.
     const std::vector<char> order(letters.begin(), letters.end());
     constexpr int kCell = 40, kPerRow = 20;
@@ -229,7 +426,7 @@ TEST_F(HelpTextTest, EveryLetterOfTheSmallPrintKeepsItsStrokes)
     });
     std::string broken;
     for (size_t i = 0; i < order.size(); ++i) {
-        const Ink full(pixels, cell(i, 0)), small(pixels, cell(i, 1));
+        const Ink full = Ink::Of(pixels, cell(i, 0)), small = Ink::Of(pixels, cell(i, 1));
         const bool columns = KeptLineByLine(small.StrokesByColumn(), full.StrokesByColumn());
         const bool rows = KeptLineByLine(small.StrokesByRow(), full.StrokesByRow());
         EXPECT_TRUE(columns) << "'" << order[i] << "' loses a stroke across its columns: "
@@ -244,37 +441,94 @@ TEST_F(HelpTextTest, EveryLetterOfTheSmallPrintKeepsItsStrokes)
     EXPECT_EQ(broken, "") << "letters that lose a stroke at 85 %";
 }
 
-// Every word of the small print, at full size and at 85 %: the small word holds its
-// letters apart as the full one does ("corner" must not read "comer") and breaks no letter
-// in two.
-TEST_F(HelpTextTest, EveryWordOfTheSmallPrintKeepsItsLettersApart)
+// Every word in the help font at full size holds its letters apart (as many pieces of ink as
+// its letters drawn alone), and every word of the small print does so at 85 % too, wherever on
+// the screen's grid it falls ("corner" must not read "comer").
+TEST_F(HelpTextTest, EveryWordKeepsItsLettersApart)
 {
-    std::vector<std::string> words;
-    for (const std::string& key : SmallTextKeys()) {
-        std::istringstream text(GetLocalizedString(key));
-        for (std::string word; text >> word;)
-            words.push_back(word);
-    }
-    ASSERT_GT(words.size(), 50u);
-    // Ten words to a screen: a band of 30 rows each, full size above, 85 % below.
-    for (size_t first = 0; first < words.size(); first += 10) {
-        const size_t count = std::min<size_t>(10, words.size() - first);
-        auto band = [](size_t i, int half) { return Rect(0, half * 300 + int(i) * 30, 800, 30); };
-        const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
+    const std::vector<std::string> all = WordsOf(HelpFontTextKeys()), smallList = WordsOf(SmallTextKeys());
+    const std::set<std::string> words(all.begin(), all.end()), small(smallList.begin(), smallList.end());
+    ASSERT_GT(small.size(), 50u);
+    const std::map<char, std::pair<int, int>> letters = LetterPieces(LettersOf(HelpFontTextKeys()));
+    // A word to a band of 40 rows: at full size on the left, at 85 % on the right, drawn
+    // again at every place on the grid (moved a pixel across and seven down each time).
+    const std::vector<std::string> order(words.begin(), words.end());
+    constexpr int kBand = 40, kBands = 600 / kBand;
+    auto full = [](size_t i) { return Rect(0, int(i) * kBand, 400, kBand); };
+    auto reduced = [](size_t i) { return Rect(400, int(i) * kBand, 400, kBand); };
+    std::string joined;
+    for (size_t first = 0; first < order.size(); first += kBands) {
+        const size_t count = std::min<size_t>(kBands, order.size() - first);
+        for (int place = 0; place < kSmallPeriod; ++place) {
+            const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
+                for (size_t i = 0; i < count; ++i) {
+                    if (place == 0)
+                        DrawShadowText(g, Rect(8, full(i).mY + 4, 380, 1), order[first + i], kLineSpacing);
+                    if (small.count(order[first + i]))
+                        DrawSmallAt(g, 408, reduced(i).mY + 2, place, place * 7 % kSmallPeriod, order[first + i]);
+                }
+            });
             for (size_t i = 0; i < count; ++i) {
-                const Rect full = band(i, 0), small = band(i, 1);
-                DrawShadowText(g, Rect(8, full.mY + 4, 780, 1), words[first + i], kLineSpacing);
-                DrawShadowTextScaled(g, Rect(8, small.mY + 4, 660, 30), words[first + i], kLineSpacing);
+                const std::string& word = order[first + i];
+                int fullPieces = 0, smallPieces = 0;
+                for (char c : word) {
+                    fullPieces += letters.at(c).first;
+                    smallPieces += letters.at(c).second;
+                }
+                if (place == 0 && Ink::Of(pixels, full(i)).Pieces() != fullPieces)
+                    joined += " \"" + word + "\"";
+                if (small.count(word) && Ink::Of(pixels, reduced(i)).Pieces() != smallPieces)
+                    joined += " \"" + word + "\"@85%+" + std::to_string(place);
             }
-        });
-        for (size_t i = 0; i < count; ++i) {
-            const int full = Ink(pixels, band(i, 0)).Pieces();
-            const int small = Ink(pixels, band(i, 1)).Pieces();
-            EXPECT_GT(full, 0) << words[first + i];
-            EXPECT_EQ(small, full) << "\"" << words[first + i] << "\" at 85 % is in " << small
-                                   << " pieces of ink, at full size in " << full;
         }
     }
+    EXPECT_EQ(joined, "") << "words whose letters touch (at full size, or at 85 % moved so many pixels)";
+}
+
+// Neighbouring words of the small print stand clearly apart at 85 %, wherever on the grid
+// they fall: a word space keeps at least four clear columns ("make a line" must not read
+// "makea line").
+TEST_F(HelpTextTest, WordsOfTheSmallPrintStandApart)
+{
+    constexpr int kWordGap = 4;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& key : SmallTextKeys()) {
+        const std::vector<std::string> words = WordsOf({key});
+        for (size_t i = 0; i + 1 < words.size(); ++i)
+            pairs.push_back({words[i], words[i + 1]});
+    }
+    // A pair to two bands of 40 rows: the first word alone above, both below.
+    constexpr int kBand = 40, kPairs = 600 / (2 * kBand);
+    auto band = [](size_t i, int lower) { return Rect(0, (2 * int(i) + lower) * kBand, 800, kBand); };
+    std::string close;
+    for (size_t first = 0; first < pairs.size(); first += kPairs) {
+        const size_t count = std::min<size_t>(kPairs, pairs.size() - first);
+        for (int place = 0; place < kSmallPeriod; ++place) {
+            const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
+                for (size_t i = 0; i < count; ++i) {
+                    const auto& [left, right] = pairs[first + i];
+                    DrawSmallAt(g, 8, band(i, 0).mY + 2, place, place * 7 % kSmallPeriod, left);
+                    DrawSmallAt(g, 8, band(i, 1).mY + 2, place, place * 7 % kSmallPeriod, left + " " + right);
+                }
+            });
+            for (size_t i = 0; i < count; ++i) {
+                const int end = Ink::Of(pixels, band(i, 0)).Columns().second;
+                const Ink both = Ink::Of(pixels, band(i, 1));
+                int next = end + 1;
+                while (next < 800 && [&] {
+                    for (int y = 0; y < kBand; ++y)
+                        if (both.At(next, y))
+                            return false;
+                    return true;
+                }())
+                    ++next;
+                if (next - end - 1 < kWordGap)
+                    close += " \"" + pairs[first + i].first + " " + pairs[first + i].second + "\"+" +
+                             std::to_string(place);
+            }
+        }
+    }
+    EXPECT_EQ(close, "") << "words that stand too close at 85 % (moved so many pixels)";
 }
 
 #endif // ZORVA_DATA_FOLDER

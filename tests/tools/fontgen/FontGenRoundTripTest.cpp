@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +224,13 @@ TEST(FontGenRoundTripTest, GenerationErrors)
     EXPECT_FALSE(FontGen::GenerateFont(options, font, error));
 
     options = Options();
+    for (double scale : {-0.5, 1.0, 1.5}) {
+        options.mKeepAtScale = scale;
+        EXPECT_FALSE(FontGen::GenerateFont(options, font, error)) << scale;
+        EXPECT_NE(error.find("scale"), std::string::npos);
+    }
+
+    options = Options();
     options.mCharacters = {'b', 'a', 'b'};
     ASSERT_TRUE(FontGen::GenerateFont(options, font, error)) << error;
     EXPECT_EQ(font.mCharacters, (std::vector<uint8_t>{'a', 'b'}));
@@ -321,4 +329,141 @@ TEST(FontGenRoundTripTest, HintingEmboldeningAndSpacingShapeTheLetters)
     ASSERT_EQ(bold.mAdvances.size(), plain.mAdvances.size());
     for (size_t i = 0; i < plain.mAdvances.size(); ++i)
         EXPECT_EQ(bold.mAdvances[i], plain.mAdvances[i] + 2) << bold.mCharacters[i];
+}
+
+namespace {
+
+// A picture's ink: pixels of white text on black at least half bright.
+struct Ink {
+    int mWidth = 0;
+    int mHeight = 0;
+    std::vector<bool> mInk;
+    bool At(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight && mInk[size_t(y * mWidth + x)]; }
+    // Pieces of ink (touching at corners joins them), or clear regions that ink encloses.
+    int Regions(bool ink) const
+    {
+        std::vector<bool> seen(mInk.size(), false);
+        int regions = 0;
+        for (int y = 0; y < mHeight; ++y)
+            for (int x = 0; x < mWidth; ++x) {
+                if (At(x, y) != ink || seen[size_t(y * mWidth + x)])
+                    continue;
+                bool edge = false;
+                std::vector<std::pair<int, int>> todo{{x, y}};
+                seen[size_t(y * mWidth + x)] = true;
+                while (!todo.empty()) {
+                    const auto [cx, cy] = todo.back();
+                    todo.pop_back();
+                    edge = edge || cx == 0 || cy == 0 || cx == mWidth - 1 || cy == mHeight - 1;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = cx + dx, ny = cy + dy;
+                            if ((dx != 0 && dy != 0 && !ink) || nx < 0 || ny < 0 || nx >= mWidth || ny >= mHeight
+                                || At(nx, ny) != ink || seen[size_t(ny * mWidth + nx)])
+                                continue;
+                            seen[size_t(ny * mWidth + nx)] = true;
+                            todo.push_back({nx, ny});
+                        }
+                }
+                regions += ink || !edge;
+            }
+        return regions;
+    }
+};
+
+// A text drawn white on black, at 85 % by whole rows and columns (as the software screen
+// stretches glyphs) with the drawing scaled about a point the given distance left of and
+// above the text, or at full size.
+Ink Drawn(ImageFont& font, const std::string& text, bool small, int placeX = 0, int placeY = 0)
+{
+    constexpr int kWidth = 80, kHeight = 50;
+    MemoryImage picture;
+    picture.Create(kWidth, kHeight);
+    Graphics g(&picture);
+    g.SetColor(Color(0, 0, 0));
+    g.FillRect(0, 0, kWidth, kHeight);
+    if (small)
+        g.SetScale(0.85f, 0.85f, 0, 0);
+    g.SetFastStretch(true);
+    font.DrawStringEx(&g, 4 + placeX, 4 + placeY + font.GetAscent(), text, Color(255, 255, 255), nullptr, nullptr,
+                      nullptr, false);
+    Ink ink{kWidth, kHeight, {}};
+    const uint32_t* bits = picture.GetBits();
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        ink.mInk.push_back(((bits[i] >> 8) & 0xFF) >= 128);
+    return ink;
+}
+
+} // namespace
+
+// Kept at 85 %, a regular face at 15 pixels keeps every letter's pieces and holes when drawn
+// by whole rows and columns, and every pair of letters stays apart wherever on the grid it
+// falls; the font is as tall and its letters as wide as without, and most letters keep and
+// leave out the same rows of the line. Without, letters lose their shape there and touch.
+TEST(FontGenRoundTripTest, KeptAtAScaleLettersKeepTheirShapeAndStandApart)
+{
+    FontGen::FontGenOptions options = Options();
+    options.mOutlineWidth = 0;
+    options.mShadow = false;
+    options.mPixelSize = 15;
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    options.mCharacters.assign(letters.begin(), letters.end());
+    RoundTrip plain(options);
+    options.mKeepAtScale = 0.85;
+    RoundTrip kept(options);
+    EXPECT_EQ(kept.generated.mAscent, plain.generated.mAscent);
+    EXPECT_EQ(kept.generated.mHeight, plain.generated.mHeight);
+    EXPECT_EQ(kept.generated.mAscentPadding, plain.generated.mAscentPadding);
+    EXPECT_EQ(kept.generated.mAdvances, plain.generated.mAdvances);
+
+    // The letters that lose their shape at 85 %, and the pairs that touch there somewhere.
+    auto broken = [&](ImageFont& font) {
+        std::string shapes, pairs;
+        for (char a : letters) {
+            const std::string letter(1, a);
+            const Ink full = Drawn(font, letter, false), small = Drawn(font, letter, true);
+            if (small.Regions(true) != full.Regions(true) || small.Regions(false) != full.Regions(false))
+                shapes += a;
+            for (char b : letters)
+                for (int place = 0; place < 20; ++place) {
+                    const int apart = small.Regions(true) + Drawn(font, std::string(1, b), true).Regions(true);
+                    if (Drawn(font, letter + b, true, place, place * 7 % 20).Regions(true) != apart) {
+                        pairs += " " + letter + b;
+                        break;
+                    }
+                }
+        }
+        return std::make_pair(shapes, pairs);
+    };
+    const auto [plainShapes, plainPairs] = broken(*plain.font);
+    EXPECT_NE(plainShapes, "");
+    EXPECT_NE(plainPairs, "");
+    const auto [keptShapes, keptPairs] = broken(*kept.font);
+    EXPECT_EQ(keptShapes, "") << "letters that lose their shape at 85 %";
+    EXPECT_EQ(keptPairs, "") << "pairs of letters that touch at 85 %";
+
+    // Most letters' pictures span one band of rows.
+    std::map<std::pair<int, int>, int> bands;
+    for (const FontGen::GeneratedGlyph& glyph : kept.generated.mLayers[0].mGlyphs)
+        ++bands[{glyph.mOffsetY, glyph.mHeight}];
+    int most = 0;
+    for (const auto& [band, count] : bands)
+        most = std::max(most, count);
+    EXPECT_GE(most, int(letters.size()) * 3 / 4);
+}
+
+// Word spacing widens the space and nothing else.
+TEST(FontGenRoundTripTest, WordSpacingWidensTheSpaceAlone)
+{
+    FontGen::FontGenOptions options = Options();
+    options.mCharacters = {' ', 'a', 'b'};
+    FontGen::GeneratedFont plain, wide;
+    std::string error;
+    ASSERT_TRUE(FontGen::GenerateFont(options, plain, error)) << error;
+    options.mWordSpacing = 3;
+    ASSERT_TRUE(FontGen::GenerateFont(options, wide, error)) << error;
+    ASSERT_EQ(wide.mCharacters, (std::vector<uint8_t>{' ', 'a', 'b'}));
+    EXPECT_EQ(wide.mAdvances[0], plain.mAdvances[0] + 3);
+    EXPECT_EQ(wide.mAdvances[1], plain.mAdvances[1]);
+    EXPECT_EQ(wide.mAdvances[2], plain.mAdvances[2]);
 }
