@@ -44,6 +44,17 @@ HowToPlayTexts* HowToPlayTextsOf(int mode)
 
 } // namespace
 
+void ForgetHowToPlayTexts()
+{
+    for (HowToPlayTexts& texts : gHowToPlayTexts) {
+        texts.caption.clear();
+        texts.text.clear();
+        texts.height = 0;
+    }
+    gHowToPlayTextsLooked = false;
+    gHowToPlayHeightsMeasured = false;
+}
+
 WindowHowToPlay::WindowHowToPlay()
     : WindowBase(GetImageById("IMAGE_UI_WINDOW"), GetLocalizedString("window_howtoplay_caption"), false, kDialogId)
 {

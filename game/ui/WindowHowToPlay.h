@@ -41,3 +41,7 @@ private:
     void TakeCopies();
     void DeleteCopies();
 };
+
+// The modes' texts and their heights, which the window looks up and measures on its first
+// draw and keeps for the rest of the run, are forgotten: the next draw takes them anew.
+void ForgetHowToPlayTexts();

@@ -100,6 +100,8 @@ protected:
         };
         for (const auto& [id, text] : strings)
             app.SetString(id, std::u16string(text, text + std::char_traits<char>::length(text)));
+        // The how-to window keeps the texts it drew first in the run; these are the ones.
+        ForgetHowToPlayTexts();
     }
     void TearDown() override
     {
