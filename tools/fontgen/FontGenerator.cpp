@@ -178,37 +178,8 @@ public:
                 mInk.push_back(b.At(column, row) >= threshold);
     }
     bool At(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mRows && mInk[Index(x, y)]; }
-    // Regions of ink (touching at corners joins them), or enclosed clear regions (touching
-    // at sides only, and not reaching the edge): the letter's pieces and holes.
-    int Regions(bool ink) const
-    {
-        std::vector<bool> seen(mInk.size(), false);
-        int regions = 0;
-        for (int y = 0; y < mRows; ++y)
-            for (int x = 0; x < mWidth; ++x) {
-                if (At(x, y) != ink || seen[Index(x, y)])
-                    continue;
-                bool edge = false;
-                std::vector<std::pair<int, int>> todo{{x, y}};
-                seen[Index(x, y)] = true;
-                while (!todo.empty()) {
-                    const auto [cx, cy] = todo.back();
-                    todo.pop_back();
-                    edge = edge || cx == 0 || cy == 0 || cx == mWidth - 1 || cy == mRows - 1;
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int nx = cx + dx, ny = cy + dy;
-                            if ((dx != 0 && dy != 0 && !ink) || nx < 0 || ny < 0 || nx >= mWidth || ny >= mRows
-                                || At(nx, ny) != ink || seen[Index(nx, ny)])
-                                continue;
-                            seen[Index(nx, ny)] = true;
-                            todo.push_back({nx, ny});
-                        }
-                }
-                regions += ink || !edge;
-            }
-        return regions;
-    }
+    // The letter's pieces of ink, or its holes.
+    int Regions(bool pieces) const { return InkRegions(mInk, mWidth, mRows, pieces); }
     // The strokes a row (or a column) crosses.
     int Runs(int line, bool column) const
     {
@@ -693,6 +664,37 @@ std::vector<uint8_t> PrintableCharacters()
         characters.push_back(uint8_t(c));
     }
     return characters;
+}
+
+int InkRegions(const std::vector<bool>& ink, int width, int rows, bool pieces)
+{
+    auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < rows && ink[size_t(y * width + x)]; };
+    std::vector<bool> seen(ink.size(), false);
+    int regions = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (at(x, y) != pieces || seen[size_t(y * width + x)])
+                continue;
+            bool edge = false;
+            std::vector<std::pair<int, int>> todo{{x, y}};
+            seen[size_t(y * width + x)] = true;
+            while (!todo.empty()) {
+                const auto [cx, cy] = todo.back();
+                todo.pop_back();
+                edge = edge || cx == 0 || cy == 0 || cx == width - 1 || cy == rows - 1;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if ((dx != 0 && dy != 0 && !pieces) || nx < 0 || ny < 0 || nx >= width || ny >= rows
+                            || at(nx, ny) != pieces || seen[size_t(ny * width + nx)])
+                            continue;
+                        seen[size_t(ny * width + nx)] = true;
+                        todo.push_back({nx, ny});
+                    }
+            }
+            regions += pieces || !edge;
+        }
+    return regions;
 }
 
 std::string QuoteToken(const std::string& text)

@@ -109,6 +109,11 @@ bool WriteFont(const GeneratedFont& font, const std::string& folder, std::string
 // Empty when the text holds both kinds of quote and cannot be written.
 std::string QuoteToken(const std::string& text);
 
+// Regions of a grid of ink (rows from the top): with pieces, the pieces of ink (pixels
+// touching at sides or corners make one); else the holes, the clear regions that ink closes
+// all round (clear pixels touching at corners only stay apart, as they do to the eye).
+int InkRegions(const std::vector<bool>& ink, int width, int rows, bool pieces);
+
 // The printable characters of code page 1252: 0x20 to 0x7E and 0x80 to 0xFF without the
 // five bytes the code page leaves unassigned.
 std::vector<uint8_t> PrintableCharacters();

@@ -119,10 +119,18 @@ public:
     // The strokes each row crosses, from the first row with ink to the last.
     std::vector<int> StrokesByRow() const { return Trimmed(Runs(mHeight, mWidth, false)); }
     // Pieces of ink apart from each other (touching at a corner joins them).
-    int Pieces() const { return Regions(true, true, false); }
-    // Clear regions that ink closes all round (clear pixels touching at a corner only stay
-    // apart, as they do to the eye).
-    int Holes() const { return Regions(false, false, true); }
+    int Pieces() const { return FontGen::InkRegions(mInk, mWidth, mHeight, true); }
+    // Clear regions that ink closes all round.
+    int Holes() const { return FontGen::InkRegions(mInk, mWidth, mHeight, false); }
+    // The clear columns one after another from a column on.
+    int ClearColumnsFrom(int x) const
+    {
+        const std::vector<int> runs = Runs(mWidth, mHeight, true);
+        int clear = 0;
+        while (x + clear < mWidth && runs[size_t(x + clear)] == 0)
+            ++clear;
+        return clear;
+    }
     // The first and the last column holding ink; -1 for both without any.
     std::pair<int, int> Columns() const
     {
@@ -136,37 +144,6 @@ public:
 
 private:
     size_t Index(int x, int y) const { return size_t(y) * size_t(mWidth) + size_t(x); }
-    // Regions of ink (or of clear pixels), joined at corners too when asked; enclosed ones
-    // only when asked (those that do not reach the edge).
-    int Regions(bool ink, bool corners, bool enclosedOnly) const
-    {
-        std::vector<bool> seen(mInk.size(), false);
-        int regions = 0;
-        for (int y = 0; y < mHeight; ++y)
-            for (int x = 0; x < mWidth; ++x) {
-                if (At(x, y) != ink || seen[Index(x, y)])
-                    continue;
-                bool edge = false;
-                std::vector<std::pair<int, int>> todo{{x, y}};
-                seen[Index(x, y)] = true;
-                while (!todo.empty()) {
-                    const auto [cx, cy] = todo.back();
-                    todo.pop_back();
-                    edge = edge || cx == 0 || cy == 0 || cx == mWidth - 1 || cy == mHeight - 1;
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int nx = cx + dx, ny = cy + dy;
-                            if ((dx != 0 && dy != 0 && !corners) || nx < 0 || ny < 0 || nx >= mWidth ||
-                                ny >= mHeight || At(nx, ny) != ink || seen[Index(nx, ny)])
-                                continue;
-                            seen[Index(nx, ny)] = true;
-                            todo.push_back({nx, ny});
-                        }
-                }
-                regions += !(enclosedOnly && edge);
-            }
-        return regions;
-    }
     std::vector<int> Runs(int lines, int length, bool columns) const
     {
         std::vector<int> runs;
@@ -287,6 +264,14 @@ std::string Describe(const std::vector<int>& lines)
     return out.str();
 }
 
+// A letter to a cell of 40 by 40: the full ones in the upper half of the screen, the small
+// ones below.
+Rect LetterCell(size_t i, bool small)
+{
+    constexpr int kCell = 40, kPerRow = 20;
+    return Rect(int(i % kPerRow) * kCell, (small ? 300 : 0) + int(i / kPerRow) * kCell, kCell, kCell);
+}
+
 class HelpTextTest : public ShippedDataTest {
 protected:
     DDImage* screen = nullptr;
@@ -302,25 +287,48 @@ protected:
     }
     void TearDown() override { app.mWidgetManager->mImage = nullptr; }
 
+    // The screen with every letter drawn alone in its cell, at full size and at 85 %.
+    std::vector<uint32_t> DrawnLetters(const std::vector<char>& order)
+    {
+        return Drawn([&](Graphics* g) {
+            for (size_t i = 0; i < order.size(); ++i) {
+                const std::string letter(1, order[i]);
+                const Rect full = LetterCell(i, false), small = LetterCell(i, true);
+                DrawShadowText(g, Rect(full.mX + 8, full.mY + 4, 30, 1), letter, kLineSpacing);
+                DrawShadowTextScaled(g, Rect(small.mX + 8, small.mY + 4, 30, 30), letter, kLineSpacing);
+            }
+        });
+    }
+
     // The pieces of ink of each letter drawn alone, at full size and at 85 %.
     std::map<char, std::pair<int, int>> LetterPieces(const std::set<char>& letters)
     {
         const std::vector<char> order(letters.begin(), letters.end());
-        constexpr int kCell = 40, kPerRow = 20;
-        auto cell = [&](size_t i, int half) {
-            return Rect(int(i % kPerRow) * kCell, half * 300 + int(i / kPerRow) * kCell, kCell, kCell);
-        };
-        const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
-            for (size_t i = 0; i < order.size(); ++i) {
-                const std::string letter(1, order[i]);
-                DrawShadowText(g, Rect(cell(i, 0).mX + 8, cell(i, 0).mY + 4, 30, 1), letter, kLineSpacing);
-                DrawShadowTextScaled(g, Rect(cell(i, 1).mX + 8, cell(i, 1).mY + 4, 30, 30), letter, kLineSpacing);
-            }
-        });
+        const std::vector<uint32_t> pixels = DrawnLetters(order);
         std::map<char, std::pair<int, int>> pieces;
         for (size_t i = 0; i < order.size(); ++i)
-            pieces[order[i]] = {Ink::Of(pixels, cell(i, 0)).Pieces(), Ink::Of(pixels, cell(i, 1)).Pieces()};
+            pieces[order[i]] = {Ink::Of(pixels, LetterCell(i, false)).Pieces(),
+                                Ink::Of(pixels, LetterCell(i, true)).Pieces()};
         return pieces;
+    }
+
+    // Draws items a screenful at a time, each screen again at every place on the small
+    // print's grid, and checks each item on each: draw and check take the item, its slot on
+    // the screen and the place.
+    void AtEveryPlace(size_t items, size_t perScreen, const std::function<void(Graphics*, size_t, size_t, int)>& draw,
+                      const std::function<void(const std::vector<uint32_t>&, size_t, size_t, int)>& check)
+    {
+        for (size_t first = 0; first < items; first += perScreen) {
+            const size_t count = std::min(perScreen, items - first);
+            for (int place = 0; place < kSmallPeriod; ++place) {
+                const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
+                    for (size_t slot = 0; slot < count; ++slot)
+                        draw(g, first + slot, slot, place);
+                });
+                for (size_t slot = 0; slot < count; ++slot)
+                    check(pixels, first + slot, slot, place);
+            }
+        }
     }
 
     // The screen after the widget manager has drawn the function, white on black.
@@ -375,28 +383,17 @@ TEST_F(HelpTextTest, EveryLetterKeepsTheShapeOfItsFace)
     ASSERT_EQ(face.at('i'), (Shape{2, 2, 0}));
     ASSERT_EQ(face.at('o'), (Shape{1, 1, 1}));
 
-    // A letter to a cell of 40 by 40: the full ones in the upper half, the small ones below.
     const std::vector<char> order(letters.begin(), letters.end());
-    constexpr int kCell = 40, kPerRow = 20;
-    auto cell = [&](size_t i, int half) {
-        return Rect(int(i % kPerRow) * kCell, half * 300 + int(i / kPerRow) * kCell, kCell, kCell);
-    };
-    const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
-        for (size_t i = 0; i < order.size(); ++i) {
-            const std::string letter(1, order[i]);
-            const Rect full = cell(i, 0), reduced = cell(i, 1);
-            DrawShadowText(g, Rect(full.mX + 8, full.mY + 4, 30, 1), letter, kLineSpacing);
-            if (small.count(order[i]))
-                DrawShadowTextScaled(g, Rect(reduced.mX + 8, reduced.mY + 4, 30, 30), letter, kLineSpacing);
-        }
-    });
+    const std::vector<uint32_t> pixels = DrawnLetters(order);
     std::string broken;
     for (size_t i = 0; i < order.size(); ++i) {
         const char letter = order[i];
         bool kept = true;
-        for (int half = 0; half < (small.count(letter) ? 2 : 1); ++half) {
-            const Shape drawn = ShapeOf([&](int threshold) { return Ink::Of(pixels, cell(i, half), threshold); });
-            EXPECT_EQ(drawn, face.at(letter)) << "'" << letter << "' at " << (half == 0 ? "full size" : "85 %");
+        for (bool reduced : {false, true}) {
+            if (reduced && !small.count(letter))
+                continue;
+            const Shape drawn = ShapeOf([&](int threshold) { return Ink::Of(pixels, LetterCell(i, reduced), threshold); });
+            EXPECT_EQ(drawn, face.at(letter)) << "'" << letter << "' at " << (reduced ? "85 %" : "full size");
             kept = kept && drawn == face.at(letter);
         }
         if (!kept)
@@ -410,23 +407,11 @@ TEST_F(HelpTextTest, EveryLetterKeepsTheShapeOfItsFace)
 TEST_F(HelpTextTest, EveryLetterOfTheSmallPrintKeepsItsStrokes)
 {
     const std::set<char> letters = LettersOf(SmallTextKeys());
-    // A letter to a cell of 40 by 40: the full ones in the upper half, the small ones below.
     const std::vector<char> order(letters.begin(), letters.end());
-    constexpr int kCell = 40, kPerRow = 20;
-    auto cell = [&](size_t i, int half) {
-        return Rect(int(i % kPerRow) * kCell, half * 300 + int(i / kPerRow) * kCell, kCell, kCell);
-    };
-    const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
-        for (size_t i = 0; i < order.size(); ++i) {
-            const std::string letter(1, order[i]);
-            const Rect full = cell(i, 0), small = cell(i, 1);
-            DrawShadowText(g, Rect(full.mX + 8, full.mY + 4, 30, 1), letter, kLineSpacing);
-            DrawShadowTextScaled(g, Rect(small.mX + 8, small.mY + 4, 30, 30), letter, kLineSpacing);
-        }
-    });
+    const std::vector<uint32_t> pixels = DrawnLetters(order);
     std::string broken;
     for (size_t i = 0; i < order.size(); ++i) {
-        const Ink full = Ink::Of(pixels, cell(i, 0)), small = Ink::Of(pixels, cell(i, 1));
+        const Ink full = Ink::Of(pixels, LetterCell(i, false)), small = Ink::Of(pixels, LetterCell(i, true));
         const bool columns = KeptLineByLine(small.StrokesByColumn(), full.StrokesByColumn());
         const bool rows = KeptLineByLine(small.StrokesByRow(), full.StrokesByRow());
         EXPECT_TRUE(columns) << "'" << order[i] << "' loses a stroke across its columns: "
@@ -457,31 +442,26 @@ TEST_F(HelpTextTest, EveryWordKeepsItsLettersApart)
     auto full = [](size_t i) { return Rect(0, int(i) * kBand, 400, kBand); };
     auto reduced = [](size_t i) { return Rect(400, int(i) * kBand, 400, kBand); };
     std::string joined;
-    for (size_t first = 0; first < order.size(); first += kBands) {
-        const size_t count = std::min<size_t>(kBands, order.size() - first);
-        for (int place = 0; place < kSmallPeriod; ++place) {
-            const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
-                for (size_t i = 0; i < count; ++i) {
-                    if (place == 0)
-                        DrawShadowText(g, Rect(8, full(i).mY + 4, 380, 1), order[first + i], kLineSpacing);
-                    if (small.count(order[first + i]))
-                        DrawSmallAt(g, 408, reduced(i).mY + 2, place, place * 7 % kSmallPeriod, order[first + i]);
-                }
-            });
-            for (size_t i = 0; i < count; ++i) {
-                const std::string& word = order[first + i];
-                int fullPieces = 0, smallPieces = 0;
-                for (char c : word) {
-                    fullPieces += letters.at(c).first;
-                    smallPieces += letters.at(c).second;
-                }
-                if (place == 0 && Ink::Of(pixels, full(i)).Pieces() != fullPieces)
-                    joined += " \"" + word + "\"";
-                if (small.count(word) && Ink::Of(pixels, reduced(i)).Pieces() != smallPieces)
-                    joined += " \"" + word + "\"@85%+" + std::to_string(place);
+    AtEveryPlace(
+        order.size(), kBands,
+        [&](Graphics* g, size_t i, size_t slot, int place) {
+            if (place == 0)
+                DrawShadowText(g, Rect(8, full(slot).mY + 4, 380, 1), order[i], kLineSpacing);
+            if (small.count(order[i]))
+                DrawSmallAt(g, 408, reduced(slot).mY + 2, place, place * 7 % kSmallPeriod, order[i]);
+        },
+        [&](const std::vector<uint32_t>& pixels, size_t i, size_t slot, int place) {
+            const std::string& word = order[i];
+            int fullPieces = 0, smallPieces = 0;
+            for (char c : word) {
+                fullPieces += letters.at(c).first;
+                smallPieces += letters.at(c).second;
             }
-        }
-    }
+            if (place == 0 && Ink::Of(pixels, full(slot)).Pieces() != fullPieces)
+                joined += " \"" + word + "\"";
+            if (small.count(word) && Ink::Of(pixels, reduced(slot)).Pieces() != smallPieces)
+                joined += " \"" + word + "\"@85%+" + std::to_string(place);
+        });
     EXPECT_EQ(joined, "") << "words whose letters touch (at full size, or at 85 % moved so many pixels)";
 }
 
@@ -501,33 +481,18 @@ TEST_F(HelpTextTest, WordsOfTheSmallPrintStandApart)
     constexpr int kBand = 40, kPairs = 600 / (2 * kBand);
     auto band = [](size_t i, int lower) { return Rect(0, (2 * int(i) + lower) * kBand, 800, kBand); };
     std::string close;
-    for (size_t first = 0; first < pairs.size(); first += kPairs) {
-        const size_t count = std::min<size_t>(kPairs, pairs.size() - first);
-        for (int place = 0; place < kSmallPeriod; ++place) {
-            const std::vector<uint32_t> pixels = Drawn([&](Graphics* g) {
-                for (size_t i = 0; i < count; ++i) {
-                    const auto& [left, right] = pairs[first + i];
-                    DrawSmallAt(g, 8, band(i, 0).mY + 2, place, place * 7 % kSmallPeriod, left);
-                    DrawSmallAt(g, 8, band(i, 1).mY + 2, place, place * 7 % kSmallPeriod, left + " " + right);
-                }
-            });
-            for (size_t i = 0; i < count; ++i) {
-                const int end = Ink::Of(pixels, band(i, 0)).Columns().second;
-                const Ink both = Ink::Of(pixels, band(i, 1));
-                int next = end + 1;
-                while (next < 800 && [&] {
-                    for (int y = 0; y < kBand; ++y)
-                        if (both.At(next, y))
-                            return false;
-                    return true;
-                }())
-                    ++next;
-                if (next - end - 1 < kWordGap)
-                    close += " \"" + pairs[first + i].first + " " + pairs[first + i].second + "\"+" +
-                             std::to_string(place);
-            }
-        }
-    }
+    AtEveryPlace(
+        pairs.size(), kPairs,
+        [&](Graphics* g, size_t i, size_t slot, int place) {
+            const auto& [left, right] = pairs[i];
+            DrawSmallAt(g, 8, band(slot, 0).mY + 2, place, place * 7 % kSmallPeriod, left);
+            DrawSmallAt(g, 8, band(slot, 1).mY + 2, place, place * 7 % kSmallPeriod, left + " " + right);
+        },
+        [&](const std::vector<uint32_t>& pixels, size_t i, size_t slot, int place) {
+            const int end = Ink::Of(pixels, band(slot, 0)).Columns().second;
+            if (Ink::Of(pixels, band(slot, 1)).ClearColumnsFrom(end + 1) < kWordGap)
+                close += " \"" + pairs[i].first + " " + pairs[i].second + "\"+" + std::to_string(place);
+        });
     EXPECT_EQ(close, "") << "words that stand too close at 85 % (moved so many pixels)";
 }
 

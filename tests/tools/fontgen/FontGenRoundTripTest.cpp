@@ -287,6 +287,16 @@ TEST(FontGenRoundTripTest, BakedFontIsOneColouredLayer)
 
 namespace {
 
+// The options of a plain font of 15 pixels: its fill alone.
+FontGen::FontGenOptions FillOnly15()
+{
+    FontGen::FontGenOptions options = Options();
+    options.mOutlineWidth = 0;
+    options.mShadow = false;
+    options.mPixelSize = 15;
+    return options;
+}
+
 // The rows of a glyph's fill that hold ink (coverage of at least half) in its middle column.
 int InkRowsInMiddleColumn(const FontGen::GeneratedFont& font, uint8_t character)
 {
@@ -306,14 +316,12 @@ int InkRowsInMiddleColumn(const FontGen::GeneratedFont& font, uint8_t character)
 } // namespace
 
 // Light hinting and emboldening downward make the thin bars of "E" two rows thick or more,
-// so that no bar rests on a single row; spacing widens every advance and nothing else.
+// so that no bar rests on a single row; spacing widens every advance and nothing else, word
+// spacing the space's.
 TEST(FontGenRoundTripTest, HintingEmboldeningAndSpacingShapeTheLetters)
 {
-    FontGen::FontGenOptions options = Options();
-    options.mOutlineWidth = 0;
-    options.mShadow = false;
-    options.mPixelSize = 15;
-    options.mCharacters = {'E', 'I', 'x'};
+    FontGen::FontGenOptions options = FillOnly15();
+    options.mCharacters = {' ', 'E', 'I', 'x'};
     FontGen::GeneratedFont plain;
     std::string error;
     ASSERT_TRUE(FontGen::GenerateFont(options, plain, error)) << error;
@@ -323,12 +331,14 @@ TEST(FontGenRoundTripTest, HintingEmboldeningAndSpacingShapeTheLetters)
     options.mHinting = FontGen::Hinting::Light;
     options.mEmboldenY = 32; // half a pixel
     options.mSpacing = 2;
+    options.mWordSpacing = 3;
     FontGen::GeneratedFont bold;
     ASSERT_TRUE(FontGen::GenerateFont(options, bold, error)) << error;
     EXPECT_GE(InkRowsInMiddleColumn(bold, 'E'), 6);
     ASSERT_EQ(bold.mAdvances.size(), plain.mAdvances.size());
     for (size_t i = 0; i < plain.mAdvances.size(); ++i)
-        EXPECT_EQ(bold.mAdvances[i], plain.mAdvances[i] + 2) << bold.mCharacters[i];
+        EXPECT_EQ(bold.mAdvances[i], plain.mAdvances[i] + 2 + (bold.mCharacters[i] == ' ' ? 3 : 0))
+            << bold.mCharacters[i];
 }
 
 namespace {
@@ -338,37 +348,8 @@ struct Ink {
     int mWidth = 0;
     int mHeight = 0;
     std::vector<bool> mInk;
-    bool At(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight && mInk[size_t(y * mWidth + x)]; }
-    // Pieces of ink (touching at corners joins them), or clear regions that ink encloses.
-    int Regions(bool ink) const
-    {
-        std::vector<bool> seen(mInk.size(), false);
-        int regions = 0;
-        for (int y = 0; y < mHeight; ++y)
-            for (int x = 0; x < mWidth; ++x) {
-                if (At(x, y) != ink || seen[size_t(y * mWidth + x)])
-                    continue;
-                bool edge = false;
-                std::vector<std::pair<int, int>> todo{{x, y}};
-                seen[size_t(y * mWidth + x)] = true;
-                while (!todo.empty()) {
-                    const auto [cx, cy] = todo.back();
-                    todo.pop_back();
-                    edge = edge || cx == 0 || cy == 0 || cx == mWidth - 1 || cy == mHeight - 1;
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int nx = cx + dx, ny = cy + dy;
-                            if ((dx != 0 && dy != 0 && !ink) || nx < 0 || ny < 0 || nx >= mWidth || ny >= mHeight
-                                || At(nx, ny) != ink || seen[size_t(ny * mWidth + nx)])
-                                continue;
-                            seen[size_t(ny * mWidth + nx)] = true;
-                            todo.push_back({nx, ny});
-                        }
-                }
-                regions += ink || !edge;
-            }
-        return regions;
-    }
+    // Pieces of ink, or the holes ink closes.
+    int Regions(bool pieces) const { return FontGen::InkRegions(mInk, mWidth, mHeight, pieces); }
 };
 
 // A text drawn white on black, at 85 % by whole rows and columns (as the software screen
@@ -402,10 +383,7 @@ Ink Drawn(ImageFont& font, const std::string& text, bool small, int placeX = 0, 
 // leave out the same rows of the line. Without, letters lose their shape there and touch.
 TEST(FontGenRoundTripTest, KeptAtAScaleLettersKeepTheirShapeAndStandApart)
 {
-    FontGen::FontGenOptions options = Options();
-    options.mOutlineWidth = 0;
-    options.mShadow = false;
-    options.mPixelSize = 15;
+    FontGen::FontGenOptions options = FillOnly15();
     const std::string letters = "abcdefghijklmnopqrstuvwxyz";
     options.mCharacters.assign(letters.begin(), letters.end());
     RoundTrip plain(options);
@@ -450,20 +428,4 @@ TEST(FontGenRoundTripTest, KeptAtAScaleLettersKeepTheirShapeAndStandApart)
     for (const auto& [band, count] : bands)
         most = std::max(most, count);
     EXPECT_GE(most, int(letters.size()) * 3 / 4);
-}
-
-// Word spacing widens the space and nothing else.
-TEST(FontGenRoundTripTest, WordSpacingWidensTheSpaceAlone)
-{
-    FontGen::FontGenOptions options = Options();
-    options.mCharacters = {' ', 'a', 'b'};
-    FontGen::GeneratedFont plain, wide;
-    std::string error;
-    ASSERT_TRUE(FontGen::GenerateFont(options, plain, error)) << error;
-    options.mWordSpacing = 3;
-    ASSERT_TRUE(FontGen::GenerateFont(options, wide, error)) << error;
-    ASSERT_EQ(wide.mCharacters, (std::vector<uint8_t>{' ', 'a', 'b'}));
-    EXPECT_EQ(wide.mAdvances[0], plain.mAdvances[0] + 3);
-    EXPECT_EQ(wide.mAdvances[1], plain.mAdvances[1]);
-    EXPECT_EQ(wide.mAdvances[2], plain.mAdvances[2]);
 }
