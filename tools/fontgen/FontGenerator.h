@@ -53,11 +53,13 @@ struct FontGenOptions {
     int mEmboldenY = 0;     // and down (horizontal strokes)
     int mSpacing = 0;       // pixels added to every advance: room between the letters
     int mWordSpacing = 0;   // pixels added to the space's advance: room between the words
-    // A scale (above 0.5, below 1) at which the font is also drawn by whole rows and columns,
-    // as the software screen stretches each glyph's picture; 0 for none. Every glyph's
-    // picture then spans the same rows, placed so that the rows left out there are the ones
-    // most like a neighbour, and two letters that would touch there anywhere on the pixel
-    // grid, or at full size, get the least extra kerning that keeps them apart.
+    // A scale (between 0 and 1) at which the font is also drawn by whole rows and columns, as
+    // the software screen stretches each glyph's picture; 0 for none. The pictures are then
+    // padded so that the rows and columns left out there break no letter's shape (its pieces
+    // of ink, the clear gaps between them, its holes) nor a stroke or gap one pixel thin; most
+    // span the same rows, so that the letters keep one baseline there. Two letters that would
+    // touch there anywhere on the pixel grid, or at full size, get the least extra kerning
+    // that keeps them apart.
     double mKeepAtScale = 0;
 };
 

@@ -21,10 +21,10 @@
 //   --spacing N            N more pixels between letters (0 to 16)
 //   --word-spacing N       N more pixels between words (0 to 16)
 //   --keep-at S            the font is also drawn at scale S (between 0 and 1) by whole rows
-//                          and columns, as the software screen stretches glyphs: every glyph
-//                          spans the same rows, placed so that those left out there take the
-//                          least from the letters, and letters that would touch there, or at
-//                          full size, get the least extra kerning that keeps them apart
+//                          and columns, as the software screen stretches glyphs: the glyphs
+//                          are padded so that the lines left out there break no letter, and
+//                          letters that would touch there, or at full size, get the least
+//                          extra kerning that keeps them apart
 //
 // Writes <name>.txt, <name>_fill.png and, when asked for, <name>_outline.png and
 // <name>_shadow.png; each file appears only when it is complete.
