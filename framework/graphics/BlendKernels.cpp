@@ -495,6 +495,59 @@ int Shift32Sse2(uint32_t* dest, int start, int count, const RotateSpan& span, co
     }
     return i;
 }
+// Rotate32Avx2's steps on one pixel a register, four pixels a step, from pixel start of
+// the span: the top and bottom texel pairs as 16-bit lanes (left, right) per channel, times
+// the pair's weights in pmaddwd, give the channel sums in 32-bit lanes. Every product fits
+// 16 bits (channel and factor up to 255, 256 - T up to 256), so 16-bit multiplies serve.
+template <bool Additive>
+int Rotate32Sse2(uint32_t* dest, int start, int count, const RotateSpan& span, const AddFactors& factors)
+{
+    const __m128i addFactors = _mm_setr_epi32(int(factors.byte[0]), int(factors.byte[1]), int(factors.byte[2]), 0);
+    const __m128i byteMax = _mm_set1_epi32(255), zero = _mm_setzero_si128();
+    const __m128i keepFull = _mm_set1_epi32(256), ones16 = _mm_set1_epi16(1);
+    const __m128i alphaLane = _mm_setr_epi32(0, 0, 0, -1), colour = _mm_set1_epi32(0x00FFFFFF);
+    const int64_t stride = span.stride;
+    int64_t x = span.x + start * span.stepX, y = span.y + start * span.stepY;
+    auto spread = [&](const uint32_t* pair) {
+        const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair));
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi8(t, _mm_srli_si128(t, 4)), zero);
+    };
+    int i = start;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d4 = Load(dest + i);
+        const __m128i dLow = _mm_unpacklo_epi8(d4, zero), dHigh = _mm_unpackhi_epi8(d4, zero);
+        __m128i result[4];
+        for (int p = 0; p < 4; ++p) {
+            const uint32_t* a = span.origin + (y >> 16) * stride + (x >> 16);
+            uint32_t area[4];
+            RotateTapAreas(x, y, area);
+            x += span.stepX;
+            y += span.stepY;
+            const __m128i top = spread(a), bottom = spread(a + stride);
+            const __m128i wTop = _mm_mulhi_epu16(_mm_shuffle_epi32(top, 0xFF), _mm_set1_epi32(int(area[0] | area[1] << 16)));
+            const __m128i wBottom =
+                _mm_mulhi_epu16(_mm_shuffle_epi32(bottom, 0xFF), _mm_set1_epi32(int(area[2] | area[3] << 16)));
+            const __m128i sums = _mm_add_epi32(_mm_madd_epi16(top, wTop), _mm_madd_epi16(bottom, wBottom));
+            const __m128i T = _mm_madd_epi16(_mm_add_epi16(wTop, wBottom), ones16);
+            const __m128i d16 = p < 2 ? dLow : dHigh;
+            const __m128i d = _mm_unpacklo_epi16(p % 2 == 0 ? d16 : _mm_srli_si128(d16, 8), zero);
+            __m128i blended;
+            if constexpr (Additive)
+                blended = _mm_min_epi16(
+                    _mm_add_epi32(d, _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(sums, 8), addFactors), 8)), byteMax);
+            else
+                blended = _mm_srli_epi32(_mm_add_epi32(sums, _mm_mullo_epi16(d, _mm_sub_epi32(keepFull, T))), 8);
+            // The alpha lane says whether the pixel is left as it is (T = 0).
+            result[p] = _mm_or_si128(_mm_andnot_si128(alphaLane, blended),
+                _mm_and_si128(alphaLane, _mm_srli_epi32(_mm_cmpeq_epi32(T, zero), 24)));
+        }
+        const __m128i packed =
+            _mm_packus_epi16(_mm_packs_epi32(result[0], result[1]), _mm_packs_epi32(result[2], result[3]));
+        const __m128i kept = _mm_srai_epi32(packed, 31);
+        Store(dest + i, _mm_or_si128(_mm_and_si128(kept, d4), _mm_andnot_si128(kept, _mm_and_si128(packed, colour))));
+    }
+    return i;
+}
 #else
 
 int OverOpaqueSse2(uint32_t*, const uint32_t*, int) { return 0; }
@@ -525,6 +578,11 @@ int NativeTint32Sse2(uint32_t*, const uint32_t*, int, const Tint&)
 }
 template <bool>
 int Shift32Sse2(uint32_t*, int start, int, const RotateSpan&, const AddFactors&)
+{
+    return start;
+}
+template <bool>
+int Rotate32Sse2(uint32_t*, int start, int, const RotateSpan&, const AddFactors&)
 {
     return start;
 }
@@ -1212,8 +1270,9 @@ void RotateWhiteRow32(uint32_t* dest, int count, const RotateSpan& span)
     int i = !forms.avx2     ? 0
             : IsShift(span) ? Shift32Avx2<false>(dest, count, span, AddFactors{})
                             : Rotate32Avx2<false>(dest, count, span, AddFactors{});
-    if (forms.sse2 && IsShift(span))
-        i = Shift32Sse2<false>(dest, i, count, span, AddFactors{});
+    if (forms.sse2)
+        i = IsShift(span) ? Shift32Sse2<false>(dest, i, count, span, AddFactors{})
+                          : Rotate32Sse2<false>(dest, i, count, span, AddFactors{});
     for (; i < count; ++i)
         dest[i] = RotateWhiteOver(dest[i], RotateSpanTaps(span, i));
 }
@@ -1224,8 +1283,9 @@ void RotateAddRow32(uint32_t* dest, int count, const RotateSpan& span, const Add
     int i = !forms.avx2     ? 0
             : IsShift(span) ? Shift32Avx2<true>(dest, count, span, factors)
                             : Rotate32Avx2<true>(dest, count, span, factors);
-    if (forms.sse2 && IsShift(span))
-        i = Shift32Sse2<true>(dest, i, count, span, factors);
+    if (forms.sse2)
+        i = IsShift(span) ? Shift32Sse2<true>(dest, i, count, span, factors)
+                          : Rotate32Sse2<true>(dest, i, count, span, factors);
     for (; i < count; ++i)
         dest[i] = RotateAddOver(dest[i], RotateSpanTaps(span, i), factors);
 }

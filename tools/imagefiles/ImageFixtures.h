@@ -107,17 +107,14 @@ struct PngContents {
     std::vector<std::string> rows;
 };
 
-inline PngContents ReadPngRaw(const std::string& path)
+// The rows of an open PNG file as stored; empty contents when libpng fails on it.
+inline PngContents ReadPngRows(FILE* file)
 {
     PngContents contents;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return contents;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
         return PngContents();
     }
     png_init_io(png, file);
@@ -130,6 +127,15 @@ inline PngContents ReadPngRaw(const std::string& path)
         png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    return contents;
+}
+
+inline PngContents ReadPngRaw(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return PngContents();
+    PngContents contents = ReadPngRows(file);
     std::fclose(file);
     return contents;
 }
