@@ -485,22 +485,20 @@ bool MemoryImage::SetBits(const uint32_t* source, int width, int height, bool co
 {
     if (!source || !IsValidSize(width, height, true))
         return false;
-    const bool own = source == mPixels.get();
-    if (own && int64_t(width) * height > PixelCount())
-        return false;
+    // The image's own array is already in place: nothing changes, not even the change
+    // count. Edits made in place are announced with BitsChanged.
+    if (source == mPixels.get())
+        return width == mWidth && height == mHeight;
     mPaletteIndices.reset();
     mPalette.reset();
     const int64_t count = int64_t(width) * height;
     if (width != mWidth || height != mHeight || !mPixels) {
-        // The old array (the source, when it is the image's own) goes after the copy.
-        const std::unique_ptr<uint32_t[]> old = std::move(mPixels);
+        mPixels.reset();
         mWidth = width;
         mHeight = height;
         AllocatePixels();
-        std::memcpy(mPixels.get(), source, size_t(count) * sizeof(uint32_t));
-    } else if (!own) {
-        std::memcpy(mPixels.get(), source, size_t(count) * sizeof(uint32_t));
     }
+    std::memcpy(mPixels.get(), source, size_t(count) * sizeof(uint32_t));
     mPixels[size_t(count)] = kGuardWord;
     BitsChanged();
     if (commit)

@@ -128,9 +128,9 @@ public:
     virtual void CommitBits();
     virtual void DeleteNativeData();
     virtual void Clear();
-    // Copies width x height pixels in; the image's own pixels (edited in place) are taken as
-    // they stand. Refuses (false, nothing changed) a size that is negative or above the
-    // limits, a missing source, or more of the image's own pixels than it holds.
+    // Copies width x height pixels in. Given the image's own pixels it does nothing (true
+    // when the size is the image's, false otherwise). Refuses (false, nothing changed) a
+    // size that is negative or above the limits, or a missing source.
     virtual bool SetBits(const uint32_t* source, int width, int height, bool commit);
     // Makes an image of that size whose pixels appear, all 0, at the next GetBits.
     // Refuses (false, nothing changed) a size that is negative or above the limits.

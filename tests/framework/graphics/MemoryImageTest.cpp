@@ -248,30 +248,37 @@ TEST(MemoryImage, PaletteOfTwoHundredFiftySixColoursButNotMore)
     EXPECT_EQ(tooMany.mPixels[256], 0xFF123457u);
 }
 
-// Its own pixels, edited in place, are taken as they stand: a change like any other. They
-// may be laid out anew in as many pixels or fewer, never more.
-TEST(MemoryImage, SetBitsWithItsOwnPixelsTakesTheirEdits)
+// Given its own pixel array, an image changes nothing: not the change count, not the array,
+// not what was made from the pixels. Edits made in place wait for BitsChanged.
+TEST(MemoryImage, SetBitsWithItsOwnPixelsChangesNothing)
 {
     MemoryImage image;
     SetPixels(image, {0xFF000000, 0xFF000000, 0x00000000, 0xFF000000}, 2, 2);
-    ASSERT_NE(image.GetAlphaRunData(), nullptr);
+    const uint8_t* runs = image.GetAlphaRunData();
+    ASSERT_NE(runs, nullptr);
     ASSERT_EQ(image.GetOpaqueCore(), Rect(1, 0, 1, 2));
     const int32_t count = image.mChangeCount;
-    image.GetBits()[2] = 0xFF123456;
-    EXPECT_TRUE(image.SetBits(image.GetBits(), 2, 2, true));
+    uint32_t* const pixels = image.GetBits();
+    pixels[2] = 0xFF123456;
+
+    struct Case { int width, height; bool result; };
+    for (const Case c : {Case{2, 2, true}, Case{4, 1, false}, Case{1, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_EQ(image.SetBits(pixels, c.width, c.height, true), c.result);
+        EXPECT_EQ(image.mChangeCount, count);
+        EXPECT_EQ(image.mPixels.get(), pixels);
+        EXPECT_EQ(image.mWidth, 2);
+        EXPECT_EQ(image.mHeight, 2);
+        EXPECT_EQ(image.GetAlphaRunData(), runs);
+        EXPECT_EQ(image.GetOpaqueCore(), Rect(1, 0, 1, 2));
+        EXPECT_TRUE(image.mHasTransparency);
+    }
+
+    image.BitsChanged();
+    image.CommitBits();
     EXPECT_EQ(image.mChangeCount, count + 1);
-    EXPECT_FALSE(image.mAlphaRunData);
     EXPECT_EQ(image.GetOpaqueCore(), Rect(0, 0, 2, 2));
     EXPECT_FALSE(image.mHasTransparency);
-
-    EXPECT_TRUE(image.SetBits(image.GetBits(), 4, 1, true));
-    EXPECT_EQ(std::vector<uint32_t>(image.GetBits(), image.GetBits() + 5),
-              (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFF123456, 0xFF000000, MemoryImage::kGuardWord}));
-    EXPECT_TRUE(image.SetBits(image.GetBits(), 3, 1, true));
-    EXPECT_EQ(image.GetBits()[3], MemoryImage::kGuardWord);
-    EXPECT_FALSE(image.SetBits(image.GetBits(), 2, 2, true));
-    EXPECT_EQ(image.mWidth, 3);
-    EXPECT_EQ(image.GetBits()[2], 0xFF123456u);
 }
 
 TEST(MemoryImage, SizesAreCheckedBeforeAnythingIsAllocated)
@@ -710,12 +717,6 @@ const WritePath kWritePaths[] = {
      [](DrawingDisplay&, MemoryImage& picture, std::mt19937& random) {
          CopyIn(picture, SecondBits(random));
          picture.BitsChanged();
-         return BitsOf(picture);
-     }},
-    {"edited in place, then given its own pixels", false,
-     [](DrawingDisplay&, MemoryImage& picture, std::mt19937& random) {
-         CopyIn(picture, SecondBits(random));
-         EXPECT_TRUE(picture.SetBits(picture.GetBits(), kPictureWidth, kPictureHeight, true));
          return BitsOf(picture);
      }},
     {"given other pixels", false,
