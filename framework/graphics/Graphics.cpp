@@ -1,5 +1,6 @@
 #include "framework/graphics/Graphics.h"
 
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Truncate.h"
@@ -172,6 +173,11 @@ bool Graphics::HiddenF(const Rect& dest) const
 bool Graphics::ReplacesBelow(const Image* image) const
 {
     const auto* picture = dynamic_cast<const MemoryImage*>(image);
+    // A picture on a colour-keyed surface is copied with its key, which skips pixels that
+    // its bits, once read back from the surface, show as opaque.
+    const auto* onSurface = dynamic_cast<const DDImage*>(image);
+    if (onSurface != nullptr && onSurface->mSurface != nullptr && onSurface->mHasTransparency)
+        return false;
     const Color& color = ImageColor();
     return picture != nullptr && !picture->mPaletteBlend && IsUnscaled() && mDrawMode == 0
         && mTarget->OpaqueBlitsReplace() && color.mRed == 255 && color.mGreen == 255 && color.mBlue == 255

@@ -80,7 +80,8 @@ public:
     // pixels into the target as it is, whatever lay there: unscaled, in the normal mode,
     // neither tinted nor faded, by a blit that copies (not the palette blend) into a target
     // whose opaque blits replace (Image::OpaqueBlitsReplace). Leaving out drawing that a
-    // picture covers later rests on this answer alone; false for anything but a MemoryImage.
+    // picture covers later rests on this answer alone; false for anything but a MemoryImage,
+    // and for a surface image with a colour key (its copy skips the key's pixels).
     bool ReplacesBelow(const Image* image) const;
 
     void FillRect(int x, int y, int width, int height);

@@ -730,6 +730,7 @@ TEST(Graphics, ACoverHidesOnlyWhereItsDrawingReplacesWhatLiesBelow)
         std::function<void(Graphics&)> state;
         std::function<void(MemoryImage&)> cover;
         std::function<void(DDImage&)> screen;
+        bool onSurface = false; // the cover is a surface image of the display
     };
     const Case cases[] = {
         {"plain", true, nullptr, nullptr, nullptr},
@@ -765,6 +766,16 @@ TEST(Graphics, ACoverHidesOnlyWhereItsDrawingReplacesWhatLiesBelow)
         {"half a pixel over", true, [](Graphics& g) { g.TranslateF(0.5f, 0.5f); }, nullptr, nullptr},
         {"clipped", true, [](Graphics& g) { g.ClipRect(0, 0, 12, 9); }, nullptr, nullptr},
         {"screen drawn in software", false, nullptr, nullptr, [](DDImage& s) { s.SetImageMode(true, true); }},
+        // Purged, its surface is its only copy: the bits read back from it are all opaque,
+        // but its copy skips the colour key.
+        {"on a keyed surface, purged", false, nullptr,
+         [](MemoryImage& c) {
+             auto& onSurface = static_cast<DDImage&>(c);
+             ASSERT_NE(onSurface.GetSurface(), nullptr);
+             onSurface.PurgeBits();
+             ASSERT_FALSE(onSurface.mPixels);
+         },
+         nullptr, true},
     };
     std::mt19937 random(60);
     for (const PixelLayout layout : {PixelLayout::Xrgb8888, PixelLayout::Rgb565, PixelLayout::Rgb555}) {
@@ -774,11 +785,18 @@ TEST(Graphics, ACoverHidesOnlyWhereItsDrawingReplacesWhatLiesBelow)
             SCOPED_TRACE(std::string(DisplayTest::LayoutName(layout)) + ", " + c.name);
             auto colour = [&](int, int) { return 0xFF000000u | (random() & 0xFFFFFF); };
             auto below = PictureOf(kWidth, kHeight, colour);
-            // Opaque inside a clear frame, one pixel half clear.
-            auto cover = PictureOf(10, 8, [&](int x, int y) {
+            // Opaque inside a clear frame, one pixel half clear (clear on a surface, which
+            // takes no alpha).
+            const uint32_t half = c.onSurface ? 0 : 0x80000000u;
+            std::unique_ptr<MemoryImage> cover = PictureOf(10, 8, [&](int x, int y) {
                 const uint32_t rgb = random() & 0xFFFFFF;
-                return x == 0 || y == 0 || x == 9 ? rgb : x == 4 && y == 4 ? 0x80000000u | rgb : 0xFF000000u | rgb;
+                return x == 0 || y == 0 || x == 9 ? rgb : x == 4 && y == 4 ? half | rgb : 0xFF000000u | rgb;
             });
+            if (c.onSurface) {
+                auto onSurface = std::make_unique<DDImage>(display.display);
+                ASSERT_TRUE(onSurface->SetBits(cover->GetBits(), cover->mWidth, cover->mHeight, true));
+                cover = std::move(onSurface);
+            }
             if (c.cover)
                 c.cover(*cover);
             const std::vector<uint32_t> background = [&] {
