@@ -40,8 +40,6 @@ function(zorva_test name)
 
   set(environment
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp
-    UBSAN_OPTIONS=print_stacktrace=1
     ZORVA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data)
   string(JOIN "$<SEMICOLON>" environment_argument ${environment})
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)

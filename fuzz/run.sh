@@ -23,15 +23,13 @@ else
   mapfile -t targets < "$build/fuzz/targets.txt"
 fi
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export UBSAN_OPTIONS=print_stacktrace=1
 # Freed memory stays with the process: handing it back to the system can stall for seconds
 # on a busy machine, which would read as a hang.
 export ASAN_OPTIONS="allocator_release_to_os_interval_ms=-1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 logs="$build/fuzz/logs-${seconds}s"
 mkdir -p "$logs" "$build/fuzz/findings"
-# The tests' leak suppressions and the fuzz runs' own.
-cat "$here/tests/lsan.supp" "$here/fuzz/lsan.supp" > "$build/fuzz/lsan.supp"
-export LSAN_OPTIONS="suppressions=$build/fuzz/lsan.supp"
+# The fuzz runs' own leak suppressions; the programs carry the project's (tests/lsan.supp).
+export LSAN_OPTIONS="suppressions=$here/fuzz/lsan.supp"
 
 run_one() {
   local name=$1
