@@ -16,10 +16,6 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace Zorva {
 
 
@@ -172,15 +168,14 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
     const int64_t stride = source->mWidth;
     const RotatedRows rows(x, y, srcRect, box, angle, centerX, centerY, source->mWidth, source->mHeight, t.width,
                            t.height);
-    // The rule of the blend, fixed for the whole blit.
-    enum Kind { kWhitePacked16, kWhite32, kNormal, kAdditive };
-    const Kind kind = drawMode != 0                                      ? kAdditive
+    // The rule of the blend, fixed for the whole blit. White onto 32-bit words is drawn a
+    // row at a time (below).
+    enum Kind { kWhitePacked16, kNormal, kAdditive };
+    const Kind kind = drawMode != 0                                ? kAdditive
                       : white && t.colorOrderRGB && t.IsPacked16() ? kWhitePacked16
-                      : white && t.colorOrderRGB && t.Is32()       ? kWhite32
                                                                    : kNormal;
+    const bool white32 = kind == kNormal && white && t.colorOrderRGB && t.Is32();
 
-    // Whether the white rule onto 32-bit words may blend in SSE2 lanes.
-    [[maybe_unused]] const bool sse2 = Platform::DrawingInstructionSet() >= Platform::InstructionSet::Sse2;
     // The rows, with the texel fetch and the rule chosen once rather than per pixel: taps
     // weighs the four texels about a point.
     auto draw = [&](auto taps, auto rule) {
@@ -207,27 +202,6 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
                     const uint32_t S = ((sum[0] >> 8) << 16) | ((sum[1] >> 8) << 8) | (sum[2] >> 8);
                     d = uint16_t(Fold((((Spread(d, t.packed) * ((256 - T) >> 3)) >> 5) & t.packed)
                                       + PackRGB(S, t.layout16)));
-                    continue;
-                } else if constexpr (K == kWhite32) {
-                    uint32_t& d = t.Row32(dy)[dx];
-#if defined(__SSE2__)
-                    if (sse2) {
-                        // Per channel sum + d x (256 - T) stays within 255 x 256: 16-bit lanes
-                        // hold it.
-                        const __m128i zero = _mm_setzero_si128();
-                        const __m128i kept = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero),
-                                                             _mm_set1_epi16(short(256 - T)));
-                        const __m128i blended =
-                            _mm_srli_epi16(_mm_add_epi16(_mm_cvtsi64_si128(int64_t(weighed.lanes)), kept), 8);
-                        d = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(blended, zero))) & 0x00FFFFFF;
-                        continue;
-                    }
-#endif
-                    for (int k = 0; k < 3; ++k) {
-                        const int sh = 16 - 8 * k;
-                        out |= (((sum[k] + ((d >> sh) & 0xFF) * (256 - T)) >> 8) & 0xFF) << sh;
-                    }
-                    d = out;
                     continue;
                 } else if constexpr (K == kNormal) {
                     const uint32_t d = t.Get(dx, dy);
@@ -258,9 +232,6 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
         case kWhitePacked16:
             draw(taps, std::integral_constant<Kind, kWhitePacked16>{});
             break;
-        case kWhite32:
-            draw(taps, std::integral_constant<Kind, kWhite32>{});
-            break;
         case kNormal:
             draw(taps, std::integral_constant<Kind, kNormal>{});
             break;
@@ -274,7 +245,7 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
     bool addRows = kind == kAdditive && t.Is32();
     for (int k = 0; k < 3 && addRows; ++k)
         addRows = t.shift[k] == 16 - 8 * k && t.mask[k] == 0xFFu << t.shift[k] && t.addTableSize[k] == 511;
-    if (kind == kWhite32 || addRows) {
+    if (white32 || addRows) {
         // The common cases, a row at a time. A palettised source is spelled out first: the
         // taps read the same texels.
         thread_local std::vector<uint32_t> spelledOut;
@@ -311,7 +282,7 @@ void DDImage::RotateToSurface(MemoryImage* source, float x, float y, const Rect&
                 const BlendKernels::RotateSpan span{bits + origin, stride, row.s + k * stepX, row.u + k * stepY,
                                                     stepX, stepY};
                 uint32_t* out = t.Row32(int(row.destY)) + row.destX + k;
-                if (kind == kWhite32)
+                if (white32)
                     BlendKernels::RotateWhiteRow32(out, int(n), span);
                 else
                     BlendKernels::RotateAddRow32(out, int(n), span, factors);

@@ -20,7 +20,6 @@ namespace Zorva {
 struct RotateTapSums {
     uint32_t T;
     uint32_t sum[3];
-    uint64_t lanes; // the sums as 16-bit lanes: blue, green, red, then one left unused
 };
 
 // The four taps' areas (out of 2^16) about the 16.16 source position (x, y): top left, top
@@ -37,7 +36,7 @@ inline void RotateTapAreas(int64_t x, int64_t y, uint32_t area[4])
 
 inline RotateTapSums RotateTapsScalar(const uint32_t tx[4], const uint32_t area[4], bool tint, uint32_t A)
 {
-    RotateTapSums r{0, {0, 0, 0}, 0};
+    RotateTapSums r{0, {0, 0, 0}};
     for (int k = 0; k < 4; ++k) {
         uint32_t w = ((tx[k] >> 24) * area[k]) >> 16;
         if (tint)
@@ -47,7 +46,6 @@ inline RotateTapSums RotateTapsScalar(const uint32_t tx[4], const uint32_t area[
         r.sum[1] += ((tx[k] >> 8) & 0xFF) * w;
         r.sum[2] += (tx[k] & 0xFF) * w;
     }
-    r.lanes = uint64_t(r.sum[2]) | uint64_t(r.sum[1]) << 16 | uint64_t(r.sum[0]) << 32;
     return r;
 }
 
@@ -78,7 +76,6 @@ inline RotateTapSums RotateTapsSse2(__m128i top, __m128i bottom, const uint32_t 
     r.sum[0] = uint32_t(_mm_extract_epi16(sums, 2));
     r.sum[1] = uint32_t(_mm_extract_epi16(sums, 1));
     r.sum[2] = uint32_t(_mm_extract_epi16(sums, 0));
-    r.lanes = uint64_t(_mm_cvtsi128_si64(sums)) & 0x0000FFFFFFFFFFFFull;
     return r;
 }
 #endif

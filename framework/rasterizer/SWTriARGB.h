@@ -52,16 +52,13 @@ struct WriterARGB {
         u32 nr = (((d >> 16) & 0xFF) * da >> 8) * keep + 256 * sr;
         u32 ng = (((d >> 8) & 0xFF) * da >> 8) * keep + 256 * sg;
         u32 nb = ((d & 0xFF) * da >> 8) * keep + 256 * sb;
-        if (nr < (1u << 17) && ng < (1u << 17) && nb < (1u << 17)) {
-            uint64_t m = kComposeReciprocals[coverage];
-            nr = u32((nr * m) >> 32);
-            ng = u32((ng * m) >> 32);
-            nb = u32((nb * m) >> 32);
-        } else {
-            nr /= coverage;
-            ng /= coverage;
-            nb /= coverage;
-        }
+        // dc * da >> 8 is at most 254, keep at most 256 and a source channel at most 255:
+        // every sum is below 2^17, where the reciprocals divide exactly.
+        static_assert(254 * 256 + 256 * 255 < (1 << 17));
+        const uint64_t m = kComposeReciprocals[coverage];
+        nr = u32((nr * m) >> 32);
+        ng = u32((ng * m) >> 32);
+        nb = u32((nb * m) >> 32);
         d = ((coverage - 1) << 24) | ((nr & 0xFF) << 16) | ((ng & 0xFF) << 8) | (nb & 0xFF);
     }
 

@@ -419,7 +419,6 @@ TEST(RotateTaps, LanesMatchTheScalarSums)
                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + 2)), area, tint,
                            _mm_set1_epi16(short(alpha)));
         ASSERT_EQ(lanes.T, scalar.T) << n;
-        ASSERT_EQ(lanes.lanes, scalar.lanes) << n;
         for (int k = 0; k < 3; ++k)
             ASSERT_EQ(lanes.sum[k], scalar.sum[k]) << n << " channel " << k;
     }
